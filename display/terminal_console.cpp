@@ -1,0 +1,69 @@
+#include "display/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "display/terminal_state.h"
+
+namespace pc {
+namespace {
+
+constexpr char kClearAndHome[] = "\x1b[H\x1b[2J";
+
+}  // namespace
+
+TerminalConsole::TerminalConsole() {
+  // A closed pipe on standard output must not kill the run before the terminal is restored.
+  std::signal(SIGPIPE, SIG_IGN);
+  stdout_is_terminal_ = isatty(STDOUT_FILENO) != 0;
+  stdin_is_terminal_ = isatty(STDIN_FILENO) != 0;
+  // On the console every write shows at once; into a file the bytes wait for the end of the run.
+  if (stdout_is_terminal_) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  tty_fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (stdin_is_terminal_) TerminalEnterRaw(STDIN_FILENO);
+}
+
+TerminalConsole::~TerminalConsole() {
+  std::fflush(stdout);
+  TerminalRestore();
+  if (tty_fd_ >= 0) close(tty_fd_);
+}
+
+void TerminalConsole::ClearScreen() {
+  if (tty_fd_ < 0) return;
+  // Nothing can be done about a terminal that does not take the bytes.
+  [[maybe_unused]] const ssize_t ignored = write(tty_fd_, kClearAndHome, sizeof kClearAndHome - 1);
+}
+
+void TerminalConsole::WriteStdout(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+void TerminalConsole::TextModeSet() { ClearScreen(); }
+
+bool TerminalConsole::WaitKeys(KeyBuffer& keys, int timeout_ms) {
+  if (input_ended_) return false;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&p, 1, timeout_ms);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return true;
+  // From a terminal one key may come as several bytes; from a pipe or file, read exactly one byte
+  // per wait, so that whatever follows is left for whoever reads the input next.
+  uint8_t bytes[64];
+  const ssize_t got = read(STDIN_FILENO, bytes, stdin_is_terminal_ ? sizeof bytes : 1);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (got <= 0) {
+    input_ended_ = true;
+    return false;
+  }
+  keys.insert(keys.end(), bytes, bytes + got);
+  return true;
+}
+
+}  // namespace pc

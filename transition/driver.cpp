@@ -1,0 +1,49 @@
+#include "transition/driver.h"
+
+#include <cstring>
+
+#include "display/pc.h"
+#include "display/platform.h"
+#include "transition/globals.h"
+#include "transition/loader.h"
+#include "transition/sweep.h"
+
+int16_t RangeFromCommandLine(int16_t argc, char** argv) {
+  if (argc != 2) return kDefaultRange;  // no word, or too many: every word is ignored
+  // The value wraps to 16 bits. A width below 1 would never finish the passes (0 never moves
+  // the band start on), so such a width runs as the default.
+  const auto width = static_cast<int16_t>(pc::atol(argv[1]));
+  return width >= 1 ? width : kDefaultRange;
+}
+
+void TransitionMain(int16_t argc, char** argv) {
+  pc::clrscr();
+  pc::printf("Brastel'96 == SUXX FOREVER");
+  pc::getch();
+  RANGE = RangeFromCommandLine(argc, argv);
+
+  LoadRaw("pic2.raw", BUF);
+  pc::SetVideoMode(vga::kGraphicsMode);
+  LoadRaw("pic1.raw", pc::VGA);
+
+  for (int16_t j = 0; j < 256; j = static_cast<int16_t>(j + RANGE)) {
+    pc::PassBegins(j);
+    for (int16_t i = 0; i < 320; ++i) {
+      Draw(static_cast<int16_t>(320 - i), j);
+      pc::SquareDone(static_cast<int16_t>(320 - i));
+    }
+    pc::PassEnds(j);
+  }
+
+  pc::printf("\a\a\a\a");
+  pc::getch();
+  pc::SetVideoMode(vga::kTextMode);
+}
+
+void RunProgram(int argc, char** argv) {
+  pc::ResetMachine();
+  std::memset(BUF, 0, sizeof BUF);
+  RANGE = kDefaultRange;
+  // The PC's argument count is a 16-bit int; no real command line comes near its limit.
+  TransitionMain(static_cast<int16_t>(argc > 32767 ? 32767 : argc), argv);
+}
