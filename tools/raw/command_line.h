@@ -1,0 +1,28 @@
+// The converter's command line: a subcommand, its files and its options, in any order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/raw/quantizer.h"
+#include "tools/raw/screen_fit.h"
+
+namespace raw {
+
+enum class Task { kHelp, kPair, kToRaw, kToPng };
+
+struct Command {
+  Task task = Task::kHelp;
+  std::vector<std::string> files;
+  std::string out_folder = ".";  // pair only
+  Fit fit = Fit::kCover;
+  QuantizeOptions quantize;
+  bool aspect = false;  // to-png only
+};
+
+// The command, or a ToolError saying what is wrong with the words.
+Command ParseCommandLine(const std::vector<std::string>& words);
+
+extern const char kUsage[];
+
+}  // namespace raw

@@ -1,0 +1,46 @@
+#include "tools/raw/image_loader.h"
+
+#include <stb_image.h>
+
+#include <memory>
+
+#include "tools/raw/file_bytes.h"
+#include "tools/raw/tool_error.h"
+
+namespace raw {
+namespace {
+
+// A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
+constexpr long long kMostPixels = 1LL << 28;
+
+}  // namespace
+
+RgbaImage LoadImage(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (bytes.empty()) throw FileError(path, "empty file, not an image");
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw FileError(path, "file too large");
+  const int size = static_cast<int>(bytes.size());
+
+  int width = 0, height = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
+    throw FileError(path, "not an image of a known kind (PNG, JPEG, BMP, GIF, TGA, ...)");
+  }
+  if (static_cast<long long>(width) * height > kMostPixels) {
+    throw FileError(path, "image too large (" + std::to_string(width) + " x " +
+                              std::to_string(height) + ")");
+  }
+  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+      stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4), stbi_image_free);
+  if (!pixels || width <= 0 || height <= 0) {
+    const char* reason = stbi_failure_reason();
+    throw FileError(path, std::string("damaged or unsupported image (") +
+                              (reason ? reason : "no picture") + ")");
+  }
+  RgbaImage image;
+  image.width = width;
+  image.height = height;
+  image.rgba.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * height * 4);
+  return image;
+}
+
+}  // namespace raw

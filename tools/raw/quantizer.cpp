@@ -1,0 +1,193 @@
+#include "tools/raw/quantizer.h"
+
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+
+#include "tools/raw/colour.h"
+#include "tools/raw/tool_error.h"
+
+namespace raw {
+namespace {
+
+struct LiqDeleter {
+  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+  void operator()(liq_histogram* p) const { liq_histogram_destroy(p); }
+  void operator()(liq_image* p) const { liq_image_destroy(p); }
+  void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+template <typename T>
+using Liq = std::unique_ptr<T, LiqDeleter>;
+
+// Pictures are small (64,000 pixels), so the slowest, most thorough search costs little.
+constexpr int kQuantizerSpeed = 1;
+
+void Check(liq_error error, const char* step) {
+  if (error != LIQ_OK) {
+    throw ToolError(std::string("colour quantisation failed while ") + step + " (error " +
+                    std::to_string(error) + ")");
+  }
+}
+
+template <typename T>
+Liq<T> Made(T* made, const char* step) {
+  if (made == nullptr) throw ToolError(std::string("out of memory while ") + step);
+  return Liq<T>(made);
+}
+
+Liq<liq_image> MakeImage(const liq_attr* attr, const FittedPicture& picture) {
+  return Made(liq_image_create_rgba(attr, picture.rgba.data(), picture.placement.width,
+                                    picture.placement.height, 0),
+              "reading the picture");
+}
+
+bool LeavesBars(const Placement& p) { return p.width < kScreenWidth || p.height < kScreenHeight; }
+
+// The palette for all pictures: at most 256 colours, each moved to the nearest colour the
+// colour table can show, none twice.
+std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures) {
+  Liq<liq_attr> attr = Made(liq_attr_create(), "starting the quantiser");
+  Check(liq_set_max_colors(attr.get(), 256), "setting the number of colours");
+  Check(liq_set_speed(attr.get(), kQuantizerSpeed), "setting the speed");
+  Liq<liq_histogram> histogram = Made(liq_histogram_create(attr.get()), "counting colours");
+  for (const FittedPicture& picture : pictures) {
+    Liq<liq_image> image = MakeImage(attr.get(), picture);
+    Check(liq_histogram_add_image(histogram.get(), attr.get(), image.get()), "counting colours");
+  }
+  // The bars around a picture are black: keep black in the palette for them.
+  if (std::any_of(pictures.begin(), pictures.end(),
+                  [](const FittedPicture& p) { return LeavesBars(p.placement); })) {
+    Check(liq_histogram_add_fixed_color(histogram.get(), liq_color{0, 0, 0, 255}, 0),
+          "keeping black");
+  }
+  liq_result* made = nullptr;
+  Check(liq_histogram_quantize(histogram.get(), attr.get(), &made), "choosing colours");
+  Liq<liq_result> result(made);
+
+  const liq_palette* palette = liq_get_palette(result.get());
+  std::vector<Rgb8> colours;
+  for (unsigned i = 0; i < palette->count; ++i) {
+    const liq_color& c = palette->entries[i];
+    const Rgb8 shown = Displayable(Rgb8{c.r, c.g, c.b});
+    if (std::find(colours.begin(), colours.end(), shown) == colours.end()) {
+      colours.push_back(shown);
+    }
+  }
+  return colours;
+}
+
+// The index of the colour nearest to c; c itself when it is one of them.
+size_t Nearest(const std::vector<Rgb8>& colours, Rgb8 c) {
+  const auto distance = [c](Rgb8 o) {
+    const int r = o.r - c.r, g = o.g - c.g, b = o.b - c.b;
+    return r * r + g * g + b * b;
+  };
+  return std::min_element(colours.begin(), colours.end(),
+                          [&](Rgb8 a, Rgb8 b) { return distance(a) < distance(b); }) -
+         colours.begin();
+}
+
+// The picture's pixels as indices into colours. The quantiser remaps to a palette of fixed
+// colours, which it keeps exactly, though perhaps in another order; its entries are matched back
+// to ours by colour.
+std::vector<uint8_t> Remap(const FittedPicture& picture, const std::vector<Rgb8>& colours,
+                           bool dither) {
+  std::vector<uint8_t> indices(picture.rgba.size() / 4, 0);
+  if (colours.size() == 1) return indices;  // the quantiser wants two colours at least
+
+  Liq<liq_attr> attr = Made(liq_attr_create(), "starting the quantiser");
+  Check(liq_set_max_colors(attr.get(), static_cast<int>(colours.size())),
+        "setting the number of colours");
+  Liq<liq_image> image = MakeImage(attr.get(), picture);
+  Liq<liq_histogram> histogram = Made(liq_histogram_create(attr.get()), "counting colours");
+  Check(liq_histogram_add_image(histogram.get(), attr.get(), image.get()), "counting colours");
+  for (const Rgb8& c : colours) {
+    Check(liq_histogram_add_fixed_color(histogram.get(), liq_color{c.r, c.g, c.b, 255}, 0),
+          "fixing the palette");
+  }
+  liq_result* made = nullptr;
+  Check(liq_histogram_quantize(histogram.get(), attr.get(), &made), "fixing the palette");
+  Liq<liq_result> result(made);
+  Check(liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f), "setting dithering");
+
+  Check(liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()),
+        "remapping the picture");
+
+  const liq_palette* palette = liq_get_palette(result.get());
+  std::array<uint8_t, 256> to_ours{};
+  for (unsigned i = 0; i < palette->count; ++i) {
+    const liq_color& c = palette->entries[i];
+    to_ours[i] = static_cast<uint8_t>(Nearest(colours, Rgb8{c.r, c.g, c.b}));
+  }
+  for (uint8_t& index : indices) index = to_ours[index];
+  return indices;
+}
+
+// Where each colour goes in the palette. Dark to light, the colours are spread over all 256
+// entries, so that every band of the transition reveals some of them even when there are few.
+std::vector<uint8_t> PaletteSlots(const std::vector<Rgb8>& colours, PaletteOrder order) {
+  const int count = static_cast<int>(colours.size());
+  std::vector<uint8_t> slot(count);
+  if (order == PaletteOrder::kNone) {
+    std::iota(slot.begin(), slot.end(), 0);
+    return slot;
+  }
+  std::vector<int> by_luma(count);
+  std::iota(by_luma.begin(), by_luma.end(), 0);
+  std::stable_sort(by_luma.begin(), by_luma.end(), [&](int a, int b) {
+    const double la = Luminance(colours[a]), lb = Luminance(colours[b]);
+    return la != lb ? la < lb : colours[a] < colours[b];
+  });
+  for (int rank = 0; rank < count; ++rank) {
+    slot[by_luma[rank]] =
+        count == 1 ? 0 : static_cast<uint8_t>((rank * 255 + (count - 1) / 2) / (count - 1));
+  }
+  return slot;
+}
+
+}  // namespace
+
+std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures,
+                                         const QuantizeOptions& options) {
+  const std::vector<Rgb8> colours = ChooseColours(pictures);
+  const std::vector<uint8_t> slot = PaletteSlots(colours, options.order);
+
+  // Entries between spread colours repeat the colour below them, so an index that no pixel uses
+  // still shows something near its neighbours; packed palettes end in black.
+  Palette palette{};
+  std::array<bool, 256> used{};
+  for (size_t i = 0; i < colours.size(); ++i) {
+    palette[slot[i]] = colours[i];
+    used[slot[i]] = true;
+  }
+  if (options.order == PaletteOrder::kLuma) {
+    for (int i = 1; i < 256; ++i) {
+      if (!used[i]) palette[i] = palette[i - 1];
+    }
+  }
+  const auto darkest = std::min_element(colours.begin(), colours.end(), [](Rgb8 a, Rgb8 b) {
+    return Luminance(a) < Luminance(b);
+  });
+  const uint8_t bar_index = slot[darkest - colours.begin()];
+
+  std::vector<RawPicture> screens;
+  for (const FittedPicture& picture : pictures) {
+    const std::vector<uint8_t> indices = Remap(picture, colours, options.dither);
+    const Placement& p = picture.placement;
+    RawPicture screen;
+    screen.palette = palette;
+    std::fill(screen.pixels.begin(), screen.pixels.end(), bar_index);
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        screen.pixels[(p.top + y) * kScreenWidth + p.left + x] = slot[indices[y * p.width + x]];
+      }
+    }
+    screens.push_back(std::move(screen));
+  }
+  return screens;
+}
+
+}  // namespace raw

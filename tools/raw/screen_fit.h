@@ -1,0 +1,39 @@
+// Fitting a picture to the screen. The 320 x 200 screen fills a 4:3 monitor, so its pixels are
+// 1.2 times as tall as they are wide; a picture keeps its shape when it covers the screen as if
+// the screen were 4:3.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/raw/image_loader.h"
+
+namespace raw {
+
+enum class Fit {
+  kCover,    // fill the screen, cropping the centre of the picture
+  kContain,  // show the whole picture, with bars of the darkest colour around it
+  kStretch,  // the whole picture on the whole screen, whatever its shape
+};
+
+inline constexpr double kDisplayAspect = 4.0 / 3.0;
+
+struct Placement {
+  // The part of the picture that is shown, in picture pixels (edges may fall between pixels).
+  double source_left, source_top, source_right, source_bottom;
+  // Where it lands on the screen, in whole screen pixels.
+  int left, top, width, height;
+};
+
+Placement PlaceOnScreen(int picture_width, int picture_height, Fit fit);
+
+// The shown part of a picture, resampled to its place on the screen in linear light, laid over
+// black where the picture is transparent.
+struct FittedPicture {
+  Placement placement;
+  std::vector<uint8_t> rgba;  // placement.width x placement.height x 4, opaque
+};
+
+FittedPicture FitToScreen(const RgbaImage& image, Fit fit);
+
+}  // namespace raw
