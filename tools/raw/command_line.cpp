@@ -96,9 +96,10 @@ Command ParseCommandLine(const std::vector<std::string>& words) {
       throw ToolError(word + " takes no value");
     }
 
-    const bool allowed = (word == "-o" && command.task == Task::kPair) ||
-                         ((word == "--fit" || word == "--order" || word == "--dither") && converts) ||
-                         (word == "--aspect" && command.task == Task::kToPng);
+    const bool allowed =
+        (word == "-o" && command.task == Task::kPair) ||
+        ((word == "--fit" || word == "--order" || word == "--dither") && converts) ||
+        (word == "--aspect" && command.task == Task::kToPng);
     if (!allowed) throw ToolError("unknown option '" + word + "' for " + words[0]);
     if (word == "-o") {
       if (value.empty()) throw ToolError("-o needs a folder name");

@@ -26,8 +26,8 @@ RgbaImage LoadImage(const std::string& path) {
     throw FileError(path, "not an image of a known kind (PNG, JPEG, BMP, GIF, TGA, ...)");
   }
   if (static_cast<long long>(width) * height > kMostPixels) {
-    throw FileError(path, "image too large (" + std::to_string(width) + " x " +
-                              std::to_string(height) + ")");
+    throw FileError(
+        path, "image too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
   }
   std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
       stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4), stbi_image_free);

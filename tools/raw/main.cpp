@@ -23,7 +23,8 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   try {
-    const raw::Command command = raw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const raw::Command command =
+        raw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.task) {
       case raw::Task::kHelp:
         std::fputs(raw::kUsage, stdout);

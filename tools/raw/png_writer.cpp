@@ -17,8 +17,7 @@ std::vector<uint8_t> Encode(png_image& image, const void* pixels, int row_stride
     throw ToolError(std::string("cannot make the PNG: ") + image.message);
   }
   std::vector<uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, row_stride,
-                                 colour_map)) {
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, row_stride, colour_map)) {
     throw ToolError(std::string("cannot make the PNG: ") + image.message);
   }
   bytes.resize(size);
@@ -59,10 +58,9 @@ std::vector<uint8_t> EncodeAspectPng(const RawPicture& picture) {
   // without blurring much.
   std::vector<uint8_t> stretched(kScreenWidth * kAspectHeight * 3);
   if (!stbir_resize_uint8_generic(screen.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3,
-                                  stretched.data(), kScreenWidth, kAspectHeight,
-                                  kScreenWidth * 3, 3, STBIR_ALPHA_CHANNEL_NONE, 0,
-                                  STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM,
-                                  STBIR_COLORSPACE_SRGB, nullptr)) {
+                                  stretched.data(), kScreenWidth, kAspectHeight, kScreenWidth * 3,
+                                  3, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                                  STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_SRGB, nullptr)) {
     throw ToolError("out of memory while stretching the picture");
   }
   png_image image{};

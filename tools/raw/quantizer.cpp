@@ -168,9 +168,8 @@ std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures
       if (!used[i]) palette[i] = palette[i - 1];
     }
   }
-  const auto darkest = std::min_element(colours.begin(), colours.end(), [](Rgb8 a, Rgb8 b) {
-    return Luminance(a) < Luminance(b);
-  });
+  const auto darkest = std::min_element(colours.begin(), colours.end(),
+                                        [](Rgb8 a, Rgb8 b) { return Luminance(a) < Luminance(b); });
   const uint8_t bar_index = slot[darkest - colours.begin()];
 
   std::vector<RawPicture> screens;

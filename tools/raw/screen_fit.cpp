@@ -49,7 +49,8 @@ Placement PlaceOnScreen(int picture_width, int picture_height, Fit fit) {
     }
   } else if (fit == Fit::kContain) {
     if (aspect > kDisplayAspect) {
-      p.height = std::max(1, static_cast<int>(std::lround(kScreenHeight * kDisplayAspect / aspect)));
+      p.height =
+          std::max(1, static_cast<int>(std::lround(kScreenHeight * kDisplayAspect / aspect)));
       p.top = (kScreenHeight - p.height) / 2;
     } else {
       p.width = std::max(1, static_cast<int>(std::lround(kScreenWidth * aspect / kDisplayAspect)));
@@ -70,8 +71,8 @@ FittedPicture FitToScreen(const RgbaImage& image, Fit fit) {
   if (shown_width == p.width && shown_height == p.height) {
     fitted.rgba = image.rgba;  // already the right size: no filter can improve on the pixels
   } else if (!stbir_resize_region(
-                 image.rgba.data(), image.width, image.height, image.width * 4,
-                 fitted.rgba.data(), p.width, p.height, p.width * 4, STBIR_TYPE_UINT8, 4,
+                 image.rgba.data(), image.width, image.height, image.width * 4, fitted.rgba.data(),
+                 p.width, p.height, p.width * 4, STBIR_TYPE_UINT8, 4,
                  /*alpha_channel=*/3, /*flags=*/0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
                  FilterFor(shown_width, p.width), FilterFor(shown_height, p.height),
                  STBIR_COLORSPACE_SRGB, nullptr, static_cast<float>(p.source_left / image.width),

@@ -1,0 +1,76 @@
+// Every failure: one line on stderr, exit status 2, and the folder exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/raw/tool_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> words;
+  const char* message_part;  // what the one line must say
+};
+
+class Errors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
+  const ErrorCase& c = GetParam();
+  testing_support::TempFolder folder;
+  raw_testing::WritePng(
+      folder.path() / "good.png", raw_testing::Paint(40, 30, [](int x, int y) {
+        return raw::Rgb8{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 90};
+      }));
+  folder.Write("notimage.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+  folder.Write("empty.png", {});
+  folder.Write("short.raw", std::vector<uint8_t>(64799, 7));
+  folder.Write("good.raw", std::vector<uint8_t>(64800, 7));
+  folder.Write("afile", {'x'});
+  folder.Write("keep.raw", {'o', 'l', 'd'});
+  std::filesystem::create_directory(folder.path() / "subdir");
+  const auto before = raw_testing::Snapshot(folder.path());
+
+  const raw_testing::ToolRun run = raw_testing::RunTool(c.words, folder.path());
+
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_TRUE(run.error_output.starts_with("bandsweep-raw: ")) << run.error_output;
+  EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1) << run.error_output;
+  EXPECT_NE(run.error_output.find(c.message_part), std::string::npos) << run.error_output;
+  EXPECT_EQ(raw_testing::Snapshot(folder.path()), before) << "the folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Errors,
+    testing::Values(
+        ErrorCase{"NoWords", {}, "no subcommand"},
+        ErrorCase{"UnknownSubcommand", {"convert", "good.png", "x.raw"}, "unknown subcommand"},
+        ErrorCase{"OneImageForPair", {"pair", "good.png"}, "got 1 file name"},
+        ErrorCase{"ThreeImagesForPair", {"pair", "good.png", "good.png", "good.png"}, "got 3"},
+        ErrorCase{"NoOutputForToRaw", {"to-raw", "good.png"}, "got 1 file name"},
+        ErrorCase{"BadFit", {"to-raw", "good.png", "x.raw", "--fit", "wide"}, "--fit takes"},
+        ErrorCase{"BadOrder", {"pair", "good.png", "good.png", "--order=hue"}, "--order takes"},
+        ErrorCase{"OptionOfAnotherSubcommand",
+                  {"to-png", "short.raw", "x.png", "--dither"},
+                  "unknown option"},
+        ErrorCase{"MissingImage", {"to-raw", "missing.png", "x.raw"}, "missing.png: cannot read"},
+        ErrorCase{"FolderAsImage", {"to-raw", "subdir", "x.raw"}, "subdir: cannot read"},
+        ErrorCase{"NotAnImage", {"to-raw", "notimage.txt", "keep.raw"}, "not an image"},
+        ErrorCase{"EmptyImage", {"to-raw", "empty.png", "keep.raw"}, "empty file"},
+        ErrorCase{"SecondOfPairBad",
+                  {"pair", "good.png", "notimage.txt", "-o", "new"},
+                  "notimage.txt: not an image"},
+        ErrorCase{"OutputInAFile", {"to-raw", "good.png", "afile/x.raw"}, "cannot write"},
+        ErrorCase{"OutputIsAFolder", {"to-raw", "good.png", "subdir"}, "subdir: cannot write"},
+        ErrorCase{"PairFolderIsAFile",
+                  {"pair", "good.png", "good.png", "-o", "afile"},
+                  "afile: not a folder"},
+        ErrorCase{"PairFolderUnderAFile",
+                  {"pair", "good.png", "good.png", "-o", "afile/sub"},
+                  "cannot make the folder"},
+        ErrorCase{"ShortRaw", {"to-png", "short.raw", "x.png"}, "not a RAW picture"},
+        ErrorCase{"PngOverAFolder", {"to-png", "good.raw", "subdir"}, "subdir: cannot write"}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

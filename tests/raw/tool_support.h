@@ -1,0 +1,58 @@
+// Helpers for the converter's tests: pictures made on the spot, runs of bandsweep-raw, and ways
+// to look at what it wrote.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/raw/colour.h"
+#include "tools/raw/raw_picture.h"
+
+namespace raw_testing {
+
+// An 8-bit RGB picture painted by a function of the pixel position.
+struct RgbPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  raw::Rgb8 At(int x, int y) const;
+};
+RgbPicture Paint(int width, int height, const std::function<raw::Rgb8(int x, int y)>& colour);
+
+// Writes the picture as a PNG file.
+void WritePng(const std::filesystem::path& path, const RgbPicture& picture);
+
+struct ToolRun {
+  int exit_code = -1;
+  std::string error_output;
+};
+// Runs bandsweep-raw with these words in the given folder.
+ToolRun RunTool(const std::vector<std::string>& words, const std::filesystem::path& folder);
+
+// A file's bytes.
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+
+// A RAW file as it stands; fails the test if it is not one.
+raw::RawPicture ReadRaw(const std::filesystem::path& path);
+
+// The picture as the screen shows it: each index through the colour table's 6 bits.
+RgbPicture Shown(const raw::RawPicture& picture);
+
+// Peak signal-to-noise ratio of b against a, in dB, over all three components.
+double Psnr(const RgbPicture& a, const RgbPicture& b);
+
+// Every file in the folder with its bytes, for checking that a failed run changed nothing.
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::filesystem::path& folder);
+
+struct PngContents {
+  int width = 0, height = 0, bit_depth = 0, colour_type = 0;
+  std::vector<raw::Rgb8> palette;
+  std::vector<uint8_t> pixels;  // rows one after another, as stored
+};
+// Reads a PNG without any transformation; fails the test if it cannot.
+PngContents ReadPng(const std::filesystem::path& path);
+
+}  // namespace raw_testing
