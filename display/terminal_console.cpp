@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,13 @@ namespace {
 
 constexpr char kClearAndHome[] = "\x1b[H\x1b[2J";
 
+// A terminal belongs to one session at most, and a session has one controlling terminal: fd is
+// that terminal when its session is ours.
+bool IsControllingTerminal(int fd) {
+  const pid_t session = tcgetsid(fd);
+  return session >= 0 && session == getsid(0);
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole() {
@@ -25,7 +33,9 @@ TerminalConsole::TerminalConsole() {
   stdin_is_terminal_ = isatty(STDIN_FILENO) != 0;
   // On the console every write shows at once; into a file the bytes wait for the end of the run.
   if (stdout_is_terminal_) std::setvbuf(stdout, nullptr, _IONBF, 0);
-  tty_fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // Read and write: a display asks the terminal what it can do and reads the answer.
+  tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  keys_from_terminal_ = stdin_is_terminal_ && tty_fd_ >= 0 && IsControllingTerminal(STDIN_FILENO);
   if (stdin_is_terminal_) TerminalEnterRaw(STDIN_FILENO);
 }
 
@@ -38,7 +48,7 @@ TerminalConsole::~TerminalConsole() {
 void TerminalConsole::ClearScreen() {
   if (tty_fd_ < 0) return;
   // Nothing can be done about a terminal that does not take the bytes.
-  [[maybe_unused]] const ssize_t ignored = write(tty_fd_, kClearAndHome, sizeof kClearAndHome - 1);
+  TerminalWrite(tty_fd_, kClearAndHome, sizeof kClearAndHome - 1);
 }
 
 void TerminalConsole::WriteStdout(std::string_view bytes) {

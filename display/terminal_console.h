@@ -20,11 +20,15 @@ class TerminalConsole final : public Console {
   int KeyFd() const override { return input_ended_ ? -1 : 0; }
   void TextModeSet() override;
 
-  // The controlling terminal, for control sequences; -1 when there is none.
+  // The controlling terminal, for control sequences and their answers; -1 when there is none.
   int TerminalFd() const { return tty_fd_; }
+
+  // Whether keys come from the controlling terminal itself, so its answers arrive among them.
+  bool KeysFromTerminal() const { return keys_from_terminal_; }
 
  private:
   int tty_fd_ = -1;
+  bool keys_from_terminal_ = false;
   bool stdout_is_terminal_ = false;
   bool stdin_is_terminal_ = false;
   bool input_ended_ = false;
