@@ -1,0 +1,187 @@
+// The recorder run as a user runs it: frames in a folder, PNG, errors, progress.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/record/record_test_support.h"
+
+namespace record_test {
+namespace {
+
+std::vector<std::string> Split(const std::string& words) {
+  std::istringstream in(words);
+  std::vector<std::string> split;
+  for (std::string word; in >> word;) split.push_back(word);
+  return split;
+}
+
+struct PassCase {
+  std::string words;  // the program's command line after its name
+  int range;          // the band width the program runs with
+  int passes;
+};
+
+class PassFrames : public testing::TestWithParam<PassCase> {};
+
+TEST_P(PassFrames, OneRawFrameBeforeThePassesAndOneAfterEach) {
+  const PassCase& c = GetParam();
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const std::string out = folder / "frames";
+  std::filesystem::create_directory(out);
+  std::vector<std::string> args{"-C", folder.path().string(), "-o", out, "--every", "pass", "--"};
+  for (const std::string& word : Split(c.words)) args.push_back(word);
+  const Result result = RunRecorder(args);
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  EXPECT_EQ(result.stderr_text, "");
+
+  std::vector<std::string> expected;
+  for (int n = 0; n <= c.passes; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.raw", n);
+    expected.push_back(name);
+  }
+  ASSERT_EQ(FileNames(out), expected);
+
+  // Before the first pass the screen is the first picture; after the pass with band start j
+  // every pixel whose second-picture index is at most j + width shows it.
+  const Pixels first = FirstPixels(), second = SecondPixels();
+  for (int n = 0; n <= c.passes; ++n) {
+    const RawFrame frame = ReadRawFrame(out + "/" + expected[static_cast<size_t>(n)]);
+    EXPECT_EQ(frame.header, std::vector<uint8_t>(32, 0));
+    EXPECT_EQ(frame.palette, AsShown(FirstPalette()));
+    const int revealed_up_to = n == 0 ? -1 : (n - 1) * c.range + c.range;
+    Pixels want(kPixels);
+    for (int i = 0; i < kPixels; ++i) want[i] = second[i] <= revealed_up_to ? second[i] : first[i];
+    ASSERT_EQ(frame.pixels, want) << "frame " << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PassFrames,
+                         testing::Values(PassCase{"100", 100, 3}, PassCase{"", 16, 16},
+                                         PassCase{"256", 256, 1}, PassCase{"-8", 16, 16},
+                                         PassCase{"8 9", 16, 16}));
+
+TEST(Png, FinalScreenAsIndexedImageWithTheColourTable) {
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const Result result = RunRecorder({"-C", folder.path().string(), "-o", folder / "final.png"});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  const PngImage png = ReadPng(folder / "final.png");
+  EXPECT_EQ(png.width, 320);
+  EXPECT_EQ(png.height, 200);
+  EXPECT_EQ(png.bit_depth, 8);
+  EXPECT_EQ(png.colour_type, 3);  // palette
+  const Palette8 shown = AsShown(FirstPalette());
+  EXPECT_EQ(png.palette, std::vector<uint8_t>(shown.begin(), shown.end()));
+  EXPECT_EQ(png.indices, SecondPixels());
+}
+
+TEST(Png, FramesInAFolderScaledToFourByThree) {
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const std::string out = folder / "frames";
+  std::filesystem::create_directory(out);
+  const Result result = RunRecorder({"-C", folder.path().string(), "-o", out, "--every", "pass",
+                                     "--format", "png", "--scale", "2", "--aspect", "256"});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  ASSERT_EQ(FileNames(out), (std::vector<std::string>{"frame-0000.png", "frame-0001.png"}));
+
+  const std::pair<std::string, Pixels> frames[] = {{"frame-0000.png", FirstPixels()},
+                                                   {"frame-0001.png", SecondPixels()}};
+  for (const auto& [name, screen] : frames) {
+    const PngImage png = ReadPng(out + "/" + name);
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 480);
+    // 200 rows stretched over 480: each screen row takes two or three output rows.
+    int repeated_rows = 0;
+    for (int y = 0; y < 480; ++y) {
+      const int screen_y = y * 200 / 480;
+      if (y > 0 && screen_y == (y - 1) * 200 / 480) ++repeated_rows;
+      for (int x = 0; x < 640; ++x) {
+        ASSERT_EQ(png.indices[static_cast<size_t>(y * 640 + x)], screen[screen_y * 320 + x / 2])
+            << name << " at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(repeated_rows, 280);
+  }
+}
+
+TEST(Progress, BarOnlyWhenStderrIsATerminal) {
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const std::vector<std::string> args{"-C", folder.path().string(), "-o", folder / "run.gif"};
+  const Result on_terminal = RunRecorder(args, true);
+  ASSERT_EQ(on_terminal.exit_code, 0) << on_terminal.stderr_text;
+  EXPECT_NE(on_terminal.stderr_text.find('\r'), std::string::npos);
+  EXPECT_NE(on_terminal.stderr_text.find("100%"), std::string::npos);
+
+  const Result redirected = RunRecorder(args);
+  ASSERT_EQ(redirected.exit_code, 0);
+  EXPECT_EQ(redirected.stderr_text, "");
+}
+
+struct BadCase {
+  std::string name;
+  std::vector<std::string> args;  // OUT, PICS, FILE stand for paths in the scratch folder
+  std::string says;               // part of the message
+};
+
+class BadInput : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, OneLineExitTwoNothingWritten) {
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const std::string out = folder / "out";
+  std::filesystem::create_directory(out);
+  { std::ofstream(folder / "file") << "x"; }
+  std::vector<std::string> args;
+  for (std::string arg : GetParam().args) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"OUT", out},
+                                   {"PICS", folder.path().string()},
+                                   {"FILE", folder / "file"}}) {
+      if (const size_t at = arg.find(from); at != std::string::npos)
+        arg.replace(at, from.size(), to);
+    }
+    args.push_back(arg);
+  }
+  if (std::find(args.begin(), args.end(), "-C") == args.end()) {
+    args.insert(args.begin(), {"-C", folder.path().string()});
+  }
+  const Result result = RunRecorder(args);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(result.stderr_text.starts_with("bandsweep-record: ")) << result.stderr_text;
+  EXPECT_EQ(std::count(result.stderr_text.begin(), result.stderr_text.end(), '\n'), 1)
+      << result.stderr_text;
+  EXPECT_NE(result.stderr_text.find(GetParam().says), std::string::npos) << result.stderr_text;
+  EXPECT_EQ(FileNames(out), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInput,
+    testing::Values(
+        BadCase{"NoOutput", {"100"}, "-o"},
+        BadCase{"UnknownOption", {"-o", "OUT/a.gif", "--colour"}, "--colour"},
+        BadCase{"MissingValue", {"-o", "OUT/a.gif", "--loop"}, "--loop"},
+        BadCase{"BadEvery", {"-o", "OUT/a.gif", "--every", "frame"}, "frame"},
+        BadCase{"GifFpsAbove50", {"-o", "OUT/a.gif", "--fps", "51"}, "50"},
+        BadCase{"FpsZero", {"-o", "OUT", "--fps", "0"}, "--fps"},
+        BadCase{"FpsNotANumber", {"-o", "OUT", "--fps", "25x"}, "25x"},
+        BadCase{"SpeedZero", {"-o", "OUT/a.gif", "--speed", "0"}, "--speed"},
+        BadCase{"SpeedWord", {"-o", "OUT/a.gif", "--speed", "max"}, "max"},
+        BadCase{"NegativeHold", {"-o", "OUT/a.gif", "--hold", "-1"}, "--hold"},
+        BadCase{"LoopTooBig", {"-o", "OUT/a.gif", "--loop", "65536"}, "--loop"},
+        BadCase{"ScaleZero", {"-o", "OUT/a.gif", "--scale", "0"}, "--scale"},
+        BadCase{"ScaledRawFrames", {"-o", "OUT", "--scale", "2"}, "--format png"},
+        BadCase{"FormatForGif", {"-o", "OUT/a.gif", "--format", "png"}, "--format"},
+        BadCase{"RawFormatForPng", {"-o", "OUT/a.png", "--format", "raw"}, "--format"},
+        BadCase{"MissingPictureFolder", {"-C", "PICS/nowhere", "-o", "OUT/a.gif"}, "nowhere"},
+        BadCase{"MissingFrameFolder", {"-o", "OUT/nowhere"}, "nowhere"},
+        BadCase{"GifInMissingFolder", {"-o", "OUT/nowhere/a.gif"}, "nowhere"},
+        BadCase{"PngUnderAFile", {"-o", "FILE/a.png"}, "file"},
+        BadCase{"FramesIntoAFile", {"-o", "FILE"}, "file"}),
+    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace record_test

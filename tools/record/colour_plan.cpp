@@ -1,0 +1,256 @@
+#include "tools/record/colour_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <bitset>
+#include <map>
+#include <random>
+#include <unordered_map>
+
+namespace record {
+namespace {
+
+constexpr int kAlphabet = 257;
+constexpr int kMaxCode = 4096;
+// An image whose colours do not all fit the global table carries a table of its own.
+constexpr int64_t kLocalTableBits = 768 * 8;
+// Rounds of the search below that start from a shaken copy of the best order so far. Fixed, so
+// the same frames always give the same file.
+constexpr int kShakes = 16;
+constexpr int kSwapsPerShake = 8;
+
+// Cost of every image by code size 2..8; index 9 is "needs a local table".
+using CostTable = std::array<int64_t, 10>;
+
+int CodeSizeFor(int largest_symbol) {
+  if (largest_symbol >= 256) return 9;
+  return std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(largest_symbol))));
+}
+
+class OrderSearch {
+ public:
+  OrderSearch(const std::vector<ImageColours>& images, std::vector<Colour> colours)
+      : colours_(std::move(colours)), rank_(colours_.size()) {
+    std::unordered_map<Colour, int> id;
+    for (size_t c = 0; c < colours_.size(); ++c) id[colours_[c]] = static_cast<int>(c);
+    for (size_t c = 0; c < rank_.size(); ++c) rank_[c] = static_cast<int>(c);
+    images_of_.resize(colours_.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+      Image image;
+      image.transparent = images[i].transparent;
+      for (Colour colour : images[i].colours) {
+        const int c = id.at(colour);
+        image.colours.push_back(c);
+        images_of_[static_cast<size_t>(c)].push_back(static_cast<int>(i));
+      }
+      for (int size = 2; size <= 8; ++size)
+        image.cost[static_cast<size_t>(size)] = LzwBits(size, images[i].codes);
+      image.cost[9] = image.cost[8] + kLocalTableBits;
+      image.free_bound = CodeSizeFor(static_cast<int>(image.colours.size()));
+      images_.push_back(std::move(image));
+    }
+    // Colours drawn by the same images are interchangeable.
+    std::map<std::vector<int>, int> kinds;
+    for (const auto& users : images_of_) {
+      kind_.push_back(kinds.emplace(users, static_cast<int>(kinds.size())).first->second);
+    }
+    stamp_.assign(images_.size(), 0);
+    Recount();
+  }
+
+  std::vector<Colour> Run() {
+    Climb();
+    int64_t best = Total();
+    std::vector<int> best_rank = rank_;
+    std::mt19937 random(20240501);
+    const auto n = static_cast<uint32_t>(rank_.size());
+    for (int shake = 0; shake < kShakes && n > 1; ++shake) {
+      rank_ = best_rank;
+      for (int s = 0; s < kSwapsPerShake; ++s) std::swap(rank_[random() % n], rank_[random() % n]);
+      Recount();
+      Climb();
+      if (const int64_t total = Total(); total < best) {
+        best = total;
+        best_rank = rank_;
+      }
+    }
+    std::vector<Colour> order(colours_.size());
+    for (size_t c = 0; c < colours_.size(); ++c)
+      order[static_cast<size_t>(best_rank[c])] = colours_[c];
+    return order;
+  }
+
+ private:
+  struct Image {
+    std::vector<int> colours;
+    bool transparent = false;
+    int free_bound = 2;  // the code size the free number can need at most
+    CostTable cost{};
+    std::array<int, 10> by_size{};  // how many of its colours need each code size
+    int64_t current = 0;
+  };
+
+  void Recount() {
+    for (Image& image : images_) {
+      image.by_size.fill(0);
+      for (int c : image.colours) ++image.by_size[static_cast<size_t>(SizeOfColour(c))];
+      image.current = Cost(image);
+    }
+  }
+
+  int SizeOfColour(int c) const { return CodeSizeFor(rank_[static_cast<size_t>(c)]); }
+
+  int64_t Cost(const Image& image) const {
+    int size = 9;
+    while (size > 2 && image.by_size[static_cast<size_t>(size)] == 0) --size;
+    if (image.transparent && size < image.free_bound) {
+      // "As before" takes the lowest number the image leaves free; it may need a wider code.
+      std::bitset<257> taken;
+      for (int c : image.colours) {
+        const int r = rank_[static_cast<size_t>(c)];
+        if (r <= 256) taken.set(static_cast<size_t>(r));
+      }
+      int free_rank = 0;
+      while (taken.test(static_cast<size_t>(free_rank))) ++free_rank;
+      size = std::max(size, CodeSizeFor(free_rank));
+    }
+    return image.cost[static_cast<size_t>(size)];
+  }
+
+  int64_t Total() const {
+    int64_t total = 0;
+    for (const Image& image : images_) total += image.current;
+    return total;
+  }
+
+  void Move(size_t c, int from_size, int to_size) {
+    for (int i : images_of_[c]) {
+      auto& by_size = images_[static_cast<size_t>(i)].by_size;
+      --by_size[static_cast<size_t>(from_size)];
+      ++by_size[static_cast<size_t>(to_size)];
+    }
+  }
+
+  // Swaps pairs of colours while that makes the images cheaper.
+  void Climb() {
+    const size_t n = rank_.size();
+    for (bool better = true; better;) {
+      better = false;
+      for (size_t a = 0; a < n; ++a) {
+        for (size_t b = a + 1; b < n; ++b) {
+          const int size_a = CodeSizeFor(rank_[a]), size_b = CodeSizeFor(rank_[b]);
+          // Within one band of code sizes, or between colours of the same images, a swap
+          // changes nothing that matters.
+          if (size_a == size_b || kind_[a] == kind_[b]) continue;
+          affected_.clear();
+          ++mark_;
+          for (size_t c : {a, b}) {
+            for (int i : images_of_[c]) {
+              if (stamp_[static_cast<size_t>(i)] != mark_) {
+                stamp_[static_cast<size_t>(i)] = mark_;
+                affected_.push_back(i);
+              }
+            }
+          }
+          std::swap(rank_[a], rank_[b]);
+          Move(a, size_a, size_b);
+          Move(b, size_b, size_a);
+          int64_t before = 0, after = 0;
+          for (int i : affected_) {
+            before += images_[static_cast<size_t>(i)].current;
+            after += Cost(images_[static_cast<size_t>(i)]);
+          }
+          if (after < before) {
+            better = true;
+            for (int i : affected_) {
+              images_[static_cast<size_t>(i)].current = Cost(images_[static_cast<size_t>(i)]);
+            }
+          } else {
+            std::swap(rank_[a], rank_[b]);
+            Move(a, size_b, size_a);
+            Move(b, size_a, size_b);
+          }
+        }
+      }
+    }
+  }
+
+  std::vector<Colour> colours_;
+  std::vector<int> rank_;  // table position of each colour
+  std::vector<Image> images_;
+  std::vector<std::vector<int>> images_of_;
+  std::vector<int> kind_;
+  std::vector<uint32_t> stamp_;
+  uint32_t mark_ = 0;
+  std::vector<int> affected_;
+};
+
+}  // namespace
+
+std::vector<Colour> PlanColours(const std::vector<ImageColours>& images) {
+  // Start from the order of first use by the changes, then the colours only the first image
+  // draws: the transition reveals the colours band by band, so that is already close.
+  std::vector<Colour> colours;
+  std::unordered_map<Colour, bool> known;
+  auto take = [&](const ImageColours& image) {
+    for (Colour colour : image.colours) {
+      if (known.emplace(colour, true).second) colours.push_back(colour);
+    }
+  };
+  for (size_t i = 1; i < images.size(); ++i) take(images[i]);
+  if (!images.empty()) take(images[0]);
+  return OrderSearch(images, std::move(colours)).Run();
+}
+
+LzwCodeCounter::LzwCodeCounter() : table_(static_cast<size_t>(kMaxCode) * kAlphabet, 0) {}
+
+int64_t LzwCodeCounter::Count(const uint16_t* symbols, size_t count) {
+  if (count == 0) return 0;
+  int64_t codes = 1;  // the clear code
+  auto restart = [&] {
+    if (++generation_ >= (1u << 20)) {  // the stamps would overflow: wipe the table instead
+      std::fill(table_.begin(), table_.end(), 0);
+      generation_ = 1;
+    }
+  };
+  restart();
+  int next = kAlphabet + 1;  // the codes after the clear and end codes
+  uint32_t prefix = symbols[0];
+  for (size_t i = 1; i < count; ++i) {
+    const size_t slot = static_cast<size_t>(prefix) * kAlphabet + symbols[i];
+    const uint32_t entry = table_[slot];
+    if (entry >> 12 == generation_) {
+      prefix = entry & 0xFFF;
+      continue;
+    }
+    ++codes;
+    if (next < kMaxCode) {
+      table_[slot] = generation_ << 12 | static_cast<uint32_t>(next++);
+    } else {
+      ++codes;  // a clear code, and the table starts afresh
+      restart();
+      next = kAlphabet + 1;
+    }
+    prefix = symbols[i];
+  }
+  return codes + 2;  // the last string and the end code
+}
+
+int64_t LzwBits(int code_size, int64_t codes) {
+  int width = code_size + 1;
+  int next = (1 << code_size) + 2;
+  int64_t bits = 0;
+  for (int64_t k = 0; k < codes; ++k) {
+    bits += width;
+    if (next < kMaxCode) {
+      if (++next > (1 << width) && width < 12) ++width;
+    } else {
+      next = (1 << code_size) + 2;
+      width = code_size + 1;
+    }
+  }
+  return bits;
+}
+
+}  // namespace record

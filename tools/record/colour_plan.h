@@ -1,0 +1,40 @@
+// Chooses the order of the GIF's global colour table. An image whose pixels all have low numbers
+// in the table can use a smaller LZW code size (the codes start one bit wider than the largest
+// number), so the colours that many long images draw go to the front. The transitions change a
+// few colours at a time, band by band, which makes this worth a good few percent of the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tools/record/screen_change.h"
+
+namespace record {
+
+struct ImageColours {
+  std::vector<Colour> colours;  // the colours the image draws
+  bool transparent = false;     // it needs a number of its own for "as before"
+  int64_t codes = 0;            // how many LZW codes its pixels take
+};
+
+// The colours of all images, each once, in table order (possibly more than 256).
+std::vector<Colour> PlanColours(const std::vector<ImageColours>& images);
+
+// Counts the codes an LZW encoder with 12-bit codes emits for these symbols (each below 257):
+// the size of an image's compressed data apart from the code widths.
+class LzwCodeCounter {
+ public:
+  LzwCodeCounter();
+  int64_t Count(const uint16_t* symbols, size_t count);
+
+ private:
+  std::vector<uint32_t> table_;  // (prefix code, symbol) -> generation << 12 | code
+  uint32_t generation_ = 0;
+};
+
+// The bits of an image's compressed data: codes LZW codes after a clear code, starting at
+// code_size + 1 bits, widening as the code table fills, starting afresh when it is full.
+int64_t LzwBits(int code_size, int64_t codes);
+
+}  // namespace record

@@ -1,0 +1,47 @@
+// Frames as numbered files in a folder: frame-0000.raw (or .png), frame-0001, ... in the order
+// they come, every one written, repeats included, so the sequence plays at its frame rate.
+#pragma once
+
+#include <string>
+
+#include "tools/record/frame_sink.h"
+#include "tools/record/geometry.h"
+
+namespace record {
+
+enum class FrameFormat { kRaw, kPng };
+
+class FolderSink final : public FrameSink {
+ public:
+  // digits: at least this many in each number (more only if the count outgrows them).
+  FolderSink(std::string folder, FrameFormat format, Geometry geometry, int digits);
+
+  void Add(const Frame& frame, int64_t time_ns) override;
+  void Finish() override {}
+
+  int frames_written() const { return next_; }
+
+ private:
+  std::string folder_;
+  FrameFormat format_;
+  Geometry geometry_;
+  int digits_;
+  int next_ = 0;
+};
+
+// Keeps the last frame and writes it as one PNG at the end.
+class FinalPngSink final : public FrameSink {
+ public:
+  FinalPngSink(std::string path, Geometry geometry);
+
+  void Add(const Frame& frame, int64_t time_ns) override;
+  void Finish() override;
+
+ private:
+  std::string path_;
+  Geometry geometry_;
+  Frame last_{};
+  bool any_ = false;
+};
+
+}  // namespace record

@@ -1,0 +1,52 @@
+// Writes an animated GIF of screens, each shown for a given number of centiseconds. Every image
+// after the first is only the rectangle that changed, with the pixels that did not change left
+// transparent. Pixels are numbered by a global table of colours in a planned order; an image
+// whose colours are not all in it carries a table of its own.
+#pragma once
+
+#include <gif_lib.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tools/record/frame.h"
+#include "tools/record/geometry.h"
+#include "tools/record/screen_change.h"
+
+namespace record {
+
+class GifEncoder {
+ public:
+  // colours: the global table, in order; the first 256 are used. loop: the count written into
+  // the looping extension, 0 for ever.
+  GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& colours);
+  ~GifEncoder();
+  GifEncoder(const GifEncoder&) = delete;
+  GifEncoder& operator=(const GifEncoder&) = delete;
+
+  // The next screen, shown for delay_cs.
+  void Put(const Frame& frame, int64_t delay_cs);
+
+  // Ends the stream and returns the whole file. Throws OutputError.
+  std::string Close();
+
+  int images_written() const { return images_; }
+
+ private:
+  void PutImage(const Frame& frame, const ScreenChange& change, int delay_cs);
+  void PutDelayOnly(int delay_cs);
+  void PutControl(int delay_cs, int transparent);
+  void Check(int result) const;
+
+  GifFileType* gif_ = nullptr;
+  std::string bytes_;
+  Geometry geometry_;
+  std::unordered_map<Colour, int> global_;  // colour -> number in the global table
+  int images_ = 0;
+  bool any_ = false;
+  Frame shown_{};  // what a viewer shows after the images so far
+  std::vector<GifPixelType> line_;
+};
+
+}  // namespace record

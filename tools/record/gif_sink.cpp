@@ -1,0 +1,107 @@
+#include "tools/record/gif_sink.h"
+
+#include <algorithm>
+
+#include "tools/record/colour_plan.h"
+#include "tools/record/gif_encoder.h"
+
+namespace record {
+
+GifSink::GifSink(const std::string& path, Geometry geometry, int loop, int64_t hold_cs)
+    : out_(path), geometry_(std::move(geometry)), loop_(loop), hold_cs_(hold_cs) {}
+
+void GifSink::Add(const Frame& frame, int64_t time_ns) {
+  const int64_t cs = (time_ns + 5'000'000) / 10'000'000;
+  if (!shown_) {
+    shown_ = std::make_unique<Frame>(frame);
+    shown_cs_ = cs;
+    return;
+  }
+  if (frame == (next_ ? *next_ : *shown_)) return;
+  if (next_ && cs >= next_cs_ + kMinDelayCs) Commit();
+  if (!next_) {
+    next_ = std::make_unique<Frame>(frame);
+    next_cs_ = std::max(cs, shown_cs_ + kMinDelayCs);
+  } else {
+    // Too soon after the frame waiting to be shown: this screen takes its place.
+    *next_ = frame;
+    if (*next_ == *shown_) next_.reset();
+  }
+}
+
+void GifSink::Commit() {
+  Keep(*shown_, next_cs_ - shown_cs_);
+  shown_ = std::move(next_);
+  shown_cs_ = next_cs_;
+}
+
+void GifSink::Keep(const Frame& frame, int64_t delay_cs) {
+  Step step;
+  step.delay_cs = delay_cs;
+  if (steps_.empty()) {
+    first_ = kept_ = frame;
+  } else {
+    if (frame.palette != kept_.palette) step.palette = frame.palette;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kScreenBytes); ++i) {
+      if (frame.pixels[i] != kept_.pixels[i]) step.changes.push_back(i << 8 | frame.pixels[i]);
+    }
+    kept_ = frame;
+  }
+  steps_.push_back(std::move(step));
+}
+
+template <typename Put>
+void GifSink::Replay(Put put) const {
+  Frame frame = first_;
+  for (const Step& step : steps_) {
+    if (step.palette) frame.palette = *step.palette;
+    for (uint32_t change : step.changes) frame.pixels[change >> 8] = static_cast<uint8_t>(change);
+    put(frame, step.delay_cs);
+  }
+}
+
+std::vector<Colour> GifSink::PlanTable() const {
+  std::vector<ImageColours> images;
+  LzwCodeCounter counter;
+  std::vector<uint16_t> symbols;
+  Frame before{};
+  bool any = false;
+  Replay([&](const Frame& frame, int64_t) {
+    const ScreenChange change = CompareScreens(any ? &before : nullptr, frame);
+    if (!change.empty()) {
+      // The image's pixels as symbols: colours numbered as listed, 256 for "as before".
+      std::array<uint16_t, 256> symbol_of_index{};
+      for (int k = 0; k < 256; ++k) {
+        const auto found =
+            std::find(change.colours.begin(), change.colours.end(), ColourOf(frame.palette, k));
+        symbol_of_index[static_cast<size_t>(k)] =
+            static_cast<uint16_t>(std::min<ptrdiff_t>(found - change.colours.begin(), 255));
+      }
+      symbols.clear();
+      for (int y = change.y0; y <= change.y1; ++y) {
+        for (int x = change.x0; x <= change.x1; ++x) {
+          const auto i = static_cast<size_t>(y * kWidth + x);
+          symbols.push_back(change.drawn[i] ? symbol_of_index[frame.pixels[i]] : uint16_t{256});
+        }
+      }
+      images.push_back(
+          {change.colours, any && !change.opaque, counter.Count(symbols.data(), symbols.size())});
+    }
+    before = frame;
+    any = true;
+  });
+  return PlanColours(images);
+}
+
+void GifSink::Finish() {
+  if (!shown_) throw OutputError("the run showed no graphics screen");
+  if (next_) Commit();
+  Keep(*shown_, hold_cs_);
+
+  GifEncoder encoder(geometry_, loop_, PlanTable());
+  Replay([&](const Frame& frame, int64_t delay_cs) { encoder.Put(frame, delay_cs); });
+  out_.Write(encoder.Close());
+  out_.Commit();
+}
+
+}  // namespace record

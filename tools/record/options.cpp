@@ -1,0 +1,168 @@
+#include "tools/record/options.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace record {
+
+const char kUsage[] =
+    "usage: bandsweep-record [-C DIR] -o OUT [--every tick|square|pass] [--fps N] [--speed X]\n"
+    "                        [--format raw|png] [--hold SECONDS] [--loop N] [--scale N]\n"
+    "                        [--aspect] [WIDTH]\n"
+    "Runs bandsweep on DIR/pic1.raw and DIR/pic2.raw and records the graphics screen.\n"
+    "OUT ending in .gif: an animated GIF; .png: the final screen; otherwise an existing folder\n"
+    "that receives frame-0000.raw (or .png), frame-0001, ...\n";
+
+namespace {
+
+long WholeNumber(const std::string& option, const std::string& text, long low, long high,
+                 const std::string& range_text) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    throw UsageError(option + " takes a whole number " + range_text + ", not '" + text + "'");
+  }
+  return value;
+}
+
+double Number(const std::string& option, const std::string& text, double low, double high,
+              bool low_allowed, const std::string& range_text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  const bool above_low = low_allowed ? value >= low : value > low;
+  if (text.empty() || *end != '\0' || !std::isfinite(value) || !above_low || value > high) {
+    throw UsageError(option + " takes a number " + range_text + ", not '" + text + "'");
+  }
+  return value;
+}
+
+bool EndsWith(std::string_view text, std::string_view ending) {
+  if (text.size() < ending.size()) return false;
+  for (size_t i = 0; i < ending.size(); ++i) {
+    const char c = text[text.size() - ending.size() + i];
+    if (std::tolower(static_cast<unsigned char>(c)) != ending[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  bool options_ended = false;
+  for (int n = 1; n < argc; ++n) {
+    const std::string word = argv[n];
+    // A width may be negative ("-8"): the program's rules deal with it.
+    const bool is_word = options_ended || word.size() < 2 || word[0] != '-' ||
+                         std::isdigit(static_cast<unsigned char>(word[1]));
+    if (is_word) {
+      options.words.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string name = word;
+    std::optional<std::string> attached;
+    if (const size_t equals = word.find('=');
+        word.starts_with("--") && equals != std::string::npos) {
+      name = word.substr(0, equals);
+      attached = word.substr(equals + 1);
+    }
+    auto value = [&]() -> std::string {
+      if (attached) return *attached;
+      if (n + 1 >= argc) throw UsageError(name + " needs a value");
+      return argv[++n];
+    };
+    auto no_value = [&] {
+      if (attached) throw UsageError(name + " takes no value");
+    };
+
+    if (name == "-h" || name == "--help") {
+      no_value();
+      options.help = true;
+    } else if (name == "-C") {
+      options.picture_folder = value();
+    } else if (name == "-o" || name == "--output") {
+      options.output = value();
+      if (options.output.empty()) throw UsageError("-o needs a file or folder name");
+    } else if (name == "--every") {
+      const std::string every = value();
+      if (every == "tick") {
+        options.timing.every = Every::kTick;
+      } else if (every == "square") {
+        options.timing.every = Every::kSquare;
+      } else if (every == "pass") {
+        options.timing.every = Every::kPass;
+      } else {
+        throw UsageError("--every takes tick, square or pass, not '" + every + "'");
+      }
+    } else if (name == "--fps") {
+      options.timing.fps = static_cast<int>(
+          WholeNumber(name, value(), 1, kMaxFps, "from 1 to " + std::to_string(kMaxFps)));
+    } else if (name == "--speed") {
+      options.timing.speed = Number(name, value(), 0, 1e6, false, "above 0, up to 1000000");
+    } else if (name == "--format") {
+      const std::string format = value();
+      if (format == "raw") {
+        options.format = FrameFormat::kRaw;
+      } else if (format == "png") {
+        options.format = FrameFormat::kPng;
+      } else {
+        throw UsageError("--format takes raw or png, not '" + format + "'");
+      }
+      options.format_given = true;
+    } else if (name == "--hold") {
+      options.hold_s = Number(name, value(), 0, 600, true, "of seconds from 0 to 600");
+    } else if (name == "--loop") {
+      options.loop = static_cast<int>(WholeNumber(name, value(), 0, 65535, "from 0 to 65535"));
+    } else if (name == "--scale") {
+      options.scale = static_cast<int>(WholeNumber(name, value(), 1, 10, "from 1 to 10"));
+    } else if (name == "--aspect") {
+      no_value();
+      options.aspect = true;
+    } else {
+      throw UsageError("unknown option '" + word + "' (see --help)");
+    }
+  }
+  if (!options.help && options.output.empty()) {
+    throw UsageError("-o OUT is required: a .gif, a .png or a folder for the frames");
+  }
+  return options;
+}
+
+OutputKind KindOfOutput(const std::string& output, bool is_folder) {
+  if (is_folder) return OutputKind::kFolder;
+  if (EndsWith(output, ".gif")) return OutputKind::kGif;
+  if (EndsWith(output, ".png")) return OutputKind::kPng;
+  return OutputKind::kFolder;
+}
+
+void CheckFitsOutput(const Options& options, OutputKind kind) {
+  switch (kind) {
+    case OutputKind::kGif:
+      if (options.timing.fps > kMaxGifFps) {
+        throw UsageError("--fps above " + std::to_string(kMaxGifFps) +
+                         " cannot be shown by a GIF (viewers slow delays under 2 cs to 10 cs)");
+      }
+      if (options.format_given) throw UsageError("--format is for a folder of frames, not a GIF");
+      break;
+    case OutputKind::kPng:
+      if (options.format_given && options.format != FrameFormat::kPng) {
+        throw UsageError("--format raw does not fit an output ending in .png");
+      }
+      break;
+    case OutputKind::kFolder:
+      if (options.format == FrameFormat::kRaw && (options.scale != 1 || options.aspect)) {
+        throw UsageError("RAW frames are always 320 x 200: --scale and --aspect need --format png");
+      }
+      break;
+  }
+}
+
+}  // namespace record

@@ -1,0 +1,22 @@
+// A progress bar on stderr, drawn only when stderr is a terminal.
+#pragma once
+
+namespace record {
+
+class ProgressBar {
+ public:
+  // Draws nothing unless fd is a terminal.
+  explicit ProgressBar(int fd);
+
+  // fraction: 0 to 1 (clamped). Redraws only when the bar would change.
+  void Show(double fraction);
+  // Clears the bar.
+  void Done();
+
+ private:
+  int fd_;
+  bool active_;
+  int shown_ = -1;  // per mille last drawn
+};
+
+}  // namespace record

@@ -1,0 +1,63 @@
+// The display the recorder runs the program on: nothing is shown; instead the screen is taken as
+// frames on the emulated clock, the same clock a live display paces by.
+#pragma once
+
+#include <cstdint>
+
+#include "display/platform.h"
+#include "tools/record/frame.h"
+#include "tools/record/frame_sink.h"
+
+namespace record {
+
+class ProgressBar;
+
+enum class Every {
+  kTick,    // every 1/fps second of the run's time
+  kSquare,  // after each square of a pass
+  kPass,    // after each pass
+};
+
+struct Timing {
+  Every every = Every::kTick;
+  int fps = 50;
+  double speed = 1.0;  // as the live display's speed setting: 2 plays twice as fast
+};
+
+// How long the passes of a run take on the emulated clock, from the band width in force.
+struct RunLength {
+  int passes;
+  uint64_t emulated_ns;
+};
+RunLength LengthOfRun(int16_t range);
+
+class Recorder final : public pc::Display {
+ public:
+  // progress may be null.
+  Recorder(Timing timing, FrameSink& sink, ProgressBar* progress);
+
+  void Progress(const pc::Moment& moment) override;
+
+  // After the run: the final screen goes out and the sink finishes.
+  void Finish();
+
+ private:
+  int64_t RealNs(uint64_t emulated_ns) const;
+  // Whether tick k has come by emulated_ns.
+  bool TickDue(int64_t k, uint64_t emulated_ns) const;
+  int64_t TickNs(int64_t k) const;
+  void TakeFrame(int64_t time_ns);
+
+  Timing timing_;
+  FrameSink& sink_;
+  ProgressBar* progress_;
+  bool started_ = false;
+  uint64_t start_ns_ = 0;   // emulated time of the first pass
+  uint64_t end_ns_ = 0;     // emulated time of the last pass's end
+  uint64_t length_ns_ = 0;  // expected emulated time of all passes, for the progress bar
+  int64_t next_tick_ = 1;
+  Frame frame_{};
+  Frame final_{};  // the screen after the latest pass
+};
+
+}  // namespace record
