@@ -10,14 +10,7 @@ namespace {
 
 using raw::Fit;
 
-raw::RgbaImage Opaque(const raw_testing::RgbPicture& picture) {
-  raw::RgbaImage image{picture.width, picture.height, {}};
-  for (size_t i = 0; i < picture.rgb.size(); i += 3) {
-    image.rgba.insert(image.rgba.end(),
-                      {picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2], 255});
-  }
-  return image;
-}
+using raw_testing::Opaque;
 
 // A white disc on black, centred, its diameter 60% of the picture's shorter side.
 raw::RgbaImage Disc(int width, int height) {

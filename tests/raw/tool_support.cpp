@@ -33,6 +33,15 @@ RgbPicture Paint(int width, int height, const std::function<raw::Rgb8(int x, int
   return picture;
 }
 
+raw::RgbaImage Opaque(const RgbPicture& picture) {
+  raw::RgbaImage image{picture.width, picture.height, {}};
+  for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+    image.rgba.insert(image.rgba.end(),
+                      {picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2], 255});
+  }
+  return image;
+}
+
 void WritePng(const std::filesystem::path& path, const RgbPicture& picture) {
   ASSERT_TRUE(stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(),
                              picture.width * 3))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/raw/colour.h"
+#include "tools/raw/image_loader.h"
 #include "tools/raw/raw_picture.h"
 
 namespace raw_testing {
@@ -21,6 +22,9 @@ struct RgbPicture {
   raw::Rgb8 At(int x, int y) const;
 };
 RgbPicture Paint(int width, int height, const std::function<raw::Rgb8(int x, int y)>& colour);
+
+// The picture as the decoder hands it over: RGBA, fully opaque.
+raw::RgbaImage Opaque(const RgbPicture& picture);
 
 // Writes the picture as a PNG file.
 void WritePng(const std::filesystem::path& path, const RgbPicture& picture);

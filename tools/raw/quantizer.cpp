@@ -3,11 +3,12 @@
 #include <libimagequant.h>
 
 #include <algorithm>
-#include <map>
+#include <cmath>
 #include <memory>
 #include <numeric>
 
 #include "tools/raw/colour.h"
+#include "tools/raw/nearest_colour.h"
 #include "tools/raw/tool_error.h"
 
 namespace raw {
@@ -24,6 +25,11 @@ using Liq = std::unique_ptr<T, LiqDeleter>;
 
 // Pictures are small (64,000 pixels), so the slowest, most thorough search costs little.
 constexpr int kQuantizerSpeed = 1;
+
+// Weighing a pair stops after this many palettes, or once no picture loses more than this
+// factor (in squared error) beyond what the other loses.
+constexpr int kBalanceRounds = 4;
+constexpr double kBalancedEnough = 1.1;
 
 void Check(liq_error error, const char* step) {
   if (error != LIQ_OK) {
@@ -46,20 +52,27 @@ Liq<liq_image> MakeImage(const liq_attr* attr, const FittedPicture& picture) {
 
 bool LeavesBars(const Placement& p) { return p.width < kScreenWidth || p.height < kScreenHeight; }
 
-// The palette for all pictures: at most 256 colours, each moved to the nearest colour the
-// colour table can show, none twice.
-std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures) {
+// At most 256 colours for the pictures, each moved to the nearest colour the colour table can
+// show, none twice. A picture's weight (0 to 1) says how much its pixels count.
+std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures,
+                                std::span<const double> weights, bool keep_black) {
   Liq<liq_attr> attr = Made(liq_attr_create(), "starting the quantiser");
   Check(liq_set_max_colors(attr.get(), 256), "setting the number of colours");
   Check(liq_set_speed(attr.get(), kQuantizerSpeed), "setting the speed");
   Liq<liq_histogram> histogram = Made(liq_histogram_create(attr.get()), "counting colours");
-  for (const FittedPicture& picture : pictures) {
-    Liq<liq_image> image = MakeImage(attr.get(), picture);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    Liq<liq_image> image = MakeImage(attr.get(), pictures[i]);
+    if (weights[i] < 1) {
+      std::vector<unsigned char> importance(
+          pictures[i].rgba.size() / 4,
+          static_cast<unsigned char>(std::clamp<long>(std::lround(255 * weights[i]), 1, 255)));
+      Check(liq_image_set_importance_map(image.get(), importance.data(), importance.size(),
+                                         LIQ_COPY_PIXELS),
+            "weighing the picture");
+    }
     Check(liq_histogram_add_image(histogram.get(), attr.get(), image.get()), "counting colours");
   }
-  // The bars around a picture are black: keep black in the palette for them.
-  if (std::any_of(pictures.begin(), pictures.end(),
-                  [](const FittedPicture& p) { return LeavesBars(p.placement); })) {
+  if (keep_black) {
     Check(liq_histogram_add_fixed_color(histogram.get(), liq_color{0, 0, 0, 255}, 0),
           "keeping black");
   }
@@ -79,25 +92,58 @@ std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures) {
   return colours;
 }
 
-// The index of the colour nearest to c; c itself when it is one of them.
-size_t Nearest(const std::vector<Rgb8>& colours, Rgb8 c) {
-  const auto distance = [c](Rgb8 o) {
-    const int r = o.r - c.r, g = o.g - c.g, b = o.b - c.b;
-    return r * r + g * g + b * b;
-  };
-  return std::min_element(colours.begin(), colours.end(),
-                          [&](Rgb8 a, Rgb8 b) { return distance(a) < distance(b); }) -
-         colours.begin();
+double ErrorThrough(const FittedPicture& picture, const std::vector<Rgb8>& colours) {
+  return MeanSquaredError(picture, colours, NearestIndices(picture, colours));
 }
 
-// The picture's pixels as indices into colours. The quantiser remaps to a palette of fixed
-// colours, which it keeps exactly, though perhaps in another order; its entries are matched back
-// to ours by colour.
+// One palette for all the pictures. Counting every pixel alike would let a picture with many
+// colours crowd out the other, so a pair is weighed until each picture loses about as much
+// against a palette of its own.
+std::vector<Rgb8> SharedColours(std::span<const FittedPicture> pictures) {
+  // The bars around a picture are black: keep black in the palette for them.
+  const bool keep_black = std::any_of(pictures.begin(), pictures.end(), [](const FittedPicture& p) {
+    return LeavesBars(p.placement);
+  });
+  std::vector<double> weights(pictures.size(), 1.0);
+  if (pictures.size() == 1) return ChooseColours(pictures, weights, keep_black);
+
+  // A small floor, so a picture that loses nothing at all still compares sensibly.
+  constexpr double kErrorFloor = 0.25;
+  std::vector<double> own_error;
+  for (const FittedPicture& picture : pictures) {
+    const double alone[] = {1.0};
+    own_error.push_back(
+        ErrorThrough(picture, ChooseColours({&picture, 1}, alone, LeavesBars(picture.placement))) +
+        kErrorFloor);
+  }
+  std::vector<Rgb8> best;
+  double best_worst_loss = 0;
+  for (int round = 0; round < kBalanceRounds; ++round) {
+    std::vector<Rgb8> colours = ChooseColours(pictures, weights, keep_black);
+    std::vector<double> loss;  // error through the shared palette over error through its own
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      loss.push_back((ErrorThrough(pictures[i], colours) + kErrorFloor) / own_error[i]);
+    }
+    const auto [least, most] = std::minmax_element(loss.begin(), loss.end());
+    if (best.empty() || *most < best_worst_loss) {
+      best = std::move(colours);
+      best_worst_loss = *most;
+    }
+    if (*most < *least * kBalancedEnough) break;
+    // Pictures that lose less than the worst count for less in the next palette.
+    for (size_t i = 0; i < pictures.size(); ++i) weights[i] *= loss[i] / *most;
+  }
+  return best;
+}
+
+// The picture's pixels as indices into colours: the nearest colour, or with dithering, the
+// quantiser's error diffusion.
 std::vector<uint8_t> Remap(const FittedPicture& picture, const std::vector<Rgb8>& colours,
                            bool dither) {
-  std::vector<uint8_t> indices(picture.rgba.size() / 4, 0);
-  if (colours.size() == 1) return indices;  // the quantiser wants two colours at least
+  if (!dither || colours.size() == 1) return NearestIndices(picture, colours);
 
+  // The quantiser remaps to a palette of fixed colours, which it keeps exactly, though perhaps
+  // in another order; its entries are matched back to ours by colour.
   Liq<liq_attr> attr = Made(liq_attr_create(), "starting the quantiser");
   Check(liq_set_max_colors(attr.get(), static_cast<int>(colours.size())),
         "setting the number of colours");
@@ -111,17 +157,25 @@ std::vector<uint8_t> Remap(const FittedPicture& picture, const std::vector<Rgb8>
   liq_result* made = nullptr;
   Check(liq_histogram_quantize(histogram.get(), attr.get(), &made), "fixing the palette");
   Liq<liq_result> result(made);
-  Check(liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f), "setting dithering");
+  Check(liq_set_dithering_level(result.get(), 1.0f), "setting dithering");
 
+  std::vector<uint8_t> indices(picture.rgba.size() / 4);
   Check(liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()),
         "remapping the picture");
-
   const liq_palette* palette = liq_get_palette(result.get());
-  std::array<uint8_t, 256> to_ours{};
+  std::vector<Rgb8> theirs;
   for (unsigned i = 0; i < palette->count; ++i) {
-    const liq_color& c = palette->entries[i];
-    to_ours[i] = static_cast<uint8_t>(Nearest(colours, Rgb8{c.r, c.g, c.b}));
+    theirs.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
   }
+  std::array<uint8_t, 256> to_ours{};
+  const FittedPicture their_colours{{0, 0, 0, 0, 0, 0, static_cast<int>(theirs.size()), 1}, [&] {
+                                      std::vector<uint8_t> rgba;
+                                      for (Rgb8 c : theirs)
+                                        rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
+                                      return rgba;
+                                    }()};
+  const std::vector<uint8_t> matched = NearestIndices(their_colours, colours);
+  std::copy(matched.begin(), matched.end(), to_ours.begin());
   for (uint8_t& index : indices) index = to_ours[index];
   return indices;
 }
@@ -152,7 +206,7 @@ std::vector<uint8_t> PaletteSlots(const std::vector<Rgb8>& colours, PaletteOrder
 
 std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures,
                                          const QuantizeOptions& options) {
-  const std::vector<Rgb8> colours = ChooseColours(pictures);
+  const std::vector<Rgb8> colours = SharedColours(pictures);
   const std::vector<uint8_t> slot = PaletteSlots(colours, options.order);
 
   // Entries between spread colours repeat the colour below them, so an index that no pixel uses
