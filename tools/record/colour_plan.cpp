@@ -11,13 +11,12 @@
 namespace record {
 namespace {
 
-constexpr int kAlphabet = 257;
 constexpr int kMaxCode = 4096;
 // An image whose colours do not all fit the global table carries a table of its own.
 constexpr int64_t kLocalTableBits = 768 * 8;
 // Rounds of the search below that start from a shaken copy of the best order so far. Fixed, so
 // the same frames always give the same file.
-constexpr int kShakes = 16;
+constexpr int kShakes = 4;
 constexpr int kSwapsPerShake = 8;
 
 // Cost of every image by code size 2..8; index 9 is "needs a local table".
@@ -203,34 +202,29 @@ std::vector<Colour> PlanColours(const std::vector<ImageColours>& images) {
   return OrderSearch(images, std::move(colours)).Run();
 }
 
-LzwCodeCounter::LzwCodeCounter() : table_(static_cast<size_t>(kMaxCode) * kAlphabet, 0) {}
-
-int64_t LzwCodeCounter::Count(const uint16_t* symbols, size_t count) {
+int64_t LzwCodeCounter::Count(const uint8_t* symbols, size_t count) {
   if (count == 0) return 0;
-  int64_t codes = 1;  // the clear code
-  auto restart = [&] {
-    if (++generation_ >= (1u << 20)) {  // the stamps would overflow: wipe the table instead
-      std::fill(table_.begin(), table_.end(), 0);
-      generation_ = 1;
-    }
-  };
+  constexpr uint32_t kMask = 8191;
+  auto restart = [&] { std::fill(slots_.begin(), slots_.end(), 0); };
   restart();
-  int next = kAlphabet + 1;  // the codes after the clear and end codes
+  int64_t codes = 1;        // the clear code
+  uint32_t next = 256 + 2;  // the codes after the clear and end codes
   uint32_t prefix = symbols[0];
   for (size_t i = 1; i < count; ++i) {
-    const size_t slot = static_cast<size_t>(prefix) * kAlphabet + symbols[i];
-    const uint32_t entry = table_[slot];
-    if (entry >> 12 == generation_) {
-      prefix = entry & 0xFFF;
+    const uint32_t key = prefix << 8 | symbols[i];
+    uint32_t slot = ((key >> 12) ^ key) & kMask;
+    while (slots_[slot] != 0 && slots_[slot] >> 12 != key) slot = (slot + 1) & kMask;
+    if (slots_[slot] != 0) {
+      prefix = slots_[slot] & 0xFFF;
       continue;
     }
     ++codes;
     if (next < kMaxCode) {
-      table_[slot] = generation_ << 12 | static_cast<uint32_t>(next++);
+      slots_[slot] = key << 12 | next++;
     } else {
       ++codes;  // a clear code, and the table starts afresh
       restart();
-      next = kAlphabet + 1;
+      next = 256 + 2;
     }
     prefix = symbols[i];
   }

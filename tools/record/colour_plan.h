@@ -21,16 +21,15 @@ struct ImageColours {
 // The colours of all images, each once, in table order (possibly more than 256).
 std::vector<Colour> PlanColours(const std::vector<ImageColours>& images);
 
-// Counts the codes an LZW encoder with 12-bit codes emits for these symbols (each below 257):
-// the size of an image's compressed data apart from the code widths.
+// Counts the codes an LZW encoder with 8-bit symbols and 12-bit codes emits: the size of an
+// image's compressed data apart from the code widths.
 class LzwCodeCounter {
  public:
-  LzwCodeCounter();
-  int64_t Count(const uint16_t* symbols, size_t count);
+  int64_t Count(const uint8_t* symbols, size_t count);
 
  private:
-  std::vector<uint32_t> table_;  // (prefix code, symbol) -> generation << 12 | code
-  uint32_t generation_ = 0;
+  // Open addressing, as an encoder's own table: (prefix << 8 | symbol) << 12 | code; 0 is free.
+  std::vector<uint32_t> slots_ = std::vector<uint32_t>(8192, 0);
 };
 
 // The bits of an image's compressed data: codes LZW codes after a clear code, starting at

@@ -63,25 +63,27 @@ void GifSink::Replay(Put put) const {
 std::vector<Colour> GifSink::PlanTable() const {
   std::vector<ImageColours> images;
   LzwCodeCounter counter;
-  std::vector<uint16_t> symbols;
+  std::vector<uint8_t> symbols;
   Frame before{};
   bool any = false;
   Replay([&](const Frame& frame, int64_t) {
     const ScreenChange change = CompareScreens(any ? &before : nullptr, frame);
     if (!change.empty()) {
-      // The image's pixels as symbols: colours numbered as listed, 256 for "as before".
-      std::array<uint16_t, 256> symbol_of_index{};
+      // The image's pixels as symbols: colours numbered as listed, then one for "as before"
+      // (an image with all 256 colours has no pixel "as before").
+      std::array<uint8_t, 256> symbol_of_index{};
       for (int k = 0; k < 256; ++k) {
         const auto found =
             std::find(change.colours.begin(), change.colours.end(), ColourOf(frame.palette, k));
         symbol_of_index[static_cast<size_t>(k)] =
-            static_cast<uint16_t>(std::min<ptrdiff_t>(found - change.colours.begin(), 255));
+            static_cast<uint8_t>(std::min<ptrdiff_t>(found - change.colours.begin(), 255));
       }
+      const auto as_before = static_cast<uint8_t>(std::min<size_t>(change.colours.size(), 255));
       symbols.clear();
       for (int y = change.y0; y <= change.y1; ++y) {
         for (int x = change.x0; x <= change.x1; ++x) {
           const auto i = static_cast<size_t>(y * kWidth + x);
-          symbols.push_back(change.drawn[i] ? symbol_of_index[frame.pixels[i]] : uint16_t{256});
+          symbols.push_back(change.drawn[i] ? symbol_of_index[frame.pixels[i]] : as_before);
         }
       }
       images.push_back(

@@ -1,0 +1,142 @@
+// Helpers for compare.sh, working on a folder of RAW frames taken at a fixed frame rate:
+//   gif_tools plain OUT.gif FPS HOLD_CS FRAME.raw...   every frame whole, one colour table, no
+//                                                     transparency: the plain GIF of the frames
+//   gif_tools check GIF FPS FRAME.raw...              decodes GIF and compares, at each frame's
+//                                                     time, what a viewer shows with the frame
+#include <gif_lib.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/record/gif_reader.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight;
+
+struct RawFrame {
+  std::array<uint8_t, 768> palette;
+  std::vector<uint8_t> pixels;
+};
+
+RawFrame ReadRaw(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() != 32 + 768 + kPixels)
+    throw std::runtime_error(std::string(path) + ": not a frame");
+  RawFrame frame;
+  std::memcpy(frame.palette.data(), bytes.data() + 32, 768);
+  frame.pixels.assign(bytes.begin() + 800, bytes.end());
+  return frame;
+}
+
+// Centiseconds from the start to frame k at fps, rounded: delays add up without drift.
+int StartCs(int k, int fps) { return (k * 200 / fps + 1) / 2; }
+
+void Check(GifFileType* gif, int result) {
+  if (result == GIF_ERROR) throw std::runtime_error(GifErrorString(gif->Error));
+}
+
+int Plain(int argc, char** argv) {
+  const int fps = std::atoi(argv[3]);
+  const int hold_cs = std::atoi(argv[4]);
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(argv[2], false, &error);
+  if (gif == nullptr) throw std::runtime_error(GifErrorString(error));
+  EGifSetGifVersion(gif, true);
+  const int count = argc - 5;
+  std::vector<GifPixelType> line(kWidth);
+  for (int k = 0; k < count; ++k) {
+    const RawFrame frame = ReadRaw(argv[5 + k]);
+    std::array<GifColorType, 256> colours;
+    for (int c = 0; c < 256; ++c) {
+      colours[c] = {frame.palette[3 * c], frame.palette[3 * c + 1], frame.palette[3 * c + 2]};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    if (k == 0) {
+      Check(gif, EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map));
+      Check(gif, EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE));
+      Check(gif, EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"));
+      const uint8_t loop[3] = {1, 0, 0};
+      Check(gif, EGifPutExtensionBlock(gif, 3, loop));
+      Check(gif, EGifPutExtensionTrailer(gif));
+    }
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = k + 1 < count ? StartCs(k + 1, fps) - StartCs(k, fps) : hold_cs;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    Check(gif, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+    Check(gif, EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, k == 0 ? nullptr : map));
+    for (int y = 0; y < kHeight; ++y) {
+      std::memcpy(line.data(), frame.pixels.data() + y * kWidth, kWidth);
+      Check(gif, EGifPutLine(gif, line.data(), kWidth));
+    }
+    GifFreeMapObject(map);
+  }
+  if (EGifCloseFile(gif, &error) == GIF_ERROR) throw std::runtime_error(GifErrorString(error));
+  return 0;
+}
+
+int CheckGif(int argc, char** argv) {
+  const record::GifMovie movie = record::ReadGif(argv[2]);
+  const int fps = std::atoi(argv[3]);
+  if (movie.width != kWidth || movie.height != kHeight) {
+    std::printf("size %dx%d, not 320x200\n", movie.width, movie.height);
+    return 1;
+  }
+  std::vector<int> starts;
+  int t = 0;
+  for (const auto& screen : movie.screens) {
+    starts.push_back(t);
+    t += screen.delay_cs;
+  }
+  long wrong_pixels = 0;
+  int wrong_frames = 0;
+  const int count = argc - 4;
+  size_t shown = 0;
+  for (int k = 0; k < count; ++k) {
+    const RawFrame frame = ReadRaw(argv[4 + k]);
+    const int at = StartCs(k, fps);
+    while (shown + 1 < starts.size() && starts[shown + 1] <= at) ++shown;
+    const std::vector<uint8_t>& rgb = movie.screens[shown].rgb;
+    long wrong = 0;
+    for (int i = 0; i < kPixels; ++i) {
+      const uint8_t* want = &frame.palette[3 * frame.pixels[i]];
+      wrong += std::memcmp(want, &rgb[3 * i], 3) != 0;
+    }
+    wrong_pixels += wrong;
+    wrong_frames += wrong != 0;
+  }
+  if (wrong_frames == 0) {
+    std::printf("exact\n");
+  } else {
+    std::printf("%d of %d frames differ (%ld pixels)\n", wrong_frames, count, wrong_pixels);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "plain" && argc >= 6) return Plain(argc, argv);
+    if (command == "check" && argc >= 5) return CheckGif(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "gif_tools: %s\n", error.what());
+    return 1;
+  }
+  std::fprintf(
+      stderr,
+      "usage: gif_tools plain OUT.gif FPS HOLD_CS FRAME.raw... | check GIF FPS FRAME.raw...\n");
+  return 2;
+}
