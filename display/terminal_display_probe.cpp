@@ -85,7 +85,7 @@ TerminalAnswers AskTerminal(int tty_fd, int keys_fd, int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string bytes;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd p{keys_fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left.count()));
