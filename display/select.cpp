@@ -5,13 +5,19 @@
 
 #include "display/headless_display.h"
 #include "display/terminal_console.h"
+#include "display/terminal_display.h"
 
 namespace pc {
 
-std::unique_ptr<Display> OpenDisplay(TerminalConsole& /*console*/) {
+std::unique_ptr<Display> OpenDisplay(TerminalConsole& console) {
   const char* setting = std::getenv("BANDSWEEP_DISPLAY");
-  const std::string_view wanted = setting ? setting : "auto";
-  (void)wanted;  // every choice is headless until a display that shows something exists
+  const std::string_view wanted = setting && *setting ? setting : "auto";
+  if (wanted == "none") return std::make_unique<HeadlessDisplay>();
+  // The terminal shows the run when asked to, or when the run is an interactive one in a
+  // terminal that draws colour (standard output on it, so the bells ring there too).
+  if (wanted == "terminal" || (wanted == "auto" && TerminalWanted(console))) {
+    if (auto terminal = OpenTerminalDisplay(console)) return terminal;
+  }
   return std::make_unique<HeadlessDisplay>();
 }
 

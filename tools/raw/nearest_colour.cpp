@@ -17,6 +17,18 @@ Rgb8 PixelAt(const FittedPicture& picture, size_t i) {
 
 }  // namespace
 
+uint8_t NearestIndex(Rgb8 c, const std::vector<Rgb8>& palette) {
+  uint8_t nearest = 0;
+  int best = std::numeric_limits<int>::max();
+  for (size_t k = 0; k < palette.size(); ++k) {
+    if (const int d = Distance(c, palette[k]); d < best) {
+      best = d;
+      nearest = static_cast<uint8_t>(k);
+    }
+  }
+  return nearest;
+}
+
 std::vector<uint8_t> NearestIndices(const FittedPicture& picture,
                                     const std::vector<Rgb8>& palette) {
   // Pictures repeat colours a lot; each distinct one is searched for once.
@@ -25,15 +37,7 @@ std::vector<uint8_t> NearestIndices(const FittedPicture& picture,
   for (size_t i = 0; i < indices.size(); ++i) {
     const Rgb8 c = PixelAt(picture, i);
     const auto [entry, is_new] = found.try_emplace((c.r << 16) | (c.g << 8) | c.b, 0);
-    if (is_new) {
-      int best = std::numeric_limits<int>::max();
-      for (size_t k = 0; k < palette.size(); ++k) {
-        if (const int d = Distance(c, palette[k]); d < best) {
-          best = d;
-          entry->second = static_cast<uint8_t>(k);
-        }
-      }
-    }
+    if (is_new) entry->second = NearestIndex(c, palette);
     indices[i] = entry->second;
   }
   return indices;

@@ -10,6 +10,9 @@
 
 namespace raw {
 
+// The index of the palette colour nearest to c.
+uint8_t NearestIndex(Rgb8 c, const std::vector<Rgb8>& palette);
+
 // The index into palette of the colour nearest to each pixel of the picture.
 std::vector<uint8_t> NearestIndices(const FittedPicture& picture, const std::vector<Rgb8>& palette);
 

@@ -163,19 +163,11 @@ std::vector<uint8_t> Remap(const FittedPicture& picture, const std::vector<Rgb8>
   Check(liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()),
         "remapping the picture");
   const liq_palette* palette = liq_get_palette(result.get());
-  std::vector<Rgb8> theirs;
-  for (unsigned i = 0; i < palette->count; ++i) {
-    theirs.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
-  }
   std::array<uint8_t, 256> to_ours{};
-  const FittedPicture their_colours{{0, 0, 0, 0, 0, 0, static_cast<int>(theirs.size()), 1}, [&] {
-                                      std::vector<uint8_t> rgba;
-                                      for (Rgb8 c : theirs)
-                                        rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
-                                      return rgba;
-                                    }()};
-  const std::vector<uint8_t> matched = NearestIndices(their_colours, colours);
-  std::copy(matched.begin(), matched.end(), to_ours.begin());
+  for (unsigned i = 0; i < palette->count; ++i) {
+    const liq_color& c = palette->entries[i];
+    to_ours[i] = NearestIndex(Rgb8{c.r, c.g, c.b}, colours);
+  }
   for (uint8_t& index : indices) index = to_ours[index];
   return indices;
 }
