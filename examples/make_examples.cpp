@@ -1,12 +1,11 @@
-// Paints the two example pictures and writes them as pic1.raw and pic2.raw, sharing one palette
-// ordered from dark to light, so the transition shows the second picture in its own colours and
-// reveals it from its shadows to its highlights.
+// Paints the two example pictures in full colour, several samples to a screen pixel, as binary
+// PPM files. The picture converter then turns them into pic1.raw and pic2.raw with one shared
+// palette ordered from dark to light (see examples/CMakeLists.txt).
 //
-//   make_examples OUTDIR
+//   make_examples DUSK.ppm PLANET.ppm
 //
 // Everything is procedural: a dusk over mountains and a lake, then a ringed planet in a starry sky.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +19,8 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 // The screen is shown at 4:3, so a pixel is 1.2 times as tall as it is wide.
 constexpr double kPixelAspect = 1.2;
+// Samples along each side of a screen pixel: the converter averages them into smooth edges.
+constexpr int kSamples = 4;
 
 struct Colour {
   double r, g, b;  // linear 0..1
@@ -61,11 +62,8 @@ double Fractal(double x, double y, int octaves) {
   return sum;
 }
 
-using Image = std::vector<Colour>;
-
 // Dusk: a glowing sky over three ranges of mountains, mirrored in a still lake.
-Image PaintDusk() {
-  Image img(kWidth * kHeight);
+Colour Dusk(double x, double y) {
   const double horizon = 128;
   const Colour zenith{0.01, 0.02, 0.10}, mid{0.30, 0.08, 0.20}, low{1.0, 0.40, 0.08};
   const double sun_x = 205, sun_y = 86, sun_r = 14;
@@ -94,27 +92,16 @@ Image PaintDusk() {
     }
     return c;
   };
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      Colour c;
-      if (y < horizon) {
-        c = land(x, y, sky(x, y));
-      } else {
-        // The lake mirrors the scene above, rippled and darkened with depth.
-        const double depth = (y - horizon) / (kHeight - horizon);
-        const double ripple = 3 * (ValueNoise(x / 7.0, y / 1.5) - 0.5) * (0.3 + depth);
-        const double my = std::clamp(2 * horizon - y, 0.0, horizon - 1);
-        c = Scale(land(x + ripple, my, sky(x + ripple, my)), 0.75 - 0.35 * depth);
-      }
-      img[y * kWidth + x] = c;
-    }
-  }
-  return img;
+  if (y < horizon) return land(x, y, sky(x, y));
+  // The lake mirrors the scene above, rippled and darkened with depth.
+  const double depth = (y - horizon) / (kHeight - horizon);
+  const double ripple = 3 * (ValueNoise(x / 7.0, y / 1.5) - 0.5) * (0.3 + depth);
+  const double my = std::clamp(2 * horizon - y, 0.0, horizon - 1);
+  return Scale(land(x + ripple, my, sky(x + ripple, my)), 0.75 - 0.35 * depth);
 }
 
 // Night: a lit, banded planet with a tilted ring, a small moon, and stars.
-Image PaintPlanet() {
-  Image img(kWidth * kHeight);
+Colour Planet(double x, double y) {
   const double cx = 150, cy = 102, radius = 62;  // in wide pixels; rows are stretched by 1.2
   const double light[3] = {-0.72, -0.40, 0.57};
   const double tilt = -0.35;
@@ -126,147 +113,81 @@ Image PaintPlanet() {
     if (d < 1.35 || d > 2.15) return -1.0;
     return d;
   };
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const double dx = x - cx, dy = (y - cy) * kPixelAspect;
-      // Background: deep blue-violet haze with stars.
-      const double haze = Fractal(x / 80.0, y / 80.0, 4);
-      Colour c = Mix({0.005, 0.005, 0.02}, {0.10, 0.03, 0.16}, haze * haze * 1.6);
-      const double star = Hash(x + 1000, y + 7);
-      if (star > 0.992) c = Add(c, Scale({0.9, 0.9, 1.0}, (star - 0.992) / 0.008));
-      const double rr = (dx * dx + dy * dy) / (radius * radius);
-      const double ring = ring_at(dx, dy);
-      // The ring half in front of the planet is the lower one.
-      const bool ring_in_front = ring > 0 && (-dx * std::sin(tilt) + dy * std::cos(tilt)) > 0;
-      auto ring_colour = [&](double d) {
-        const double bands = 0.55 + 0.45 * std::sin(d * 40) * std::sin(d * 11);
-        const double gap = (d > 1.72 && d < 1.78) ? 0.15 : 1.0;
-        return Scale({0.85, 0.72, 0.52}, bands * gap);
-      };
-      if (ring > 0 && !ring_in_front && rr >= 1) c = ring_colour(ring);
-      if (rr < 1) {
-        const double nz = std::sqrt(1 - rr);
-        const double nx = dx / radius, ny = dy / radius;
-        const double lambert = std::max(0.0, nx * light[0] + ny * light[1] + nz * light[2]);
-        const double lat = ny + 0.08 * std::sin(nx * 9);
-        const double band = 0.5 + 0.5 * std::sin(lat * 14 + 3 * Fractal(nx * 3, lat * 8, 3));
-        Colour surface = Mix({0.10, 0.45, 0.55}, {0.80, 0.85, 0.60}, band);
-        surface = Mix(surface, {0.95, 0.55, 0.30}, Smooth(0.2, 0.0, std::abs(lat - 0.35)) * 0.6);
-        c = Scale(surface, 0.04 + 0.96 * lambert);
-        // The ring's shadow on the planet.
-        const double sx = dx + 25, sy = dy - 10;
-        if (ring_at(sx, sy) > 0) c = Scale(c, 0.35);
-        c = Add(c, Scale({0.2, 0.4, 0.6}, 0.25 * std::pow(1 - nz, 3)));  // atmosphere rim
-      }
-      if (ring_in_front) c = Mix(c, ring_colour(ring), 0.85);
-      // A small moon up to the right.
-      const double mx = x - 262, my = (y - 40) * kPixelAspect, mr = 13;
-      if (mx * mx + my * my < mr * mr) {
-        const double nz = std::sqrt(1 - (mx * mx + my * my) / (mr * mr));
-        const double lit = std::max(0.0, (mx * light[0] + my * light[1]) / mr + nz * light[2]);
-        const double crater = 0.75 + 0.25 * Fractal(mx / 4 + 50, my / 4, 3);
-        c = Scale({0.75, 0.72, 0.70}, (0.03 + lit) * crater);
-      }
-      img[y * kWidth + x] = c;
-    }
+  const double dx = x - cx, dy = (y - cy) * kPixelAspect;
+  // Background: deep blue-violet haze with stars.
+  const double haze = Fractal(x / 80.0, y / 80.0, 4);
+  Colour c = Mix({0.005, 0.005, 0.02}, {0.10, 0.03, 0.16}, haze * haze * 1.6);
+  // Stars are whole screen pixels, so they stay sharp.
+  const double star = Hash(static_cast<int>(x) + 1000, static_cast<int>(y) + 7);
+  if (star > 0.992) c = Add(c, Scale({0.9, 0.9, 1.0}, (star - 0.992) / 0.008));
+  const double rr = (dx * dx + dy * dy) / (radius * radius);
+  const double ring = ring_at(dx, dy);
+  // The ring half in front of the planet is the lower one.
+  const bool ring_in_front = ring > 0 && (-dx * std::sin(tilt) + dy * std::cos(tilt)) > 0;
+  auto ring_colour = [&](double d) {
+    const double bands = 0.55 + 0.45 * std::sin(d * 40) * std::sin(d * 11);
+    const double gap = (d > 1.72 && d < 1.78) ? 0.15 : 1.0;
+    return Scale({0.85, 0.72, 0.52}, bands * gap);
+  };
+  if (ring > 0 && !ring_in_front && rr >= 1) c = ring_colour(ring);
+  if (rr < 1) {
+    const double nz = std::sqrt(1 - rr);
+    const double nx = dx / radius, ny = dy / radius;
+    const double lambert = std::max(0.0, nx * light[0] + ny * light[1] + nz * light[2]);
+    const double lat = ny + 0.08 * std::sin(nx * 9);
+    const double band = 0.5 + 0.5 * std::sin(lat * 14 + 3 * Fractal(nx * 3, lat * 8, 3));
+    Colour surface = Mix({0.10, 0.45, 0.55}, {0.80, 0.85, 0.60}, band);
+    surface = Mix(surface, {0.95, 0.55, 0.30}, Smooth(0.2, 0.0, std::abs(lat - 0.35)) * 0.6);
+    c = Scale(surface, 0.04 + 0.96 * lambert);
+    // The ring's shadow on the planet.
+    const double sx = dx + 25, sy = dy - 10;
+    if (ring_at(sx, sy) > 0) c = Scale(c, 0.35);
+    c = Add(c, Scale({0.2, 0.4, 0.6}, 0.25 * std::pow(1 - nz, 3)));  // atmosphere rim
   }
-  return img;
+  if (ring_in_front) c = Mix(c, ring_colour(ring), 0.85);
+  // A small moon up to the right.
+  const double mx = x - 262, my = (y - 40) * kPixelAspect, mr = 13;
+  if (mx * mx + my * my < mr * mr) {
+    const double nz = std::sqrt(1 - (mx * mx + my * my) / (mr * mr));
+    const double lit = std::max(0.0, (mx * light[0] + my * light[1]) / mr + nz * light[2]);
+    const double crater = 0.75 + 0.25 * Fractal(mx / 4 + 50, my / 4, 3);
+    c = Scale({0.75, 0.72, 0.70}, (0.03 + lit) * crater);
+  }
+  return c;
 }
 
-// --- One palette for both pictures ---
-
-struct Rgb6 {
-  int r, g, b;  // what the colour table holds
-};
-
-int To6(double linear) {
+int ToSrgb8(double linear) {
+  linear = std::clamp(linear, 0.0, 1.0);
   const double srgb = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-  return std::clamp(static_cast<int>(std::lround(srgb * 63)), 0, 63);
+  return static_cast<int>(std::lround(srgb * 255));
 }
 
-double Luma(const Rgb6& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
-
-int Distance(const Rgb6& a, const Rgb6& b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-}
-
-// k-means over the 6-bit colours of both pictures, seeded along the brightness of the pixels.
-std::vector<Rgb6> SharedPalette(const std::vector<Rgb6>& pixels) {
-  std::vector<Rgb6> sorted = pixels;
-  std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return Luma(a) < Luma(b); });
-  std::vector<Rgb6> palette(256);
-  for (int k = 0; k < 256; ++k) palette[k] = sorted[(sorted.size() - 1) * k / 255];
-  std::vector<int> nearest(pixels.size());
-  for (int iteration = 0; iteration < 12; ++iteration) {
-    std::vector<std::array<long, 4>> sums(256, {0, 0, 0, 0});
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      int best = 0, best_d = 1 << 30;
-      for (int k = 0; k < 256; ++k) {
-        const int d = Distance(pixels[i], palette[k]);
-        if (d < best_d) best_d = d, best = k;
-      }
-      nearest[i] = best;
-      sums[best][0] += pixels[i].r, sums[best][1] += pixels[i].g, sums[best][2] += pixels[i].b;
-      ++sums[best][3];
+// Writes the picture, kSamples x kSamples points to a screen pixel, in sRGB.
+bool WritePpm(const std::string& path, Colour (*paint)(double, double)) {
+  const int width = kWidth * kSamples, height = kHeight * kSamples;
+  std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const Colour c = paint((column + 0.5) / kSamples, (row + 0.5) / kSamples);
+      for (double v : {c.r, c.g, c.b}) bytes.push_back(static_cast<char>(ToSrgb8(v)));
     }
-    for (int k = 0; k < 256; ++k) {
-      if (sums[k][3] == 0) continue;
-      const long n = sums[k][3];
-      palette[k] = {static_cast<int>((sums[k][0] + n / 2) / n),
-                    static_cast<int>((sums[k][1] + n / 2) / n),
-                    static_cast<int>((sums[k][2] + n / 2) / n)};
-    }
-  }
-  std::stable_sort(palette.begin(), palette.end(), [](auto& a, auto& b) { return Luma(a) < Luma(b); });
-  return palette;
-}
-
-bool WriteRaw(const std::string& path, const std::vector<Rgb6>& palette,
-              const std::vector<Rgb6>& pixels) {
-  std::vector<uint8_t> file(32, 0);
-  for (const Rgb6& c : palette) {
-    // 8-bit components whose top six bits are the table's value.
-    for (int v : {c.r, c.g, c.b}) file.push_back(static_cast<uint8_t>((v << 2) | (v >> 4)));
-  }
-  for (const Rgb6& p : pixels) {
-    int best = 0, best_d = 1 << 30;
-    for (int k = 0; k < 256; ++k) {
-      const int d = Distance(p, palette[k]);
-      if (d < best_d) best_d = d, best = k;
-    }
-    file.push_back(static_cast<uint8_t>(best));
   }
   const std::string temporary = path + ".tmp";
   std::ofstream out(temporary, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   return out && std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-std::vector<Rgb6> To6Bit(const Image& img) {
-  std::vector<Rgb6> out;
-  out.reserve(img.size());
-  for (const Colour& c : img) out.push_back({To6(c.r), To6(c.g), To6(c.b)});
-  return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_examples OUTDIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_examples DUSK.ppm PLANET.ppm\n");
     return 2;
   }
-  const std::string folder = argv[1];
-  const std::vector<Rgb6> dusk = To6Bit(PaintDusk());
-  const std::vector<Rgb6> planet = To6Bit(PaintPlanet());
-  std::vector<Rgb6> both = dusk;
-  both.insert(both.end(), planet.begin(), planet.end());
-  const std::vector<Rgb6> palette = SharedPalette(both);
-  if (!WriteRaw(folder + "/pic1.raw", palette, dusk) ||
-      !WriteRaw(folder + "/pic2.raw", palette, planet)) {
-    std::fprintf(stderr, "make_examples: cannot write the pictures into %s\n", folder.c_str());
+  if (!WritePpm(argv[1], Dusk) || !WritePpm(argv[2], Planet)) {
+    std::fprintf(stderr, "make_examples: cannot write the pictures\n");
     return 2;
   }
   return 0;
