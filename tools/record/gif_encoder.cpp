@@ -173,6 +173,12 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
     }
     Check(EGifPutLine(gif_, line_.data(), width));
   }
+  // giflib keeps its copy of a local table until the next image, which forgets it unfreed when
+  // it has none of its own.
+  if (gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   ++images_;
 }
 
