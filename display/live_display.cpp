@@ -15,7 +15,10 @@ void LiveDisplay::ModeSet(uint8_t mode) {
 
 void LiveDisplay::Progress(const Moment& moment) {
   pacer_.WaitFor(moment.emulated_ns);
-  if (graphics_shown_ && pacer_.FrameDue()) Present();
+  if (graphics_shown_ && pacer_.FrameDue()) {
+    Present();
+    pacer_.FramePresented();
+  }
 }
 
 bool LiveDisplay::WaitKeys(Console& console, KeyBuffer& keys) {

@@ -47,4 +47,6 @@ bool Pacer::FrameDue() {
   return true;
 }
 
+void Pacer::FramePresented() { last_frame_ = Clock::now(); }
+
 }  // namespace pc

@@ -25,6 +25,10 @@ class Pacer {
   // since the last one. Marks the frame as presented when it returns true.
   bool FrameDue();
 
+  // The frame FrameDue asked for has been presented. The next one is due a refresh interval after
+  // this, so however slowly a display presents, the run keeps time enough to hold its pace.
+  void FramePresented();
+
   double speed() const { return speed_; }
 
  private:

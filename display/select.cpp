@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "display/headless_display.h"
+#include "display/sdl_window.h"
 #include "display/terminal_console.h"
 #include "display/terminal_display.h"
 
@@ -13,6 +14,10 @@ std::unique_ptr<Display> OpenDisplay(TerminalConsole& console) {
   const char* setting = std::getenv("BANDSWEEP_DISPLAY");
   const std::string_view wanted = setting && *setting ? setting : "auto";
   if (wanted == "none") return std::make_unique<HeadlessDisplay>();
+  // Without a desktop, auto does not try a window, which could take over the whole screen.
+  if (wanted == "window" || (wanted == "auto" && DesktopAvailable())) {
+    if (auto window = OpenWindowDisplay(console)) return window;
+  }
   // The terminal shows the run when asked to, or when the run is an interactive one in a
   // terminal that draws colour (standard output on it, so the bells ring there too).
   if (wanted == "terminal" || (wanted == "auto" && TerminalWanted(console))) {

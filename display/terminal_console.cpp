@@ -16,6 +16,8 @@ namespace pc {
 namespace {
 
 constexpr char kClearAndHome[] = "\x1b[H\x1b[2J";
+// How long the rest of a key's sequence may take to arrive after its first bytes.
+constexpr int kSequenceRestMs = 50;
 
 // A terminal belongs to one session at most, and a session has one controlling terminal: fd is
 // that terminal when its session is ours.
@@ -72,7 +74,23 @@ bool TerminalConsole::WaitKeys(KeyBuffer& keys, int timeout_ms) {
     input_ended_ = true;
     return false;
   }
-  keys.insert(keys.end(), bytes, bytes + got);
+  if (!stdin_is_terminal_) {
+    keys.insert(keys.end(), bytes, bytes + got);
+    return true;
+  }
+  // The terminal sends cursor and function keys as sequences: they become the PC's codes. A
+  // sequence cut short has its rest on the way, or was the Escape key alone.
+  key_decoder_.Feed({reinterpret_cast<const char*>(bytes), static_cast<size_t>(got)}, keys);
+  while (key_decoder_.Pending()) {
+    pollfd rest{STDIN_FILENO, POLLIN, 0};
+    const ssize_t more =
+        poll(&rest, 1, kSequenceRestMs) > 0 ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
+    if (more <= 0) {
+      key_decoder_.Flush(keys);
+      break;
+    }
+    key_decoder_.Feed({reinterpret_cast<const char*>(bytes), static_cast<size_t>(more)}, keys);
+  }
   return true;
 }
 

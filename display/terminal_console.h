@@ -1,7 +1,8 @@
 // The console on a Unix terminal: the controlling terminal is the text screen, standard output is
-// the process's own, and keys come from standard input, one byte each.
+// the process's own, and keys come from standard input as the PC's key codes.
 #pragma once
 
+#include "display/key_translate.h"
 #include "display/platform.h"
 
 namespace pc {
@@ -32,6 +33,7 @@ class TerminalConsole final : public Console {
   bool stdout_is_terminal_ = false;
   bool stdin_is_terminal_ = false;
   bool input_ended_ = false;
+  TerminalKeyDecoder key_decoder_;
 };
 
 }  // namespace pc

@@ -1,0 +1,83 @@
+// Presenting one frame in the window: what each of the ~70 presents a second costs the run. Needs
+// a desktop (or Xvfb); the goal is well under a millisecond of processor time per frame.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "display/sdl_screen.h"
+#include "display/vga.h"
+
+namespace {
+
+class Window {
+ public:
+  Window() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) screen_ = pc::SdlScreen::Open("bandsweep bench");
+  }
+  ~Window() {
+    screen_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  pc::SdlScreen* screen() { return screen_.get(); }
+
+ private:
+  std::unique_ptr<pc::SdlScreen> screen_;
+};
+
+void FillScreen() {
+  for (int i = 0; i < vga::kScreenBytes; ++i)
+    vga::memory[i] = static_cast<uint8_t>(i * 7 + i / 320);
+}
+
+// A frame of the passes: the pixels changed, the colour table did not.
+void BM_PresentFrame(benchmark::State& state) {
+  Window window;
+  if (window.screen() == nullptr) {
+    state.SkipWithError("no window can be opened here");
+    return;
+  }
+  FillScreen();
+  for (auto _ : state) {
+    ++vga::memory[32000];
+    window.screen()->Present(vga::memory, vga::Colours(), 1);
+  }
+}
+
+// Only this program's share of a frame: the pixels through the colour table into the texture.
+// The rest of a present is the graphics driver's, fast on a graphics card and slow where it draws
+// in software (Xvfb).
+void BM_UploadFrame(benchmark::State& state) {
+  Window window;
+  if (window.screen() == nullptr) {
+    state.SkipWithError("no window can be opened here");
+    return;
+  }
+  FillScreen();
+  for (auto _ : state) {
+    ++vga::memory[32000];
+    window.screen()->Upload(vga::memory, vga::Colours(), 1);
+  }
+}
+
+// A frame after the colour table changed: the colours are converted again.
+void BM_PresentFrameNewColours(benchmark::State& state) {
+  Window window;
+  if (window.screen() == nullptr) {
+    state.SkipWithError("no window can be opened here");
+    return;
+  }
+  FillScreen();
+  uint32_t version = 0;
+  for (auto _ : state) window.screen()->Present(vga::memory, vga::Colours(), ++version);
+}
+
+}  // namespace
+
+// Processor time of the whole process, so work the graphics driver does in threads of its own
+// counts as well.
+BENCHMARK(BM_PresentFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UploadFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrameNewColours)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,138 @@
+#include "display/sdl_window_display.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/pacer.h"
+#include "display/sdl_keys.h"
+#include "display/sdl_window.h"
+#include "display/vga.h"
+
+namespace pc {
+namespace {
+
+constexpr char kTitle[] = "bandsweep";
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool DesktopAvailable() {
+  return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+
+std::unique_ptr<Display> OpenWindowDisplay(Console& console) {
+  return SdlWindowDisplay::Open(console, Pacer::SpeedFromEnvironment());
+}
+
+std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, double speed) {
+  // The terminal's signal handlers stay in charge: Ctrl-C is a key, and a fatal signal restores
+  // the terminal.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  return std::unique_ptr<SdlWindowDisplay>(new SdlWindowDisplay(console, speed));
+}
+
+SdlWindowDisplay::SdlWindowDisplay(Console& console, double speed)
+    : LiveDisplay(speed), console_(console) {}
+
+SdlWindowDisplay::~SdlWindowDisplay() = default;
+
+void SdlWindowDisplay::ShowGraphics(bool on) {
+  if (!on) {
+    screen_.reset();
+    return;
+  }
+  screen_ = SdlScreen::Open(kTitle);
+  if (screen_) SDL_StartTextInput();
+}
+
+void SdlWindowDisplay::Show() {
+  if (screen_) screen_->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+}
+
+void SdlWindowDisplay::Present() {
+  // Presents come at every refresh while the program runs: the moment to take the window's
+  // events, so keys are buffered and a close is noticed at once.
+  PumpEvents();
+  Show();
+}
+
+std::optional<ScreenCapture> SdlWindowDisplay::Capture() {
+  if (!screen_) return std::nullopt;
+  return screen_->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
+}
+
+void SdlWindowDisplay::Bells(int count) { bell_.Ring(count); }
+
+void SdlWindowDisplay::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) HandleEvent(event);
+}
+
+void SdlWindowDisplay::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      EndNow();
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndNow();
+      // While the program waits nothing else draws: a window uncovered or resized is drawn here.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Show();
+      }
+      break;
+    case SDL_KEYDOWN:
+      chord_ = IsChord(event.key.keysym);
+      if (IsFullScreenToggle(event.key.keysym)) {
+        if (event.key.repeat == 0 && screen_) screen_->ToggleFullScreen();
+      } else {
+        AppendWindowKey(event.key.keysym, typed_);
+      }
+      break;
+    case SDL_TEXTINPUT:
+      // Alt or Ctrl with a key gave its code at the key press; text it brings is no key.
+      if (!chord_) AppendWindowText(event.text.text, typed_);
+      chord_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlWindowDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
+  if (!screen_) return console.WaitKeys(keys, -1);  // no window: the terminal's keys alone
+  for (;;) {
+    PumpEvents();
+    keys.insert(keys.end(), typed_.begin(), typed_.end());
+    typed_.clear();
+    // The terminal's keys, without waiting. When its input has ended the wait ends too, as it
+    // does without the window.
+    if (!console.WaitKeys(keys, 0)) return !keys.empty();
+    if (!keys.empty()) return true;
+
+    // Sleep until the window has an event or the terminal has input.
+    const int fd = console.KeyFd();
+    if (fd >= 0) input_watch_.Start(fd);
+    SDL_Event event;
+    const bool got = SDL_WaitEvent(&event) == 1;
+    if (fd >= 0) input_watch_.Stop();
+    if (got) HandleEvent(event);
+  }
+}
+
+void SdlWindowDisplay::EndNow() {
+  // As after the program's last step: the window goes, the text screen comes back cleared, and
+  // the terminal is restored as the process exits.
+  screen_.reset();
+  console_.TextModeSet();
+  std::fflush(stdout);
+  SDL_Quit();
+  std::exit(0);
+}
+
+}  // namespace pc
