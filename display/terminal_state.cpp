@@ -29,6 +29,7 @@ char undo_text[256] = {};
 std::atomic<int> undo_length{0};
 
 std::atomic<int> handed_back{0};  // the terminal was given back by a stop and not yet retaken
+std::atomic<int> hand_backs{0};   // how many times, for writes that a stop cut short
 std::atomic<int> changes{0};
 int change_pipe[2] = {-1, -1};
 
@@ -136,7 +137,10 @@ void OnFatalSignal(int sig) {
 // would, and take the terminal again when continued.
 void OnStop(int sig) {
   const int saved_errno = errno;
-  if (RestoreNow()) handed_back.store(1);
+  if (RestoreNow()) {
+    handed_back.store(1);
+    hand_backs.fetch_add(1);
+  }
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigaction(sig, &action, nullptr);
@@ -227,7 +231,10 @@ int TerminalTakeChanges() {
 }
 
 bool TerminalWrite(int fd, const char* text, size_t length) {
+  const int hand_backs_before = hand_backs.load();
   while (length > 0) {
+    // Stopped and continued in the middle: the rest belonged to a screen that is gone.
+    if (hand_backs.load() != hand_backs_before) return true;
     const ssize_t n = write(fd, text, length);
     if (n > 0) {
       text += n;

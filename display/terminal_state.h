@@ -37,7 +37,9 @@ int TerminalChangeFd();
 // The changes since the last call, as a mask of TerminalChange; clears them.
 int TerminalTakeChanges();
 
-// Writes all of text to fd, retrying after signals. Returns false if the terminal refused it.
+// Writes all of text to fd, retrying after signals. Returns false if the terminal refused it. If
+// the process is stopped meanwhile and hands the terminal back, the rest is dropped: it would land
+// on the user's own screen, and whoever draws redraws after the continue anyway.
 bool TerminalWrite(int fd, const char* text, size_t length);
 
 }  // namespace pc
