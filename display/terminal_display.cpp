@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "display/key_translate.h"
 #include "display/terminal_console.h"
 #include "display/terminal_display_probe.h"
 #include "display/terminal_state.h"
@@ -138,14 +139,13 @@ void TerminalDisplay::Send(const std::string& bytes) {
 }
 
 void TerminalDisplay::FilterLateAnswer(std::string& bytes) {
-  if (!options_.awaiting_answer) return;
-  std::string all = options_.pending_answer + bytes;
+  if (options_.late_answer_start.empty()) return;
+  std::string all = options_.late_answer_start + bytes;
   TerminalAnswers ignored;
   if (TakeAnswers(all, ignored)) {
-    options_.awaiting_answer = false;
-    options_.pending_answer.clear();
+    options_.late_answer_start.clear();
   } else {
-    options_.pending_answer = TakeIncompleteTail(all);
+    options_.late_answer_start = TakeIncompleteTail(all);
   }
   bytes = std::move(all);
 }
@@ -205,9 +205,13 @@ std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
       options.cell_width_px = answers.width_px / size.ws_col;
       options.cell_height_px = answers.height_px / size.ws_row;
     }
-    options.early_keys = std::move(answers.keys);
-    options.awaiting_answer = !answers.answered;
-    options.pending_answer = std::move(answers.pending);
+    // Keys typed meanwhile become the PC's codes, as the console makes them of every key.
+    KeyBuffer typed;
+    TerminalKeyDecoder decoder;
+    decoder.Feed(answers.keys, typed);
+    decoder.Flush(typed);
+    options.early_keys.assign(typed.begin(), typed.end());
+    options.late_answer_start = std::move(answers.pending);
   }
   return std::make_unique<TerminalDisplay>(tty_fd, std::move(options));
 }

@@ -159,8 +159,7 @@ TEST_F(TerminalDisplayTest, KeysTypedWhileTheTerminalWasAskedComeFirst) {
 TEST_F(TerminalDisplayTest, ALateAnswerIsNoKey) {
   PipeConsole console;
   auto options = Unpaced();
-  options.awaiting_answer = true;
-  options.pending_answer = "\x1b[?6";  // its start came before the time limit
+  options.late_answer_start = "\x1b[?6";  // its start came before the time limit
   TerminalDisplay display(pty_.slave(), options);
   console.Type("2;4ck");
   pc::KeyBuffer keys;
