@@ -36,10 +36,7 @@ void SdlBell::Ring(int count) {
     wanted.samples = 1024;
     SDL_AudioSpec got{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return;
-    }
+    if (device_ == 0) return;
     sample_rate_ = got.freq;
   }
   if (device_ == 0) return;
@@ -59,7 +56,7 @@ SdlBell::~SdlBell() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // SDL's audio stays initialised until the process ends, as its video does.
 }
 
 }  // namespace pc

@@ -33,7 +33,11 @@ std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, doubl
   // the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  // SDL stays initialised, and its graphics driver loaded, until the process ends: shutting them
+  // down gains nothing at the end of a run, and the desktop's libraries, unloaded, would leave
+  // what they never free to the leak checker as allocations of unknown origin.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_GL_LoadLibrary(nullptr);
   return std::unique_ptr<SdlWindowDisplay>(new SdlWindowDisplay(console, speed));
 }
 
@@ -131,8 +135,10 @@ void SdlWindowDisplay::EndNow() {
   screen_.reset();
   console_.TextModeSet();
   std::fflush(stdout);
-  SDL_Quit();
   std::exit(0);
 }
 
 }  // namespace pc
+
+// For the leak checker of sanitizer builds: what the desktop's libraries keep to the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

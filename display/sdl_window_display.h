@@ -40,13 +40,6 @@ class SdlWindowDisplay final : public LiveDisplay {
   // The window was closed: the program ends at once, as after its last step.
   [[noreturn]] void EndNow();
 
-  // Owns SDL's video for as long as the display lives; declared first, so it goes last.
-  struct Video {
-    Video() = default;
-    Video(const Video&) = delete;
-    Video& operator=(const Video&) = delete;
-    ~Video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-  } video_;
   Console& console_;
   InputWatch input_watch_;
   SdlBell bell_;
