@@ -26,9 +26,21 @@ bool IsControllingTerminal(int fd) {
   return session >= 0 && session == getsid(0);
 }
 
+// A standard stream that was closed at start gets /dev/null: a closed input has ended, a closed
+// output takes nothing. Without this, the terminal opened next would become "standard input".
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null_fd = open("/dev/null", O_RDWR);  // takes the lowest free number: fd
+      if (null_fd >= 0 && null_fd != fd) close(null_fd);
+    }
+  }
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole() {
+  OpenClosedStandardStreams();
   // A closed pipe on standard output must not kill the run before the terminal is restored.
   std::signal(SIGPIPE, SIG_IGN);
   stdout_is_terminal_ = isatty(STDOUT_FILENO) != 0;

@@ -122,6 +122,15 @@ run_case stdout-is-dev-full --stdout full -- 'expect:\x1b[2J' 'key:x' 'expect:\x
 run_case stdout-is-a-closed-pipe --stdout closed-pipe -- 'expect:\x1b[2J' 'key:xy' \
   'expect:\x1b[?1049l'
 
+run_case stdout-closed --stdout closed -- 'expect:\x1b[2J' 'key:xy' 'expect:\x1b[?1049l'
+# No input at all: both waits return at once, as at the end of a redirected input.
+run_case stdin-closed --stdin closed -- 'expect:\x1b[?1049h' 'expect:\x1b[?1049l'
+
+# --- Keys that are keys, and the one that is not ---
+new_folder keys
+run_case ctrl-c-and-ctrl-backslash-are-keys -- 'expect:FOREVER' 'key:\x03' 'expect:\a\a\a\a' \
+  'key:\x1c'
+
 # --- The terminal resized, the run stopped and continued ---
 new_folder jobs
 launcher=(env BANDSWEEP_SPEED=1)  # time for three resizes before the bells

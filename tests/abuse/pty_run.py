@@ -128,6 +128,10 @@ class Job:
                 elif stdout_kind.startswith("file:"):
                     fd = os.open(stdout_kind[5:], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
                     os.dup2(fd, 1)
+                if stdin_kind == "closed":
+                    os.close(0)
+                if stdout_kind == "closed":
+                    os.close(1)
                 os.closerange(3, 256)
                 os.execvpe(argv[0], argv, env)
             try:
