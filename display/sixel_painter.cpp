@@ -51,7 +51,9 @@ SixelPainter::~SixelPainter() {
 
 int SixelPainter::Collect(char* data, int size, void* self) {
   auto* painter = static_cast<SixelPainter*>(self);
-  if (painter->sink_ != nullptr && size > 0) painter->sink_->append(data, static_cast<size_t>(size));
+  if (painter->sink_ != nullptr && size > 0) {
+    painter->sink_->append(data, static_cast<size_t>(size));
+  }
   return size;
 }
 
@@ -65,8 +67,7 @@ void SixelPainter::Forget() {
   must_clear_ = true;
 }
 
-bool SixelPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours,
-                         std::string& out) {
+bool SixelPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out) {
   if (dither_ == nullptr || output_ == nullptr) return false;
   const bool same = !last_pixels_.empty() && colours == last_colours_ &&
                     std::memcmp(pixels, last_pixels_.data(), vga::kScreenBytes) == 0;

@@ -15,7 +15,7 @@ namespace pc {
 
 // Where the image sits: in cells (for the cursor) and its size in terminal pixels.
 struct SixelArea {
-  int left = 0, top = 0;      // cell column and row of its top-left corner, from 0
+  int left = 0, top = 0;  // cell column and row of its top-left corner, from 0
   int width_px = vga::kWidth;
   int height_px = 240;
   bool operator==(const SixelArea&) const = default;

@@ -193,8 +193,8 @@ std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
 
   TerminalDisplay::Options options;
   options.speed = Pacer::SpeedFromEnvironment();
-  options.drawing = wanted == "sixel" ? TerminalDisplay::Drawing::kSixel
-                                      : TerminalDisplay::Drawing::kBlocks;
+  options.drawing =
+      wanted == "sixel" ? TerminalDisplay::Drawing::kSixel : TerminalDisplay::Drawing::kBlocks;
   // Only a terminal that is also the keyboard can be asked: its answer comes in with the keys.
   if (wanted != "blocks" && console.KeysFromTerminal()) {
     TerminalAnswers answers = AskTerminal(tty_fd, console.KeyFd(), kAskTimeoutMs);

@@ -24,7 +24,7 @@ class TerminalDisplay final : public LiveDisplay {
     Drawing drawing = Drawing::kBlocks;
     double speed = 1.0;
     int cell_width_px = 0, cell_height_px = 0;  // 0 when unknown
-    std::string early_keys;                    // typed while the terminal was asked, as PC codes
+    std::string early_keys;                     // typed while the terminal was asked, as PC codes
     // The start of the terminal's answer, cut off by the time limit: the rest comes in with the
     // keys and is no key.
     std::string late_answer_start;

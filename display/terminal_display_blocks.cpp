@@ -116,8 +116,7 @@ void BlockPainter::Forget() {
   must_clear_ = true;
 }
 
-void BlockPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours,
-                         std::string& out) {
+void BlockPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out) {
   if (shown_.empty()) Resize(80, 24);
   const bool same = !last_pixels_.empty() && colours == last_colours_ &&
                     std::memcmp(pixels, last_pixels_.data(), vga::kScreenBytes) == 0;
@@ -164,7 +163,8 @@ void BlockPainter::Sample(const uint8_t* pixels, const vga::ColourTable& colours
         g += s[1] * t->weight;
         b += s[2] * t->weight;
       }
-      out[x] = (r + total / 2) / total << 16 | (g + total / 2) / total << 8 | (b + total / 2) / total;
+      out[x] =
+          (r + total / 2) / total << 16 | (g + total / 2) / total << 8 | (b + total / 2) / total;
     }
   }
 }

@@ -64,9 +64,9 @@ class BlockPainter {
 
   CellArea area_;
   AxisSampler across_, down_;
-  std::vector<uint32_t> row_sums_;  // horizontally filtered source rows, 3 channels
-  std::vector<uint32_t> sampled_;   // 0xRRGGBB per half-cell pixel
-  std::vector<uint64_t> shown_;     // per cell: upper << 32 | lower, or kUnknown
+  std::vector<uint32_t> row_sums_;    // horizontally filtered source rows, 3 channels
+  std::vector<uint32_t> sampled_;     // 0xRRGGBB per half-cell pixel
+  std::vector<uint64_t> shown_;       // per cell: upper << 32 | lower, or kUnknown
   std::vector<uint8_t> last_pixels_;  // what the last Paint sampled, to skip unchanged screens
   vga::ColourTable last_colours_{};
   bool must_clear_ = true;

@@ -36,7 +36,8 @@ int change_pipe[2] = {-1, -1};
 bool handlers_installed = false;
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
-constexpr int kAllSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kAllSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
+                               SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 
 // A terminal that has stopped reading (its output held, or its far end gone quiet) must not keep
 // a dying process alive: handlers give the undo bytes this long to leave.

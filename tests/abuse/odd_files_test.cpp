@@ -87,12 +87,29 @@ TEST_F(OddFiles, ThoseThatCannotBeReadChangeNothing) {
     std::function<fs::path()> make;
   };
   const std::vector<Case> cases = {
-      {"a folder", [&] { fs::create_directory(dir / "d"); return dir / "d"; }},
+      {"a folder",
+       [&] {
+         fs::create_directory(dir / "d");
+         return dir / "d";
+       }},
       {"a missing file", [&] { return dir / "missing"; }},
-      {"a link to nowhere", [&] { fs::create_symlink(dir / "none", dir / "l"); return dir / "l"; }},
-      {"a link to itself", [&] { fs::create_symlink(dir / "self", dir / "self"); return dir / "self"; }},
-      {"a FIFO with no writer", [&] { mkfifo((dir / "f1").c_str(), 0600); return dir / "f1"; }},
-      {"a terminal", [&] {
+      {"a link to nowhere",
+       [&] {
+         fs::create_symlink(dir / "none", dir / "l");
+         return dir / "l";
+       }},
+      {"a link to itself",
+       [&] {
+         fs::create_symlink(dir / "self", dir / "self");
+         return dir / "self";
+       }},
+      {"a FIFO with no writer",
+       [&] {
+         mkfifo((dir / "f1").c_str(), 0600);
+         return dir / "f1";
+       }},
+      {"a terminal",
+       [&] {
          const int master = posix_openpt(O_RDWR | O_NOCTTY);
          grantpt(master);
          unlockpt(master);

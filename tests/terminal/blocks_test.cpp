@@ -62,7 +62,8 @@ TEST(AxisSampler, EveryOutputAveragesExactlyWhatItCovers) {
         }
         ASSERT_EQ(sum, sampler.total()) << source << "->" << output << " at " << o;
       }
-      for (uint32_t c : coverage) ASSERT_EQ(c, static_cast<uint32_t>(output)) << source << "->" << output;
+      for (uint32_t c : coverage)
+        ASSERT_EQ(c, static_cast<uint32_t>(output)) << source << "->" << output;
     }
   }
 }

@@ -24,7 +24,8 @@ TEST(TakeAnswers, FindsTheAnswersAndLeavesTheKeys) {
            {"\x1b[?1;2c", true, false, 0, 0, ""},
            {"\x1b[?64c", true, false, 0, 0, ""},  // attribute 64, not 4
            {"a\x1b[4;480;800t\x1b[?62;4cb", true, true, 800, 480, "ab"},
-           {"\x1b[A\x1b[?6c\x1b[15~", true, false, 0, 0, "\x1b[A\x1b[15~"},  // cursor and F5 keys stay
+           {"\x1b[A\x1b[?6c\x1b[15~", true, false, 0, 0,
+            "\x1b[A\x1b[15~"},                                // cursor and F5 keys stay
            {"\x1b[?62;4", false, false, 0, 0, "\x1b[?62;4"},  // not all there yet
            {"x\x1b", false, false, 0, 0, "x\x1b"},
        }) {

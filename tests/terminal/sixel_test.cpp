@@ -18,10 +18,10 @@ TEST(FitSixel, WholeMultiplesAtFourByThreeAboveTheLastRow) {
     SixelArea area;
   };
   for (const Case& c : std::vector<Case>{
-           {100, 32, 8, 16, {10, 0, 640, 480}},  // twice the screen, centred across
-           {80, 24, 10, 20, {24, 5, 320, 240}},  // room for 1.9 times: once, sharp
+           {100, 32, 8, 16, {10, 0, 640, 480}},    // twice the screen, centred across
+           {80, 24, 10, 20, {24, 5, 320, 240}},    // room for 1.9 times: once, sharp
            {200, 80, 10, 20, {68, 27, 640, 480}},  // a huge terminal: twice at most
-           {40, 12, 6, 12, {5, 0, 176, 132}},    // less than once: as large as fits
+           {40, 12, 6, 12, {5, 0, 176, 132}},      // less than once: as large as fits
        }) {
     EXPECT_EQ(FitSixel(c.cols, c.rows, c.cell_w, c.cell_h), c.area)
         << c.cols << "x" << c.rows << " cells of " << c.cell_w << "x" << c.cell_h;
@@ -43,8 +43,8 @@ Decoded Decode(const std::string& out) {
   int colours = 0;
   Decoded d;
   EXPECT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(image.data()),
-                             static_cast<int>(image.size()), &pixels, &d.width, &d.height,
-                             &palette, &colours, nullptr),
+                             static_cast<int>(image.size()), &pixels, &d.width, &d.height, &palette,
+                             &colours, nullptr),
             SIXEL_OK);
   d.indices.assign(pixels, pixels + d.width * d.height);
   d.palette.assign(palette, palette + 3 * colours);

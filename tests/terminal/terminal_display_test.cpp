@@ -60,8 +60,8 @@ class TerminalDisplayTest : public ::testing::Test {
   }
   void TearDown() override { vga::Reset(); }
 
-  TerminalDisplay::Options Unpaced(TerminalDisplay::Drawing drawing =
-                                       TerminalDisplay::Drawing::kBlocks) {
+  TerminalDisplay::Options Unpaced(
+      TerminalDisplay::Drawing drawing = TerminalDisplay::Drawing::kBlocks) {
     TerminalDisplay::Options options;
     options.drawing = drawing;
     options.speed = 0;
