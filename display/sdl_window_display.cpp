@@ -33,6 +33,8 @@ std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, doubl
   // the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  // A window among others: the desktop's compositor stays on.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // SDL stays initialised, and its graphics driver loaded, until the process ends: shutting them
   // down gains nothing at the end of a run, and the desktop's libraries, unloaded, would leave
   // what they never free to the leak checker as allocations of unknown origin.

@@ -2,6 +2,7 @@
 // 0 and the scan code for an extended key, nothing for a modifier alone.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct TerminalCase {
   std::string typed;
   Bytes keys;
 };
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalKeys : public ::testing::TestWithParam<TerminalCase> {};
 
@@ -106,6 +108,7 @@ struct WindowCase {
   SDL_Keysym key;
   Bytes keys;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowKeys : public ::testing::TestWithParam<WindowCase> {};
 
