@@ -1,6 +1,7 @@
 #include "tools/record/options.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -88,7 +89,7 @@ Options ParseOptions(int argc, char** argv) {
       options.help = true;
     } else if (name == "-C") {
       options.picture_folder = value();
-    } else if (name == "-o" || name == "--output") {
+    } else if (name == "-o") {
       options.output = value();
       if (options.output.empty()) throw UsageError("-o needs a file or folder name");
     } else if (name == "--every") {
