@@ -1,10 +1,9 @@
 #include "display/sdl_bell.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
+
+#include "display/sdl_quiet.h"
 
 namespace pc {
 namespace {
@@ -13,25 +12,18 @@ constexpr int16_t kLoudness = 6000;  // of 32767: a speaker, not an alarm
 constexpr int kSampleRate = 48000;
 
 SDL_AudioDeviceID OpenQuietly(int& sample_rate) {
-  // Without a sound card the audio libraries complain on standard error, which is the terminal
-  // the text screen comes back on: the bell is silent then, and says nothing.
-  const int saved_stderr = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_stderr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  SDL_AudioDeviceID device = 0;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec wanted{};
-    wanted.freq = kSampleRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = 1024;
-    SDL_AudioSpec got{};
-    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    sample_rate = got.freq;
-  }
-  if (saved_stderr >= 0 && null >= 0) dup2(saved_stderr, STDERR_FILENO);
-  if (null >= 0) close(null);
-  if (saved_stderr >= 0) close(saved_stderr);
+  // Without a sound card the audio libraries complain; the bell is silent then, and says nothing.
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 1024;
+  SDL_AudioSpec got{};
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  sample_rate = got.freq;
   return device;
 }
 

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "display/pacer.h"
 #include "display/sdl_keys.h"
+#include "display/sdl_quiet.h"
 #include "display/sdl_window.h"
 #include "display/vga.h"
 
@@ -16,6 +18,16 @@ constexpr char kTitle[] = "bandsweep";
 bool Set(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
+}
+
+// SDL falls back on video drivers that show nothing (offscreen, dummy): a window there is no
+// window, unless such a driver was asked for by name.
+bool ShowsWindows(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string_view name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && name == asked;
 }
 
 }  // namespace
@@ -38,7 +50,14 @@ std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, doubl
   // SDL stays initialised, and its graphics driver loaded, until the process ends: shutting them
   // down gains nothing at the end of a run, and the desktop's libraries, unloaded, would leave
   // what they never free to the leak checker as allocations of unknown origin.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  {
+    QuietStderr quiet;  // the drivers SDL tries before it finds one may complain
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  }
+  if (!ShowsWindows(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   SDL_GL_LoadLibrary(nullptr);
   return std::unique_ptr<SdlWindowDisplay>(new SdlWindowDisplay(console, speed));
 }
