@@ -132,6 +132,9 @@ run_case ctrl-c-and-ctrl-backslash-are-keys -- 'expect:FOREVER' 'key:\x03' 'expe
   'key:\x1c'
 
 # --- The terminal resized, the run stopped and continued ---
+# After a continue the picture must come back (the alternate screen entered again, or redrawn);
+# the stop may have come during the passes or in the final wait, whichever the machine's load
+# made it.
 new_folder jobs
 launcher=(env BANDSWEEP_SPEED=1)  # time for three resizes before the bells
 run_case resized-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'sleep:0.2' \
@@ -139,16 +142,15 @@ run_case resized-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'sleep
   'expect:\x1b[2J' 'expect:\a\a\a\a' 'resize:100x32' 'expect:\x1b[2J' 'key:y'
 launcher=()
 run_case ctrl-z-then-fg-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'sleep:0.3' \
-  'key:\x1a' 'stopped' 'handed-back' 'signal:CONT' 'expect:\x1b[?1049h' 'expect:\a\a\a\a' 'key:y'
+  'key:\x1a' 'stopped' 'handed-back' 'signal:CONT' 'expect:\x1b[?1049h' 'key:y'
 run_case ctrl-z-in-the-first-wait -- 'expect:FOREVER' 'key:\x1a' 'stopped' 'handed-back' \
   'signal:CONT' 'sleep:0.2' "${whole_run[@]:1}"
 run_case ctrl-z-in-the-final-wait -- 'expect:FOREVER' 'key:x' 'expect:\a\a\a\a' 'key:\x1a' \
   'stopped' 'handed-back' 'signal:CONT' 'expect:\x1b[?1049h' 'key:y'
 run_case sigtstp-then-sigcont-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' \
-  'sleep:0.5' 'signal:TSTP' 'stopped' 'handed-back' 'signal:CONT' 'expect:\a\a\a\a' 'key:y'
+  'sleep:0.5' 'signal:TSTP' 'stopped' 'handed-back' 'signal:CONT' 'expect:\x1b[?1049h' 'key:y'
 run_case sigstop-then-sigcont-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' \
-  'sleep:0.5' 'signal:STOP' 'stopped' 'sleep:0.3' 'signal:CONT' 'expect:\x1b[2J' \
-  'expect:\a\a\a\a' 'key:y'
+  'sleep:0.5' 'signal:STOP' 'stopped' 'sleep:0.3' 'signal:CONT' 'expect:\x1b[2J' 'key:y'
 
 # --- Deadly signals in every phase ---
 for sig in TERM HUP INT; do
