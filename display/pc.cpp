@@ -38,7 +38,6 @@ void ResetMachine() {
   vga::Reset();
   keys.clear();
   now_ns = 0;
-  SetFileFolder(-1);
 }
 
 uint64_t EmulatedNanoseconds() { return now_ns; }

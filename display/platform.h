@@ -74,7 +74,8 @@ void Install(Console& console, Display& display);
 // Emulated nanoseconds since the run began (since the last ResetMachine).
 uint64_t EmulatedNanoseconds();
 
-// Power-on state for a new run in this process: adapter, keyboard buffer, clock, file folder.
+// Power-on state for a new run in this process: adapter, keyboard buffer, clock. The file folder
+// is the process's, like its current folder, and stays as it is.
 void ResetMachine();
 
 // The folder picture files are opened in; the current folder unless set. The descriptor stays the

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "display/headless_display.h"
@@ -35,12 +34,9 @@ void RunWithWidth(benchmark::State& state, const char* width) {
   const int folder = open(BANDSWEEP_SOURCE_DIR "/examples", O_RDONLY | O_DIRECTORY);
   std::string program = "bandsweep", word = width;
   char* argv[] = {program.data(), word.data(), nullptr};
+  pc::SetFileFolder(folder);
   for (auto _ : state) {
-    pc::ResetMachine();
-    pc::SetFileFolder(folder);
-    std::memset(BUF, 0, sizeof BUF);
-    RANGE = kDefaultRange;
-    TransitionMain(2, argv);
+    RunProgram(2, argv);
     benchmark::DoNotOptimize(pc::VGA[32000]);
   }
   pc::SetFileFolder(-1);

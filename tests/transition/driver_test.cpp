@@ -60,10 +60,8 @@ class DriverTest : public ::testing::Test {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    // A fresh machine forgets the file folder: set it again.
-    pc::ResetMachine();
     pc::SetFileFolder(folder_fd_);
-    TransitionMain(static_cast<int16_t>(words.size()), argv.data());
+    RunProgram(static_cast<int>(words.size()), argv.data());
   }
 
   std::vector<int32_t> BandStarts() const {
@@ -154,7 +152,6 @@ TEST_F(DriverTest, WithoutPicturesEveryPhaseStillRunsOverABlankScreen) {
     ++passes;
     EXPECT_EQ(vga::Colours(), vga::DefaultColours());
   };
-  std::memset(pc::VGA, 9, 64000);
   Run({});
   EXPECT_EQ(passes, 16);
   for (int i = 0; i < 64000; ++i) ASSERT_EQ(pc::VGA[i], 0) << i;

@@ -122,8 +122,9 @@ int Run(int argc, char** argv) {
 
   ProgressBar progress(STDERR_FILENO);
   Recorder recorder(timing, *sink, &progress);
-  AnsweringConsole console(pictures.fd);
+  AnsweringConsole console;
   pc::Install(console, recorder);
+  pc::SetFileFolder(pictures.fd);
   RunProgram(program_argc, program_argv.data());
   recorder.Finish();
   return 0;
