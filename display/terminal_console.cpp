@@ -19,12 +19,8 @@ constexpr char kClearAndHome[] = "\x1b[H\x1b[2J";
 // How long the rest of a key's sequence may take to arrive after its first bytes.
 constexpr int kSequenceRestMs = 50;
 
-// A terminal belongs to one session at most, and a session has one controlling terminal: fd is
-// that terminal when its session is ours.
-bool IsControllingTerminal(int fd) {
-  const pid_t session = tcgetsid(fd);
-  return session >= 0 && session == getsid(0);
-}
+// Only the controlling terminal tells its foreground process group; any other fails (ENOTTY).
+bool IsControllingTerminal(int fd) { return tcgetpgrp(fd) != -1; }
 
 // A standard stream that was closed at start gets /dev/null: a closed input has ended, a closed
 // output takes nothing. Without this, the terminal opened next would become "standard input".
