@@ -29,6 +29,9 @@ TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
   folder.Write("good.raw", std::vector<uint8_t>(64800, 7));
   folder.Write("afile", {'x'});
   folder.Write("keep.raw", {'o', 'l', 'd'});
+  // A TGA header (TGA has no signature) claiming 23328 x 8224 pixels, with no pixels behind it.
+  folder.Write("huge.tga", {0x00, 0x00, 0x02, 0x00, 0xfe, 0x00, 0x00, 0x00, 0x1d, 0x20, 0x20,
+                            0x20, 0x20, 0x5b, 0x20, 0x20, 0x20, 0xff});
   std::filesystem::create_directory(folder.path() / "subdir");
   const auto before = raw_testing::Snapshot(folder.path());
 
@@ -58,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"FolderAsImage", {"to-raw", "subdir", "x.raw"}, "subdir: cannot read"},
         ErrorCase{"NotAnImage", {"to-raw", "notimage.txt", "keep.raw"}, "not an image"},
         ErrorCase{"EmptyImage", {"to-raw", "empty.png", "keep.raw"}, "empty file"},
+        ErrorCase{"HeaderClaimsMorePixelsThanTheFileHolds",
+                  {"to-raw", "huge.tga", "keep.raw"},
+                  "damaged image"},
         ErrorCase{"SecondOfPairBad",
                   {"pair", "good.png", "notimage.txt", "-o", "new"},
                   "notimage.txt: not an image"},

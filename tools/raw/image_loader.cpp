@@ -13,6 +13,11 @@ namespace {
 // A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
 constexpr long long kMostPixels = 1LL << 28;
 
+// No format stb_image reads packs more than a few thousand pixels into a byte (deflate's best is
+// about a thousand to one). A header that claims more than this for the bytes that follow it is
+// damaged; decoding it would cost seconds and gigabytes for nothing.
+constexpr long long kMostPixelsPerByte = 4096;
+
 }  // namespace
 
 RgbaImage LoadImage(const std::string& path) {
@@ -25,9 +30,15 @@ RgbaImage LoadImage(const std::string& path) {
   if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
     throw FileError(path, "not an image of a known kind (PNG, JPEG, BMP, GIF, TGA, ...)");
   }
-  if (static_cast<long long>(width) * height > kMostPixels) {
+  const long long pixels_claimed = static_cast<long long>(width) * height;
+  if (pixels_claimed > kMostPixels) {
     throw FileError(
         path, "image too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+  }
+  if (pixels_claimed > kMostPixelsPerByte * size) {
+    throw FileError(path, "damaged image (its header claims " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels in " + std::to_string(size) +
+                              " bytes)");
   }
   std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
       stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4), stbi_image_free);
