@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "display/answering_console.h"
 #include "display/headless_display.h"
 #include "display/pc.h"
 #include "display/platform.h"
@@ -15,20 +16,8 @@
 
 namespace {
 
-// Standard output goes nowhere and every key wait is answered at once.
-class InstantConsole final : public pc::Console {
- public:
-  void ClearScreen() override {}
-  void WriteStdout(std::string_view) override {}
-  bool StdoutIsTerminal() const override { return false; }
-  bool WaitKeys(pc::KeyBuffer& keys, int) override {
-    keys.push_back('\r');
-    return true;
-  }
-};
-
 void RunWithWidth(benchmark::State& state, const char* width) {
-  InstantConsole console;
+  pc::AnsweringConsole console;
   pc::HeadlessDisplay display;
   pc::Install(console, display);
   const int folder = open(BANDSWEEP_SOURCE_DIR "/examples", O_RDONLY | O_DIRECTORY);

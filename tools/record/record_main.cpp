@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "display/answering_console.h"
 #include "display/platform.h"
-#include "tools/record/answering_console.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
 #include "tools/record/options.h"
@@ -122,7 +122,7 @@ int Run(int argc, char** argv) {
 
   ProgressBar progress(STDERR_FILENO);
   Recorder recorder(timing, *sink, &progress);
-  AnsweringConsole console;
+  pc::AnsweringConsole console;
   pc::Install(console, recorder);
   pc::SetFileFolder(pictures.fd);
   RunProgram(program_argc, program_argv.data());
