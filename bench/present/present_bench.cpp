@@ -31,17 +31,25 @@ void FillScreen() {
     vga::memory[i] = static_cast<uint8_t>(i * 7 + i / 320);
 }
 
+// The window with a test picture in graphics memory; nullptr, the benchmark skipped, where no
+// window opens.
+pc::SdlScreen* FilledScreen(benchmark::State& state, Window& window) {
+  if (window.screen() == nullptr) {
+    state.SkipWithError("no window can be opened here");
+    return nullptr;
+  }
+  FillScreen();
+  return window.screen();
+}
+
 // A frame of the passes: the pixels changed, the colour table did not.
 void BM_PresentFrame(benchmark::State& state) {
   Window window;
-  if (window.screen() == nullptr) {
-    state.SkipWithError("no window can be opened here");
-    return;
-  }
-  FillScreen();
+  pc::SdlScreen* screen = FilledScreen(state, window);
+  if (screen == nullptr) return;
   for (auto _ : state) {
     ++vga::memory[32000];
-    window.screen()->Present(vga::memory, vga::Colours(), 1);
+    screen->Present(vga::memory, vga::Colours(), 1);
   }
 }
 
@@ -50,27 +58,21 @@ void BM_PresentFrame(benchmark::State& state) {
 // in software (Xvfb).
 void BM_UploadFrame(benchmark::State& state) {
   Window window;
-  if (window.screen() == nullptr) {
-    state.SkipWithError("no window can be opened here");
-    return;
-  }
-  FillScreen();
+  pc::SdlScreen* screen = FilledScreen(state, window);
+  if (screen == nullptr) return;
   for (auto _ : state) {
     ++vga::memory[32000];
-    window.screen()->Upload(vga::memory, vga::Colours(), 1);
+    screen->Upload(vga::memory, vga::Colours(), 1);
   }
 }
 
 // A frame after the colour table changed: the colours are converted again.
 void BM_PresentFrameNewColours(benchmark::State& state) {
   Window window;
-  if (window.screen() == nullptr) {
-    state.SkipWithError("no window can be opened here");
-    return;
-  }
-  FillScreen();
+  pc::SdlScreen* screen = FilledScreen(state, window);
+  if (screen == nullptr) return;
   uint32_t version = 0;
-  for (auto _ : state) window.screen()->Present(vga::memory, vga::Colours(), ++version);
+  for (auto _ : state) screen->Present(vga::memory, vga::Colours(), ++version);
 }
 
 }  // namespace
