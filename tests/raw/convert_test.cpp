@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 #include <set>
 
 #include "tests/raw/tool_support.h"
@@ -141,6 +145,39 @@ TEST(Convert, ContainPutsBarsInTheDarkestColour) {
     EXPECT_NE(picture.pixels[100 * 320 + x], 0) << x;
   }
   EXPECT_EQ(picture.palette[0], (raw::Rgb8{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// A 1-bit PNG of one flat colour packs thousands of pixels into each byte of the file: it is a
+// sound image all the same, not a damaged header.
+TEST(Convert, AFlatOneBitPngIsNoDamagedImage) {
+  testing_support::TempFolder folder;
+  const auto path = folder.path() / "flat.png";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_init_io(png, file);
+  constexpr int kWidth = 3000, kHeight = 2000;
+  png_set_IHDR(png, info, kWidth, kHeight, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  std::vector<png_byte> row(kWidth / 8, 0x00);
+  for (int y = 0; y < kHeight; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  ASSERT_GT(static_cast<double>(kWidth) * kHeight / std::filesystem::file_size(path), 4096.0)
+      << "the file must pack more pixels into a byte than deflate alone can";
+
+  ExpectRunOk(RunTool({"to-raw", "flat.png", "flat.raw"}, folder.path()));
+  EXPECT_EQ(std::filesystem::file_size(folder.path() / "flat.raw"), 64800u);
 }
 
 }  // namespace

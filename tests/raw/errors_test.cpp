@@ -33,6 +33,9 @@ TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
   folder.Write("huge.tga", {0x00, 0x00, 0x02, 0x00, 0xfe, 0x00, 0x00, 0x00, 0x1d, 0x20, 0x20,
                             0x20, 0x20, 0x5b, 0x20, 0x20, 0x20, 0xff});
   std::filesystem::create_directory(folder.path() / "subdir");
+  // An old pair whose second name is taken by a folder.
+  std::filesystem::create_directories(folder.path() / "clash" / "pic2.raw");
+  folder.Write("clash/pic1.raw", {'o', 'l', 'd'});
   const auto before = raw_testing::Snapshot(folder.path());
 
   const raw_testing::ToolRun run = raw_testing::RunTool(c.words, folder.path());
@@ -61,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"FolderAsImage", {"to-raw", "subdir", "x.raw"}, "subdir: cannot read"},
         ErrorCase{"NotAnImage", {"to-raw", "notimage.txt", "keep.raw"}, "not an image"},
         ErrorCase{"EmptyImage", {"to-raw", "empty.png", "keep.raw"}, "empty file"},
+        ErrorCase{"PairOverAFolder",
+                  {"pair", "good.png", "good.png", "-o", "clash"},
+                  "pic2.raw: cannot write"},
         ErrorCase{"HeaderClaimsMorePixelsThanTheFileHolds",
                   {"to-raw", "huge.tga", "keep.raw"},
                   "damaged image"},

@@ -66,7 +66,12 @@ void MakePair(const Command& command) {
   const std::vector<RawPicture> pictures = Convert(command.files, command);
   OutputFolder folder(command.out_folder);
   const fs::path out(command.out_folder);
-  // Both files are complete before either takes its name.
+  // Both files are complete before either takes its name, and neither name is a folder the
+  // rename would fail on: a failed pair leaves the old pair as it was.
+  for (const char* name : {"pic1.raw", "pic2.raw"}) {
+    if (fs::is_directory(out / name))
+      throw FileError((out / name).string(), "cannot write: Is a directory");
+  }
   StagedFile first((out / "pic1.raw").string(), EncodeRaw(pictures[0]));
   StagedFile second((out / "pic2.raw").string(), EncodeRaw(pictures[1]));
   first.Commit();

@@ -13,10 +13,11 @@ namespace {
 // A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
 constexpr long long kMostPixels = 1LL << 28;
 
-// No format stb_image reads packs more than a few thousand pixels into a byte (deflate's best is
-// about a thousand to one). A header that claims more than this for the bytes that follow it is
+// No format stb_image reads packs more than about ten thousand pixels into a byte (deflate's best
+// is about a thousand to one, and a 1-bit PNG holds eight pixels in each byte it inflates to);
+// this allows several times that. A header that claims more for the bytes that follow it is
 // damaged; decoding it would cost seconds and gigabytes for nothing.
-constexpr long long kMostPixelsPerByte = 4096;
+constexpr long long kMostPixelsPerByte = 1 << 16;
 
 }  // namespace
 
