@@ -92,7 +92,11 @@ StagedFile::StagedFile(const std::string& path, std::span<const uint8_t> bytes) 
   const std::filesystem::path target(path);
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  temp_path_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Built piece by piece: GCC 12 at -O3 sees a false overlap in a chain of string additions.
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".XXXXXX";
+  temp_path_ = (folder / temp_name).string();
 
   CatchInterruptionsOnce();
   const int fd = mkstemp(temp_path_.data());

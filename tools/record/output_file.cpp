@@ -50,7 +50,17 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   pending = 1;
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr || fchmod(fd, FileMode()) != 0) {
-    if (stream_ == nullptr) close(fd);
+    // The destructor will not run for a constructor that throws: leave no temporary file.
+    const int error = errno;
+    if (stream_ != nullptr) {
+      std::fclose(stream_);
+      stream_ = nullptr;
+    } else {
+      close(fd);
+    }
+    unlink(temp_path_.c_str());
+    pending = 0;
+    errno = error;
     Fail("cannot write ");
   }
 }

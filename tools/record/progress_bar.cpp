@@ -23,6 +23,10 @@ void WriteAll(int fd, const char* text, size_t size) {
 
 ProgressBar::ProgressBar(int fd) : fd_(fd), active_(isatty(fd) == 1) {}
 
+ProgressBar::~ProgressBar() {
+  if (active_ && shown_ >= 0) WriteAll(fd_, "\n", 1);
+}
+
 void ProgressBar::Show(double fraction) {
   if (!active_) return;
   const int per_mille = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000.0);

@@ -7,6 +7,10 @@ class ProgressBar {
  public:
   // Draws nothing unless fd is a terminal.
   explicit ProgressBar(int fd);
+  // Ends the bar's line, so a message after an interrupted run starts on a line of its own.
+  ~ProgressBar();
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
 
   // fraction: 0 to 1 (clamped). Redraws only when the bar would change.
   void Show(double fraction);
