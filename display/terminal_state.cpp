@@ -68,12 +68,33 @@ void WriteWithin(int fd, const char* text, size_t length, int limit_ms) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }
 
+// Whether the terminal on fd is this process group's to use; a terminal that cannot tell (hung
+// up, or none) counts as ours, since nothing can be taken from anyone there.
+bool InForeground(int fd) {
+  if (fd < 0) return true;
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground == -1 || foreground == getpgrp();
+}
+
+// A signal that ends the run is waiting (a shell's kill of a stopped job comes with a continue).
+bool EndingSignalPending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (int sig : kFatalSignals) {
+    if (sigismember(&pending, sig) == 1) return true;
+  }
+  return false;
+}
+
 // Returns whether there was anything to give back. In a handler the write is bounded in time;
 // on a normal end it waits for the terminal like any other output.
 bool RestoreNow(bool in_handler = true) {
   bool gave_back = false;
   const int length = undo_length.load();
   const int fd = undo_fd.load();
+  // A run in the background gave the terminal back when it was stopped; touching it now would
+  // only stop the process again (SIGTTOU) instead of letting it end.
+  if (in_handler && !InForeground(have_saved.load() ? saved_fd : fd)) return false;
   if (length > 0 && fd >= 0) {
     if (in_handler) {
       WriteWithin(fd, undo_text, static_cast<size_t>(length), kHandlerWriteMs);
@@ -101,6 +122,13 @@ void Poke() {
 // After a stop: the shell may have put its own settings in place, and whatever it printed
 // landed on our screen.
 void Resume() {
+  // Continued in the background (bg): the terminal is not ours to take, and drawing would land on
+  // the shell's screen. Stay stopped until brought to the foreground, unless a signal that ends
+  // the run is waiting: then its handler, next, ends the run without touching the terminal.
+  while (have_saved.load() && !InForeground(saved_fd)) {
+    if (EndingSignalPending()) return;
+    kill(getpid(), SIGSTOP);
+  }
   if (have_saved.load()) tcsetattr(saved_fd, TCSANOW, &raw);
   const int mask = kTerminalContinued | (handed_back.exchange(0) ? kTerminalHandedBack : 0);
   changes.fetch_or(mask);

@@ -151,6 +151,14 @@ run_case sigtstp-then-sigcont-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?
   'sleep:0.5' 'signal:TSTP' 'stopped' 'handed-back' 'signal:CONT' 'expect:\x1b[?1049h' 'key:y'
 run_case sigstop-then-sigcont-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' \
   'sleep:0.5' 'signal:STOP' 'stopped' 'sleep:0.3' 'signal:CONT' 'expect:\x1b[2J' 'key:y'
+# Ctrl-Z, then bg: the run waits stopped, leaving the shell's terminal alone, until fg.
+run_case ctrl-z-bg-then-fg -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'sleep:0.3' \
+  'key:\x1a' 'stopped' 'background' 'signal:CONT' 'sleep:0.3' 'stopped' 'handed-back' \
+  'foreground' 'signal:CONT' 'expect:\x1b[?1049h' 'key:y'
+# Ctrl-Z, bg, then kill (a shell sends SIGTERM and SIGCONT): the run ends, as killed.
+run_case ctrl-z-bg-then-kill --expect signal:TERM -- 'expect:FOREVER' 'key:x' \
+  'expect:\x1b[?1049h' 'sleep:0.3' 'key:\x1a' 'stopped' 'background' 'signal:CONT' \
+  'sleep:0.3' 'stopped' 'signal:TERM' 'signal:CONT'
 
 # --- Deadly signals in every phase ---
 for sig in TERM HUP INT; do

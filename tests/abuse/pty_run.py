@@ -138,6 +138,11 @@ class Job:
                 os.setpgid(child, child)
             except OSError:
                 pass  # the child did it first
+            # Job control as a shell does it: SIGUSR1 puts the program in the background (the
+            # shell's own group takes the terminal), SIGUSR2 brings it back to the foreground.
+            signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+            signal.signal(signal.SIGUSR1, lambda *_: os.tcsetpgrp(slave, os.getpgrp()))
+            signal.signal(signal.SIGUSR2, lambda *_: os.tcsetpgrp(slave, child))
             os.write(report_w, str(child).encode())
             os.close(report_w)
             while True:
@@ -245,6 +250,12 @@ def main():
                     os.kill(job.pid, getattr(signal, "SIG" + value))
                 except ProcessLookupError:
                     pass  # it ended already: a signal at the very end
+            elif kind == "background":
+                os.kill(job.shell, signal.SIGUSR1)
+                job.pump(0.05)
+            elif kind == "foreground":
+                os.kill(job.shell, signal.SIGUSR2)
+                job.pump(0.05)
             elif kind == "resize":
                 cols, rows = (int(n) for n in value.split("x"))
                 set_size(job.master, cols, rows)
