@@ -40,12 +40,7 @@ void Pacer::WaitFor(uint64_t emulated_ns) {
   }
 }
 
-bool Pacer::FrameDue() {
-  const auto now = Clock::now();
-  if (now - last_frame_ < kRefreshInterval) return false;
-  last_frame_ = now;
-  return true;
-}
+bool Pacer::FrameDue() const { return Clock::now() - last_frame_ >= kRefreshInterval; }
 
 void Pacer::FramePresented() { last_frame_ = Clock::now(); }
 

@@ -22,8 +22,8 @@ class Pacer {
   void WaitFor(uint64_t emulated_ns);
 
   // Whether a frame is due: at least one refresh interval (mode 13h refreshes 70 times a second)
-  // since the last one. Marks the frame as presented when it returns true.
-  bool FrameDue();
+  // since the last one was presented.
+  bool FrameDue() const;
 
   // The frame FrameDue asked for has been presented. The next one is due a refresh interval after
   // this, so however slowly a display presents, the run keeps time enough to hold its pace.

@@ -74,6 +74,8 @@ void SdlWindowDisplay::ShowGraphics(bool on) {
   }
   screen_ = SdlScreen::Open(kTitle);
   if (screen_) SDL_StartTextInput();
+  // The mouse means nothing to the program: its moves must not wake a key wait.
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 }
 
 void SdlWindowDisplay::Show() {
