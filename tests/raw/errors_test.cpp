@@ -29,9 +29,9 @@ TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
   folder.Write("good.raw", std::vector<uint8_t>(64800, 7));
   folder.Write("afile", {'x'});
   folder.Write("keep.raw", {'o', 'l', 'd'});
-  // A TGA header (TGA has no signature) claiming 23328 x 8224 pixels, with no pixels behind it.
+  // A TGA header (TGA has no signature) claiming 2048 x 2048 pixels, with no pixels behind it.
   folder.Write("huge.tga", {0x00, 0x00, 0x02, 0x00, 0xfe, 0x00, 0x00, 0x00, 0x1d, 0x20, 0x20,
-                            0x20, 0x20, 0x5b, 0x20, 0x20, 0x20, 0xff});
+                            0x20, 0x00, 0x08, 0x00, 0x08, 0x20, 0xff});
   std::filesystem::create_directory(folder.path() / "subdir");
   // An old pair whose second name is taken by a folder.
   std::filesystem::create_directories(folder.path() / "clash" / "pic2.raw");

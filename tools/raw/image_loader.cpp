@@ -11,13 +11,13 @@ namespace raw {
 namespace {
 
 // A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
-constexpr long long kMostPixels = 1LL << 28;
+constexpr long long kMostPixels = 1LL << 26;  // 8192 x 8192
 
-// No format stb_image reads packs more than about ten thousand pixels into a byte (deflate's best
-// is about a thousand to one, and a 1-bit PNG holds eight pixels in each byte it inflates to);
-// this allows several times that. A header that claims more for the bytes that follow it is
-// damaged; decoding it would cost seconds and gigabytes for nothing.
-constexpr long long kMostPixelsPerByte = 1 << 16;
+// No format stb_image reads packs more than about eight thousand pixels into a byte: a 1-bit PNG
+// of one colour does, deflate's best of about a thousand to one times eight pixels a byte; the
+// run-length formats pack far fewer. A header that claims more than twice that for the bytes that
+// follow it is damaged; decoding it would cost seconds and gigabytes for nothing.
+constexpr long long kMostPixelsPerByte = 1 << 14;
 
 }  // namespace
 
