@@ -1,0 +1,25 @@
+// Starts Debian's chromium headless for the browser tests. The flags keep it off the network:
+// this machine reaches no host but its own, and a browser that keeps trying slows every test.
+import puppeteer from 'puppeteer-core';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'bandsweep-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try { await close(); } finally { rmSync(profile, { recursive: true, force: true }); }
+  };
+  return browser;
+}
