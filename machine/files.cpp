@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "machine/emulated_cost.h"
+#include "machine/machine.h"
 #include "machine/pc.h"
 
 namespace pc {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr uint8_t kEscape = 0x1B;
@@ -223,7 +223,7 @@ std::vector<int> Parameters(std::string_view text) {
 
 // A control sequence: ESC [, parameter bytes, intermediate bytes, one final byte. The Linux
 // console's F1-F5 are ESC [ [ A to E.
-void DeliverControlSequence(std::string_view parameters, char final_byte, KeyBuffer& keys) {
+void DeliverControlSequence(std::string_view parameters, char final_byte, pc::KeyBuffer& keys) {
   const std::vector<int> numbers = Parameters(parameters);
   const Modifiers modifiers = ModifiersFromParameter(numbers.size() > 1 ? numbers[1] : 0);
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
@@ -249,7 +249,7 @@ size_t Utf8Length(uint8_t lead) {
 
 // Decodes one key at the front of bytes into keys; returns how many bytes it took, or 0 when
 // the bytes end before the key does.
-size_t DecodeOne(std::string_view bytes, KeyBuffer& keys) {
+size_t DecodeOne(std::string_view bytes, pc::KeyBuffer& keys) {
   const auto first = static_cast<uint8_t>(bytes[0]);
   if (first != kEscape) {
     const size_t length = Utf8Length(first);
@@ -312,7 +312,7 @@ size_t DecodeOne(std::string_view bytes, KeyBuffer& keys) {
 
 }  // namespace
 
-void AppendExtendedKey(KeyBuffer& keys, ExtendedKey key, Modifiers modifiers) {
+void AppendExtendedKey(pc::KeyBuffer& keys, ExtendedKey key, Modifiers modifiers) {
   const ScanCodes& codes = kScanCodes[static_cast<size_t>(key)];
   const uint8_t code = modifiers.alt     ? codes.alt
                        : modifiers.ctrl  ? codes.ctrl
@@ -321,7 +321,7 @@ void AppendExtendedKey(KeyBuffer& keys, ExtendedKey key, Modifiers modifiers) {
   if (code != 0) keys.insert(keys.end(), {kExtendedPrefix, code});
 }
 
-bool AppendAltKey(KeyBuffer& keys, char32_t character) {
+bool AppendAltKey(pc::KeyBuffer& keys, char32_t character) {
   const auto code = AltScanCode(character);
   if (!code) return false;
   keys.insert(keys.end(), {kExtendedPrefix, *code});
@@ -336,7 +336,7 @@ uint8_t Cp437FromUnicode(char32_t character) {
   return '?';
 }
 
-void TerminalKeyDecoder::Feed(std::string_view bytes, KeyBuffer& keys) {
+void TerminalKeyDecoder::Feed(std::string_view bytes, pc::KeyBuffer& keys) {
   pending_.append(bytes);
   size_t at = 0;
   while (at < pending_.size()) {
@@ -347,7 +347,7 @@ void TerminalKeyDecoder::Feed(std::string_view bytes, KeyBuffer& keys) {
   pending_.erase(0, at);
 }
 
-void TerminalKeyDecoder::Flush(KeyBuffer& keys) {
+void TerminalKeyDecoder::Flush(pc::KeyBuffer& keys) {
   if (pending_.empty()) return;
   const auto first = static_cast<uint8_t>(pending_[0]);
   if (first != kEscape) {
@@ -364,4 +364,4 @@ void TerminalKeyDecoder::Flush(KeyBuffer& keys) {
   pending_.clear();
 }
 
-}  // namespace pc
+}  // namespace host

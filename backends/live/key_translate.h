@@ -10,7 +10,7 @@
 
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
 enum class ExtendedKey : uint8_t {
   kF1,
@@ -49,12 +49,12 @@ struct Modifiers {
 inline constexpr uint8_t kExtendedPrefix = 0x00;
 
 // Appends the two bytes of an extended key (nothing for a key the PC has no code for).
-void AppendExtendedKey(KeyBuffer& keys, ExtendedKey key, Modifiers modifiers = {});
+void AppendExtendedKey(pc::KeyBuffer& keys, ExtendedKey key, Modifiers modifiers = {});
 
 // Appends the two bytes of Alt with a character key (a letter in either case, a digit, or one of
 // - = [ ] ; ' ` \ , . / and Enter, Backspace, Escape). Returns false, appending nothing, for a
 // character Alt gives no code with.
-bool AppendAltKey(KeyBuffer& keys, char32_t character);
+bool AppendAltKey(pc::KeyBuffer& keys, char32_t character);
 
 // The PC's character set (code page 437) for a Unicode character; '?' for one it lacks.
 uint8_t Cp437FromUnicode(char32_t character);
@@ -66,17 +66,17 @@ uint8_t Cp437FromUnicode(char32_t character);
 // Flush() is called.
 class TerminalKeyDecoder {
  public:
-  void Feed(std::string_view bytes, KeyBuffer& keys);
+  void Feed(std::string_view bytes, pc::KeyBuffer& keys);
 
   // Whether a cut-short sequence is held back.
   bool Pending() const { return !pending_.empty(); }
 
   // No more bytes are coming for the held sequence (it was the Escape key alone, say): its bytes
   // are delivered as they are.
-  void Flush(KeyBuffer& keys);
+  void Flush(pc::KeyBuffer& keys);
 
  private:
   std::string pending_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -2,7 +2,7 @@
 
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 
 void LiveDisplay::ModeSet(uint8_t mode) {
   const bool graphics = mode == vga::kGraphicsMode;
@@ -13,7 +13,7 @@ void LiveDisplay::ModeSet(uint8_t mode) {
   if (graphics_shown_) Present();
 }
 
-void LiveDisplay::Progress(const Moment& moment) {
+void LiveDisplay::Progress(const pc::Moment& moment) {
   pacer_.WaitFor(moment.emulated_ns);
   if (graphics_shown_ && pacer_.FrameDue()) {
     Present();
@@ -21,10 +21,10 @@ void LiveDisplay::Progress(const Moment& moment) {
   }
 }
 
-bool LiveDisplay::WaitKeys(Console& console, KeyBuffer& keys) {
+bool LiveDisplay::WaitKeys(pc::Console& console, pc::KeyBuffer& keys) {
   // Whatever the program drew last is on the screen before it waits.
   if (graphics_shown_) Present();
   return WaitForKeys(console, keys);
 }
 
-}  // namespace pc
+}  // namespace host

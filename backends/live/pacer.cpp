@@ -4,7 +4,7 @@
 #include <string_view>
 #include <thread>
 
-namespace pc {
+namespace host {
 namespace {
 
 // More lag than this means the run was held up, not slow: start counting afresh from now.
@@ -25,8 +25,8 @@ double Pacer::SpeedFromEnvironment() {
 void Pacer::WaitFor(uint64_t emulated_ns) {
   if (speed_ <= 0.0) return;
   const auto now = Clock::now();
-  const auto scaled = std::chrono::nanoseconds(
-      static_cast<int64_t>(static_cast<double>(emulated_ns) / speed_));
+  const auto scaled =
+      std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(emulated_ns) / speed_));
   if (!started_) {
     started_ = true;
     origin_ = now - scaled;
@@ -44,4 +44,4 @@ bool Pacer::FrameDue() const { return Clock::now() - last_frame_ >= kRefreshInte
 
 void Pacer::FramePresented() { last_frame_ = Clock::now(); }
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace pc {
+namespace host {
 
 class Pacer {
  public:
@@ -29,8 +29,6 @@ class Pacer {
   // this, so however slowly a display presents, the run keeps time enough to hold its pace.
   void FramePresented();
 
-  double speed() const { return speed_; }
-
  private:
   double speed_;
   bool started_ = false;
@@ -40,4 +38,4 @@ class Pacer {
 
 inline constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 70};
 
-}  // namespace pc
+}  // namespace host

@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "backends/live/key_translate.h"
-#include "backends/terminal/terminal_console.h"
-#include "backends/terminal/terminal_display_probe.h"
-#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/console.h"
+#include "backends/terminal/probe.h"
+#include "backends/terminal/state.h"
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // The alternate screen, no cursor, no wrapping at the right edge (a cell written in the last
@@ -150,7 +150,7 @@ void TerminalDisplay::FilterLateAnswer(std::string& bytes) {
   bytes = std::move(all);
 }
 
-bool TerminalDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
+bool TerminalDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
   if (!options_.early_keys.empty()) {
     keys.insert(keys.end(), options_.early_keys.begin(), options_.early_keys.end());
     options_.early_keys.clear();
@@ -169,7 +169,7 @@ bool TerminalDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
       if (graphics_shown()) Draw(true);
     }
     if (ready > 0 && fds[0].revents != 0) {
-      KeyBuffer fresh;
+      pc::KeyBuffer fresh;
       const bool more = console.WaitKeys(fresh, 0);
       std::string bytes(fresh.begin(), fresh.end());
       FilterLateAnswer(bytes);
@@ -185,7 +185,7 @@ bool TerminalWanted(const TerminalConsole& console) {
          *type != '\0' && std::string_view(type) != "dumb";
 }
 
-std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
+std::unique_ptr<pc::Display> OpenTerminalDisplay(TerminalConsole& console) {
   const int tty_fd = console.TerminalFd();
   if (tty_fd < 0) return nullptr;
   const char* setting = std::getenv("BANDSWEEP_TERMINAL");
@@ -206,7 +206,7 @@ std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
       options.cell_height_px = answers.height_px / size.ws_row;
     }
     // Keys typed meanwhile become the PC's codes, as the console makes them of every key.
-    KeyBuffer typed;
+    pc::KeyBuffer typed;
     TerminalKeyDecoder decoder;
     decoder.Feed(answers.keys, typed);
     decoder.Flush(typed);
@@ -216,4 +216,4 @@ std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
   return std::make_unique<TerminalDisplay>(tty_fd, std::move(options));
 }
 
-}  // namespace pc
+}  // namespace host

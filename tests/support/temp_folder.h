@@ -1,6 +1,7 @@
 // A fresh folder for one test's files, removed with everything in it afterwards.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,8 @@ namespace testing_support {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bandsweep-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "bandsweep-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempFolder() {
@@ -28,7 +30,8 @@ class TempFolder {
   std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const auto file = path_ / name;
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return file;
   }
 
@@ -40,9 +43,11 @@ class TempFolder {
 inline std::vector<uint8_t> RawPicture(const std::vector<uint8_t>& palette768,
                                        const std::vector<uint8_t>& pixels64000,
                                        uint8_t header_byte = 0) {
-  std::vector<uint8_t> file(32, header_byte);
-  file.insert(file.end(), palette768.begin(), palette768.end());
-  file.insert(file.end(), pixels64000.begin(), pixels64000.end());
+  // Sized once and filled in place: growing a 32-byte vector by insertion makes GCC 12 at -O3
+  // warn, falsely, of a copy out of bounds.
+  std::vector<uint8_t> file(32 + palette768.size() + pixels64000.size(), header_byte);
+  const auto pixels = std::copy(palette768.begin(), palette768.end(), file.begin() + 32);
+  std::copy(pixels64000.begin(), pixels64000.end(), pixels);
   return file;
 }
 

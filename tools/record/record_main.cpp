@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backends/null/answering_console.h"
-#include "machine/back_end.h"
+#include "machine/machine.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
 #include "tools/record/options.h"
@@ -122,7 +122,7 @@ int Run(int argc, char** argv) {
 
   ProgressBar progress(STDERR_FILENO);
   Recorder recorder(timing, *sink, &progress);
-  pc::AnsweringConsole console;
+  host::AnsweringConsole console;
   pc::Install(console, recorder);
   pc::SetFileFolder(pictures.fd);
   RunProgram(program_argc, program_argv.data());

@@ -9,7 +9,7 @@
 
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 
 // Where the picture sits on a terminal of cols x rows cells: as large as fits at 4:3, centred.
 // A cell is about twice as tall as wide, so it holds two square pixels, one above the other.
@@ -56,8 +56,6 @@ class BlockPainter {
   // screen given; nothing when nothing visible changed. The cursor ends anywhere.
   void Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out);
 
-  const CellArea& area() const { return area_; }
-
  private:
   void Sample(const uint8_t* pixels, const vga::ColourTable& colours);
   void Emit(std::string& out);
@@ -72,4 +70,4 @@ class BlockPainter {
   bool must_clear_ = true;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -1,11 +1,11 @@
-#include "backends/window/sdl_bell.h"
+#include "backends/window/bell.h"
 
 #include <chrono>
 #include <thread>
 
-#include "backends/window/sdl_quiet.h"
+#include "backends/window/quiet_stderr.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr int16_t kLoudness = 6000;  // of 32767: a speaker, not an alarm
@@ -68,4 +68,4 @@ SdlBell::~SdlBell() {
   // SDL's audio stays initialised until the process ends, as its video does.
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,11 +1,11 @@
-#include "backends/window/sdl_input_watch.h"
+#include "backends/window/input_watch.h"
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-namespace pc {
+namespace host {
 namespace {
 
 // Ends the helper's poll; a full pipe already will.
@@ -73,4 +73,4 @@ void InputWatch::Run() {
   }
 }
 
-}  // namespace pc
+}  // namespace host

@@ -14,7 +14,7 @@
 
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 
 // What the window shows, read back: its pixels (0xAARRGGBB, rows top to bottom) and where the
 // picture lies among them.
@@ -27,15 +27,15 @@ struct ScreenCapture {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-class SdlScreen {
+class Monitor {
  public:
   // Opens the window, sized to fit about 80% of the desktop, or returns nothing when it cannot be
   // opened. SDL's video must be initialised.
-  static std::unique_ptr<SdlScreen> Open(const char* title);
+  static std::unique_ptr<Monitor> Open(const char* title);
 
-  SdlScreen(const SdlScreen&) = delete;
-  SdlScreen& operator=(const SdlScreen&) = delete;
-  ~SdlScreen();
+  Monitor(const Monitor&) = delete;
+  Monitor& operator=(const Monitor&) = delete;
+  ~Monitor();
 
   // Shows the graphics memory through the colour table: Upload, then draw and show it.
   void Present(const uint8_t* memory, const vga::ColourTable& colours, uint32_t colours_version);
@@ -56,7 +56,7 @@ class SdlScreen {
   static SDL_Rect PictureRect(int output_width, int output_height);
 
  private:
-  SdlScreen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* screen);
+  Monitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* screen);
 
   // Draws the uploaded picture, letterboxed, into the window's next frame.
   void Compose();
@@ -73,4 +73,4 @@ class SdlScreen {
   std::optional<uint32_t> argb_version_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 // The speaker's tone: the timer's 1,193,182 Hz divided by the divisor the PC's bell used.
 inline constexpr double kBellHz = 1193182.0 / 1331;
@@ -36,4 +36,4 @@ class SdlBell {
   int sample_rate_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host

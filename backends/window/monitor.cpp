@@ -1,8 +1,8 @@
-#include "backends/window/sdl_screen.h"
+#include "backends/window/monitor.h"
 
 #include <algorithm>
 
-namespace pc {
+namespace host {
 namespace {
 
 // The picture is 4:3 whatever the mode's pixel count: 320 x 200 pixels, each 1.2 times as tall as
@@ -16,7 +16,7 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 }  // namespace
 
-SDL_Rect SdlScreen::PictureRect(int output_width, int output_height) {
+SDL_Rect Monitor::PictureRect(int output_width, int output_height) {
   SDL_Rect rect{0, 0, output_width, output_height};
   if (output_width * kAspectHeight > output_height * kAspectWidth) {
     rect.w = (output_height * kAspectWidth + kAspectHeight / 2) / kAspectHeight;
@@ -28,7 +28,7 @@ SDL_Rect SdlScreen::PictureRect(int output_width, int output_height) {
   return rect;
 }
 
-std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
+std::unique_ptr<Monitor> Monitor::Open(const char* title) {
   // As large as fits in the share of the desktop, exactly 4:3.
   SDL_Rect desktop{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
@@ -56,20 +56,20 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
     return nullptr;
   }
   SDL_SetTextureScaleMode(screen, SDL_ScaleModeNearest);
-  return std::unique_ptr<SdlScreen>(new SdlScreen(window, renderer, screen));
+  return std::unique_ptr<Monitor>(new Monitor(window, renderer, screen));
 }
 
-SdlScreen::SdlScreen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* screen)
+Monitor::Monitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* screen)
     : window_(window), renderer_(renderer), screen_(screen) {}
 
-SdlScreen::~SdlScreen() {
+Monitor::~Monitor() {
   if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   SDL_DestroyTexture(screen_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
 }
 
-SDL_Texture* SdlScreen::Enlargement(const SDL_Rect& picture) {
+SDL_Texture* Monitor::Enlargement(const SDL_Rect& picture) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) != 0 ||
       (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
@@ -94,8 +94,8 @@ SDL_Texture* SdlScreen::Enlargement(const SDL_Rect& picture) {
   return enlarged_;
 }
 
-void SdlScreen::Upload(const uint8_t* memory, const vga::ColourTable& colours,
-                       uint32_t colours_version) {
+void Monitor::Upload(const uint8_t* memory, const vga::ColourTable& colours,
+                     uint32_t colours_version) {
   if (argb_version_ != colours_version) {
     for (size_t k = 0; k < colours.size(); ++k) {
       argb_[k] = 0xFF000000u | uint32_t{vga::Expand6To8(colours[k].r)} << 16 |
@@ -116,7 +116,7 @@ void SdlScreen::Upload(const uint8_t* memory, const vga::ColourTable& colours,
   }
 }
 
-void SdlScreen::Compose() {
+void Monitor::Compose() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -133,15 +133,15 @@ void SdlScreen::Compose() {
   SDL_RenderCopy(renderer_, shown, nullptr, &picture);
 }
 
-void SdlScreen::Present(const uint8_t* memory, const vga::ColourTable& colours,
-                        uint32_t colours_version) {
+void Monitor::Present(const uint8_t* memory, const vga::ColourTable& colours,
+                      uint32_t colours_version) {
   Upload(memory, colours, colours_version);
   Compose();
   SDL_RenderPresent(renderer_);
 }
 
-ScreenCapture SdlScreen::Capture(const uint8_t* memory, const vga::ColourTable& colours,
-                                 uint32_t colours_version) {
+ScreenCapture Monitor::Capture(const uint8_t* memory, const vga::ColourTable& colours,
+                               uint32_t colours_version) {
   Upload(memory, colours, colours_version);
   Compose();
   ScreenCapture capture;
@@ -155,10 +155,10 @@ ScreenCapture SdlScreen::Capture(const uint8_t* memory, const vga::ColourTable& 
   return capture;
 }
 
-void SdlScreen::ToggleFullScreen() {
+void Monitor::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-}  // namespace pc
+}  // namespace host

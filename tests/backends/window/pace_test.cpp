@@ -1,0 +1,67 @@
+// The window display paces the run like the emulated PC, scaled by BANDSWEEP_SPEED.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "backends/window/open_window.h"
+#include "machine/emulated_cost.h"
+#include "machine/machine.h"
+#include "tests/backends/window/window_fixture.h"
+
+namespace {
+
+using namespace window_testing;
+using testing_support::ScriptedConsole;
+
+struct PaceCase {
+  const char* name;
+  const char* width;
+  const char* speed;
+  int passes;
+  double speed_factor;
+};
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowPace : public WindowTest, public ::testing::WithParamInterface<PaceCase> {};
+
+// The passes take as long as the emulated PC took, divided by BANDSWEEP_SPEED: so the time grows
+// with the number of passes and shrinks with the speed.
+TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
+  const PaceCase& pace = GetParam();
+  setenv("BANDSWEEP_SPEED", pace.speed, 1);
+  ScriptedConsole console("xy");
+  auto display = host::OpenWindowDisplay(console);
+  unsetenv("BANDSWEEP_SPEED");
+  ASSERT_TRUE(display);
+  Watcher watcher(*display);
+  pc::Install(console, watcher);
+  RunBandsweep({pace.width});
+
+  uint64_t pass_ns = 0;
+  for (int size = 320; size >= 1; --size) pass_ns += pc::SquareCostNs(size);
+  if (pace.passes == 16) {
+    EXPECT_NEAR(16 * pass_ns / 1e9, 4.0, 0.25) << "a default run takes about 4 s";
+  }
+  const double emulated_s = (pace.passes - 1) * static_cast<double>(pass_ns) / 1e9;
+  const double real_s = watcher.SecondsAfterFirstPass();
+  if (pace.speed_factor == 0) {
+    EXPECT_LT(real_s, 1.5) << "unpaced";
+  } else {
+    // One slow frame may be made up for by running ahead; nothing else makes the run faster.
+    const double expected_s = emulated_s / pace.speed_factor;
+    EXPECT_GT(real_s, 0.9 * expected_s - 0.05);
+    EXPECT_LT(real_s, 1.5 * expected_s + 0.15);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WidthsAndSpeeds, WindowPace,
+                         ::testing::Values(PaceCase{"Default_Speed4", "16", "4", 16, 4},
+                                           PaceCase{"Width64_Speed4", "64", "4", 4, 4},
+                                           PaceCase{"Default_Speed8", "16", "8", 16, 8},
+                                           PaceCase{"Default_Unpaced", "16", "max", 16, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
