@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/pc.h"
+#include "machine/pc.h"
 #include "transition/globals.h"
 
 // Copies BUF's pixel at (x, y) to the screen when its index lies in the band from Color to
