@@ -90,7 +90,8 @@ TEST_P(FinalPng, FinalScreenAsIndexedImageWithTheColourTable) {
   const Pixels second = SecondPixels();
   Pixels want;
   for (int y = 0; y < c.height; ++y) {
-    for (int x = 0; x < c.width; ++x) want.push_back(second[y * 200 / c.height * 320 + x * 320 / c.width]);
+    for (int x = 0; x < c.width; ++x)
+      want.push_back(second[y * 200 / c.height * 320 + x * 320 / c.width]);
   }
   EXPECT_EQ(png.indices, want);
   // A pixel of the screen as stored is 5 wide by 6 tall: 6 across take the room of 5 down.

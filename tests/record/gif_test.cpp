@@ -55,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"DoubleSpeed",
                    {"--fps", "10", "--speed", "2", "--first-hold", "0.5", "--hold", "0.5", "256"},
                    {60, 10, 50}},
-        TimingCase{
-            "HalfSpeed", {"--fps", "4", "--speed", "0.5", "--first-hold", "0", "256"}, {25, 25, 200}},
+        TimingCase{"HalfSpeed",
+                   {"--fps", "4", "--speed", "0.5", "--first-hold", "0", "256"},
+                   {25, 25, 200}},
         // Passes end at 24.7, 49.4 and 74.2 cs: rounded from the start, not delay by delay.
         TimingCase{"Passes",
                    {"--every", "pass", "--first-hold", "0", "--hold", "3", "100"},

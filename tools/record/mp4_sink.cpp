@@ -13,7 +13,8 @@ double BellsSeconds(int count) { return count * (pc::kBellToneMs + pc::kBellGapM
 std::vector<float> BellTrack(int count, double at_s, double end_s) {
   std::vector<float> track(static_cast<size_t>(std::llround(end_s * kAudioSampleRate)), 0.0f);
   const std::vector<int16_t> bells = pc::BellSamples(count, kAudioSampleRate);
-  const auto at = std::min(track.size(), static_cast<size_t>(std::llround(at_s * kAudioSampleRate)));
+  const auto at =
+      std::min(track.size(), static_cast<size_t>(std::llround(at_s * kAudioSampleRate)));
   const size_t fits = std::min(bells.size(), track.size() - at);
   for (size_t k = 0; k < fits; ++k) track[at + k] = bells[k] / 32768.0f;
   return track;
@@ -41,13 +42,13 @@ void Mp4Sink::Show(const Frame& frame, int64_t start, int64_t duration) {
 
 void Mp4Sink::Finish() {
   // A frame at least, or the final screen would not be seen; and the bells are not cut short.
-  const int64_t hold = std::max<int64_t>(
-      {1, (hold_ns_ * fps_ + 500'000'000) / 1'000'000'000,
-       static_cast<int64_t>(std::ceil(BellsSeconds(bells_) * fps_))});
+  const int64_t hold =
+      std::max<int64_t>({1, (hold_ns_ * fps_ + 500'000'000) / 1'000'000'000,
+                         static_cast<int64_t>(std::ceil(BellsSeconds(bells_) * fps_))});
   schedule_.Finish(hold);
   // The bells ring as the final screen appears.
-  writer_.PutAudio(BellTrack(bells_, static_cast<double>(last_start_) / fps_,
-                             static_cast<double>(end_) / fps_));
+  writer_.PutAudio(
+      BellTrack(bells_, static_cast<double>(last_start_) / fps_, static_cast<double>(end_) / fps_));
   writer_.Close();
   out_.Commit();
 }

@@ -160,7 +160,8 @@ Options ParseOptions(int argc, char** argv) {
   if (!options.help && options.output.empty()) {
     throw UsageError(std::string("-o OUT is required: ") + kEndings);
   }
-  const int sizes = (options.size_scale != 0) + options.raw + (options.scale != 1 || options.aspect);
+  const int sizes =
+      (options.size_scale != 0) + options.raw + (options.scale != 1 || options.aspect);
   if (sizes > 1) throw UsageError("--size, --raw and --scale/--aspect each set the size: give one");
   return options;
 }

@@ -70,8 +70,8 @@ void WritePng(const Frame& frame, const Geometry& geometry, const std::string& p
   const bool written =
       png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), 0,
                                 frame.palette.data()) &&
-      (bytes.resize(size), png_image_write_to_memory(&image, bytes.data(), &size, 0,
-                                                     indices.data(), 0, frame.palette.data()));
+      (bytes.resize(size), png_image_write_to_memory(&image, bytes.data(), &size, 0, indices.data(),
+                                                     0, frame.palette.data()));
   if (!written) {
     const std::string message = image.message;
     png_image_free(&image);
