@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "display/answering_console.h"
+#include "backends/null/answering_console.h"
 
 namespace record {
 

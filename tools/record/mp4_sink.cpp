@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/sdl_bell.h"
+#include "machine/speaker.h"
 #include "tools/record/enlarge.h"
 
 namespace record {

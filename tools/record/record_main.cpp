@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/platform.h"
+#include "machine/back_end.h"
 #include "tools/record/bell_counter.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
