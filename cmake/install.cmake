@@ -9,27 +9,5 @@ add_custom_target(programs)
 add_dependencies(programs ${bandsweep_programs})
 
 install(TARGETS ${bandsweep_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-# Man pages, made by help2man from each program's --help and --version, with the sections those
-# leave out from cmake/man/PROGRAM.h2m. Without help2man there are none, and the build says so.
-find_program(HELP2MAN help2man)
-if(HELP2MAN)
-  set(man_pages)
-  foreach(program IN LISTS bandsweep_programs)
-    set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
-    set(include ${PROJECT_SOURCE_DIR}/cmake/man/${program}.h2m)
-    add_custom_command(OUTPUT ${page}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-      COMMAND ${HELP2MAN} --no-info --include=${include} --output=${page}
-              $<TARGET_FILE:${program}>
-      DEPENDS ${program} ${include}
-      COMMENT "Writing the man page of ${program}")
-    list(APPEND man_pages ${page})
-  endforeach()
-  add_custom_target(man_pages ALL DEPENDS ${man_pages})
-  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  message(STATUS "help2man not found: no man pages")
-endif()
 install(FILES examples/pic1.raw examples/pic2.raw DESTINATION ${CMAKE_INSTALL_DATADIR}/bandsweep)
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
