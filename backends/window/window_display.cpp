@@ -7,6 +7,7 @@
 #include "backends/live/pacer.h"
 #include "backends/window/open_window.h"
 #include "backends/window/quiet_stderr.h"
+#include "backends/window/sdl_library.h"
 #include "backends/window/window_keys.h"
 #include "machine/vga.h"
 
@@ -32,6 +33,7 @@ std::unique_ptr<pc::Display> OpenWindowDisplay(pc::Console& console) {
 }
 
 std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double speed) {
+  if (!LoadSdl()) return nullptr;
   // The terminal's signal handlers stay in charge: Ctrl-C is a key, and a fatal signal restores
   // the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

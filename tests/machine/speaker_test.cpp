@@ -1,5 +1,5 @@
 // The bell's sound: a square wave of about 900 Hz, about a third of a second per bell, in a row.
-#include "backends/window/bell.h"
+#include "machine/speaker.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ int SignChanges(const std::vector<int16_t>& samples, size_t from, size_t to) {
 }
 
 TEST(BellSamples, FourBellsOfANearly900HzSquareWaveOneAfterTheOther) {
-  const auto samples = host::BellSamples(4, kRate);
+  const auto samples = pc::BellSamples(4, kRate);
   const size_t bell = kRate / 3;
   ASSERT_NEAR(static_cast<double>(samples.size()), 4.0 * bell, 4.0 * kRate / 100);
-  const size_t tone = kRate * host::kBellToneMs / 1000;
+  const size_t tone = kRate * pc::kBellToneMs / 1000;
   const size_t per_bell = samples.size() / 4;
   for (size_t n = 0; n < 4; ++n) {
     const size_t start = n * per_bell;
@@ -32,6 +32,6 @@ TEST(BellSamples, FourBellsOfANearly900HzSquareWaveOneAfterTheOther) {
   }
 }
 
-TEST(BellSamples, NoBellsNoSound) { EXPECT_TRUE(host::BellSamples(0, kRate).empty()); }
+TEST(BellSamples, NoBellsNoSound) { EXPECT_TRUE(pc::BellSamples(0, kRate).empty()); }
 
 }  // namespace
