@@ -3,7 +3,7 @@
 #pragma once
 
 #include "backends/browser/page.h"
-#include "display/platform.h"
+#include "machine/back_end.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
 #include "backends/browser/browser_display.h"
 
 #include "backends/browser/page.h"
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace pc {
 

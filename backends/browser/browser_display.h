@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "backends/browser/dom_keys.h"
-#include "display/pacer.h"
-#include "display/platform.h"
+#include "backends/live/pacer.h"
+#include "machine/back_end.h"
 
 namespace pc {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "display/key_translate.h"
-#include "display/platform.h"
+#include "backends/live/key_translate.h"
+#include "machine/back_end.h"
 
 namespace pc {
 

@@ -1,6 +1,7 @@
 // The program as a WebAssembly module for the page: the page starts a run, hands it the keys
 // typed, and reads the screen to draw it. One run per module instance: the page makes a fresh
 // instance for every run, as a new process is made for every run on the PC.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,8 +10,9 @@
 #include "backends/browser/browser_display.h"
 #include "backends/browser/page.h"
 #include "backends/browser/screen_pixels.h"
-#include "display/pacer.h"
-#include "display/pc.h"
+#include "backends/live/bell_tone.h"
+#include "backends/live/pacer.h"
+#include "machine/pc.h"
 #include "transition/driver.h"
 
 #define BANDSWEEP_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -98,4 +100,9 @@ BANDSWEEP_EXPORT(bandsweep_bell_samples) const int16_t* BellSamplesAt(int count,
 }
 BANDSWEEP_EXPORT(bandsweep_bell_samples_count) int BellSamplesCount() {
   return static_cast<int>(bell_samples.size());
+}
+
+// Emulated time since the run began, in seconds: for the page's tests of the pace.
+BANDSWEEP_EXPORT(bandsweep_emulated_seconds) double EmulatedSeconds() {
+  return static_cast<double>(pc::EmulatedNanoseconds()) / 1e9;
 }

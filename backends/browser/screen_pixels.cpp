@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace pc {
 namespace {

@@ -39,7 +39,10 @@ function commandWords(line) {
   return [...line.matchAll(/"([^"]*)"?|[^ \t"]+/g)].map((m) => m[1] ?? m[0]);
 }
 
-function setState(state) {
+// Tests may watch the run through window.bandsweepTest: state(name, run) at every change of state,
+// pass(ended, bandStart, screen) as each pass begins and ends.
+function setState(state, current) {
+  window.bandsweepTest?.state?.(state, current);
   document.body.dataset.state = state;
   $('hint').textContent = HINTS[state] ?? '';
 }
@@ -50,7 +53,8 @@ async function fetchPictures(folder) {
   await Promise.all(PICTURE_NAMES.map(async (name) => {
     try {
       const response = await fetch(new URL(name, base));
-      if (response.ok) found.set(name, new Uint8Array(await response.arrayBuffer()));
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (response.ok) found.set(name, bytes);
     } catch {
       // A picture that cannot be fetched is a file that cannot be opened: the program goes on.
     }

@@ -12,7 +12,7 @@ const ALT = 4;
 export class Run {
   // module: the compiled program. files: a Map from name to Uint8Array (pic1.raw, pic2.raw).
   // words: the command line after the program's path. speed: a number or "max".
-  // page: { screen, text, bells, state(name), pass(ended, bandStart, run) }.
+  // page: { screen, text, bells, state(name, run), pass(ended, bandStart, run) }.
   constructor(module, { files, words, speed, page }) {
     this.module = module;
     this.files = files;
@@ -41,7 +41,7 @@ export class Run {
         next_frame: asyncify.suspending(() => this.#nextFrame()),
         wait_keys: asyncify.suspending(() => this.#keysTyped()),
         bells: (count) => this.#ring(count),
-        run_state: (state) => { if (!this.cancelled) page.state(STATES[state]); },
+        run_state: (state) => { if (!this.cancelled) page.state(STATES[state], this); },
         pass: (ended, bandStart) => page.pass?.(ended !== 0, bandStart, this),
       },
     };
@@ -87,6 +87,9 @@ export class Run {
       colours: this.#bytes(exports.bandsweep_colour_table(), 768),
     };
   }
+
+  // Emulated time since the run began, in seconds.
+  emulatedSeconds() { return this.exports.bandsweep_emulated_seconds(); }
 
   #bytes(at, length) {
     return new Uint8Array(this.exports.memory.buffer, at, length).slice();

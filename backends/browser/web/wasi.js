@@ -1,6 +1,6 @@
 // The little of WASI the program asks for: a clock, and a folder of picture files held in memory
-// (preopened as descriptor 3) that it opens, inspects and reads. Standard output goes to a
-// callback. Anything else answers "not supported".
+// (preopened as descriptor 3) that it opens, inspects and reads. Anything else answers "not
+// supported"; the console is the page's own (see run.js).
 const ESUCCESS = 0;
 const EBADF = 8;
 const EINVAL = 28;
@@ -13,10 +13,9 @@ const PREOPEN_FD = 3;
 const PREOPEN_NAME = '/';
 
 export class Wasi {
-  // files: a Map from name to Uint8Array; stdout(bytes) receives what is written to descriptor 1.
-  constructor({ files = new Map(), stdout = () => {} } = {}) {
+  // files: a Map from name to Uint8Array.
+  constructor({ files = new Map() } = {}) {
     this.files = files;
-    this.stdout = stdout;
     this.open = new Map(); // descriptor -> { data, position }
     this.nextFd = PREOPEN_FD + 1;
     this.memory = null;
@@ -72,19 +71,6 @@ export class Wasi {
           file.position += piece.length;
           total += piece.length;
           if (piece.length < length) break;
-        }
-        view.setUint32(out, total, true);
-        return ESUCCESS;
-      },
-      fd_write: (fd, iovs, iovCount, out) => {
-        if (fd !== 1 && fd !== 2) return EBADF;
-        const view = this.#view();
-        let total = 0;
-        for (let k = 0; k < iovCount; ++k) {
-          const base = view.getUint32(iovs + 8 * k, true);
-          const length = view.getUint32(iovs + 8 * k + 4, true);
-          if (fd === 1) this.stdout(this.#bytes().slice(base, base + length));
-          total += length;
         }
         view.setUint32(out, total, true);
         return ESUCCESS;
