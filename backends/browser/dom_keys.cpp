@@ -12,12 +12,29 @@ using enum ExtendedKey;
 // The page's names of the extended keys. With Num Lock off the keypad gives these names too, and
 // "Clear" for its centre key.
 constexpr std::array<std::pair<std::string_view, ExtendedKey>, 23> kExtendedKeys = {{
-    {"F1", kF1},         {"F2", kF2},         {"F3", kF3},           {"F4", kF4},
-    {"F5", kF5},         {"F6", kF6},         {"F7", kF7},           {"F8", kF8},
-    {"F9", kF9},         {"F10", kF10},       {"F11", kF11},         {"F12", kF12},
-    {"Home", kHome},     {"ArrowUp", kUp},    {"PageUp", kPageUp},   {"ArrowLeft", kLeft},
-    {"ArrowRight", kRight}, {"End", kEnd},    {"ArrowDown", kDown},  {"PageDown", kPageDown},
-    {"Insert", kInsert}, {"Delete", kDelete}, {"Clear", kCentre},
+    {"F1", kF1},
+    {"F2", kF2},
+    {"F3", kF3},
+    {"F4", kF4},
+    {"F5", kF5},
+    {"F6", kF6},
+    {"F7", kF7},
+    {"F8", kF8},
+    {"F9", kF9},
+    {"F10", kF10},
+    {"F11", kF11},
+    {"F12", kF12},
+    {"Home", kHome},
+    {"ArrowUp", kUp},
+    {"PageUp", kPageUp},
+    {"ArrowLeft", kLeft},
+    {"ArrowRight", kRight},
+    {"End", kEnd},
+    {"ArrowDown", kDown},
+    {"PageDown", kPageDown},
+    {"Insert", kInsert},
+    {"Delete", kDelete},
+    {"Clear", kCentre},
 }};
 
 std::optional<ExtendedKey> ExtendedKeyNamed(std::string_view name) {

@@ -72,8 +72,8 @@ BANDSWEEP_EXPORT(bandsweep_run) void Run(int word_count) {
 BANDSWEEP_EXPORT(bandsweep_key) int Key(int modifiers) {
   if (!display) return 0;
   const auto names = ScratchStrings(2);
-  return display->KeyPressed({names[0], names[1],
-                              {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0}});
+  return display->KeyPressed(
+      {names[0], names[1], {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0}});
 }
 
 // The screen to draw: 320 x 200 RGBA pixels.

@@ -25,8 +25,8 @@ double Pacer::SpeedFromSetting(const char* setting) {
 Pacer::Clock::time_point Pacer::DueTime(uint64_t emulated_ns) {
   if (speed_ <= 0.0) return {};
   const auto now = Clock::now();
-  const auto scaled = std::chrono::nanoseconds(
-      static_cast<int64_t>(static_cast<double>(emulated_ns) / speed_));
+  const auto scaled =
+      std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(emulated_ns) / speed_));
   if (!started_) {
     started_ = true;
     origin_ = now - scaled;

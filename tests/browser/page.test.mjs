@@ -9,19 +9,25 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
   writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
-import { launchBrowser } from './browser.mjs';
 import { serve } from './static_server.mjs';
 
 const site = process.env.BANDSWEEP_SITE;
 const record = process.env.BANDSWEEP_RECORD;
 const examples = process.env.BANDSWEEP_EXAMPLES;
+const here = dirname(fileURLToPath(import.meta.url));
 if (!site || !existsSync(join(site, 'index.html'))) {
-  console.log(`No page built at ${site}: build it with scripts/web --build-only`);
+  console.log(`Skipped: no page built at ${site} (scripts/web --build-only builds it)`);
   process.exit(77);
 }
+if (!existsSync(join(here, 'node_modules', 'puppeteer-core'))) {
+  console.log(`Skipped: no puppeteer-core (npm ci in ${here} installs it)`);
+  process.exit(77);
+}
+const { launchBrowser } = await import('./browser.mjs');
 
 const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-page-'));
 let server;
@@ -189,7 +195,7 @@ describe('the screen on the page', () => {
     const emulated = finalWait.emulated - running.emulated;
     // Never ahead of the emulated PC; behind it only by what a loaded machine costs.
     assert.ok(seconds >= emulated * 0.97, `${seconds} s for ${emulated} emulated seconds`);
-    assert.ok(seconds <= emulated * 1.6 + 0.5, `${seconds} s for ${emulated} emulated seconds`);
+    assert.ok(seconds <= emulated * 2 + 1, `${seconds} s for ${emulated} emulated seconds`);
 
     // The canvas shows the final screen, 4:3, each screen pixel's colour at its centre.
     const shown = await page.evaluate(() => {

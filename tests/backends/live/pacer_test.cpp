@@ -15,9 +15,9 @@ TEST(SpeedFromSetting, NumbersAboveZeroOrMaxElseTheOwnPace) {
     const char* setting;
     double speed;
   } cases[] = {
-      {nullptr, 1.0}, {"", 1.0},   {"1", 1.0},    {"2", 2.0},   {"0.5", 0.5},  {"max", 0.0},
-      {"0", 1.0},     {"-2", 1.0}, {"abc", 1.0},  {"2x", 1.0},  {"1e7", 1.0},  {"nan", 1.0},
-      {"MAX", 1.0},   {" 2", 2.0}, {"1e6", 1e6},
+      {nullptr, 1.0}, {"", 1.0},    {"1", 1.0},   {"2", 2.0},   {"0.5", 0.5},
+      {"max", 0.0},   {"0", 1.0},   {"-2", 1.0},  {"abc", 1.0}, {"2x", 1.0},
+      {"1e7", 1.0},   {"nan", 1.0}, {"MAX", 1.0}, {" 2", 2.0},  {"1e6", 1e6},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Pacer::SpeedFromSetting(c.setting), c.speed) << (c.setting ? c.setting : "(unset)");
