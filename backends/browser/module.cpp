@@ -10,9 +10,9 @@
 #include "backends/browser/browser_display.h"
 #include "backends/browser/page.h"
 #include "backends/browser/screen_pixels.h"
-#include "backends/live/bell_tone.h"
 #include "backends/live/pacer.h"
 #include "machine/pc.h"
+#include "machine/speaker.h"
 #include "transition/driver.h"
 
 #define BANDSWEEP_EXPORT(name) extern "C" __attribute__((export_name(#name)))

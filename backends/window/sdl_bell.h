@@ -1,9 +1,9 @@
-// The bells through SDL's audio device, played on their own while the program goes on.
+// The PC speaker's bells through the audio device.
 #pragma once
 
 #include <SDL.h>
 
-#include "backends/live/bell_tone.h"
+#include "machine/speaker.h"
 
 namespace pc {
 

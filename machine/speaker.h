@@ -1,5 +1,5 @@
 // The bell as the PC speaker rang it: a square wave of about 900 Hz for about a third of a second,
-// one bell after the other. Every display that sounds the bells plays these samples.
+// one bell after the other. A window plays it; a recorded video carries it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "backends/live/bell_tone.h"
+#include "machine/speaker.h"
 
 #include <cstddef>
 
