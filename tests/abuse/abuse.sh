@@ -7,6 +7,7 @@
 #
 #   abuse.sh BANDSWEEP [SEED]      (or ABUSE_SEED=...; ABUSE_RANDOM_CASES=N, 10 by default)
 set -uo pipefail
+ulimit -c 0  # the fatal signals' cases leave no core file in the picture folder
 program=$(realpath "$1")
 seed=${2:-${ABUSE_SEED:-$((RANDOM * 32768 + RANDOM))}}
 random_cases=${ABUSE_RANDOM_CASES:-10}
@@ -172,6 +173,12 @@ for sig in TERM HUP INT; do
     'expect:\a\a\a\a' "signal:$sig"
   run_case "sig$sig-while-stopped" --expect "signal:$sig" -- 'expect:FOREVER' 'key:x' \
     'expect:\x1b[?1049h' 'signal:TSTP' 'stopped' "signal:$sig" 'signal:CONT'
+done
+# Every other signal whose default ends the process, mid-pass: the terminal comes back, and the
+# run ends of that signal (no core file: the folder must stay as it was).
+for sig in USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR STKFLT SEGV BUS FPE ILL TRAP SYS; do
+  run_case "sig$sig-mid-pass" --expect "signal:$sig" -- 'expect:FOREVER' 'key:x' \
+    'expect:\x1b[?1049h' 'sleep:0.1-1.0' "signal:$sig"
 done
 # A sixel terminal, killed while an image is on its way.
 run_case sigterm-mid-sixel-image --answer-da '\x1b[?62;4;22c' --expect signal:TERM -- \
