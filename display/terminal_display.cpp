@@ -138,18 +138,6 @@ void TerminalDisplay::Send(const std::string& bytes) {
   if (!TerminalWrite(tty_fd_, bytes.data(), bytes.size())) terminal_gone_ = true;
 }
 
-void TerminalDisplay::FilterLateAnswer(std::string& bytes) {
-  if (options_.late_answer_start.empty()) return;
-  std::string all = options_.late_answer_start + bytes;
-  TerminalAnswers ignored;
-  if (TakeAnswers(all, ignored)) {
-    options_.late_answer_start.clear();
-  } else {
-    options_.late_answer_start = TakeIncompleteTail(all);
-  }
-  bytes = std::move(all);
-}
-
 bool TerminalDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
   if (!options_.early_keys.empty()) {
     keys.insert(keys.end(), options_.early_keys.begin(), options_.early_keys.end());
@@ -169,11 +157,7 @@ bool TerminalDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
       if (graphics_shown()) Draw(true);
     }
     if (ready > 0 && fds[0].revents != 0) {
-      KeyBuffer fresh;
-      const bool more = console.WaitKeys(fresh, 0);
-      std::string bytes(fresh.begin(), fresh.end());
-      FilterLateAnswer(bytes);
-      keys.insert(keys.end(), bytes.begin(), bytes.end());
+      const bool more = console.WaitKeys(keys, 0);
       if (!keys.empty() || !more) return more || !keys.empty();
     }
   }
@@ -211,7 +195,8 @@ std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
     decoder.Feed(answers.keys, typed);
     decoder.Flush(typed);
     options.early_keys.assign(typed.begin(), typed.end());
-    options.late_answer_start = std::move(answers.pending);
+    // An answer that did not come in time may still come: whenever it does, it is no key.
+    if (!answers.answered) console.ExpectAnswer(answers.pending);
   }
   return std::make_unique<TerminalDisplay>(tty_fd, std::move(options));
 }

@@ -132,6 +132,25 @@ new_folder keys
 run_case ctrl-c-and-ctrl-backslash-are-keys -- 'expect:FOREVER' 'key:\x03' 'expect:\a\a\a\a' \
   'key:\x1c'
 
+# --- The terminal's answer, late and in pieces, is no key ---
+# It comes after the time to ask has run out, cut anywhere, with a pause between the pieces:
+# neither wait may end before its key. The last case is the Escape key, typed while the terminal
+# has still not answered: it waits for the answer's rest a while, then is the key it is.
+new_folder late-answer
+late_answer_case() {
+  local name=$1 answer=$2 delays=$3
+  run_case "late-answer-$name" --answer-da "$answer" --answer-da-delays "$delays" -- \
+    'expect:FOREVER' 'sleep:1.1' 'absent:\x1b[?1049h' 'key:x' 'expect:\a\a\a\a' 'sleep:1.1' \
+    'absent:\x1b[?1049l' 'key:y'
+}
+late_answer_case esc-then-rest '\x1b|[?62;22c' 0.35,0.06
+late_answer_case esc-then-rest-after-a-while '\x1b|[?62;22c' 0.4,0.5
+late_answer_case cut-in-the-numbers '\x1b[?6|2;22c' 0.32,0.2
+late_answer_case in-three-pieces '\x1b|[?62;|22c' 0.31,0.1,0.3
+late_answer_case whole-and-late '\x1b[?62;22c' 0.8
+run_case escape-key-while-the-answer-is-awaited --answer-da '' -- 'expect:FOREVER' 'key:\x1b' \
+  'expect:\x1b[?1049h' 'key:y'
+
 # --- The terminal resized, the run stopped and continued ---
 # After a continue the picture must come back (the alternate screen entered again, or redrawn);
 # the stop may have come during the passes or in the final wait, whichever the machine's load
