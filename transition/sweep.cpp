@@ -1,6 +1,6 @@
 #include "transition/sweep.h"
 
-#include "display/pc.h"
+#include "machine/pc.h"
 #include "transition/globals.h"
 
 void Point(int32_t x, int32_t y, uint16_t Color) {

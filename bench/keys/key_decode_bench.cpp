@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/key_translate.h"
+#include "backends/live/key_translate.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "display/pc.h"
-#include "display/platform.h"
+#include "machine/pc.h"
+#include "machine/back_end.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

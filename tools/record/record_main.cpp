@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "display/answering_console.h"
-#include "display/platform.h"
+#include "backends/null/answering_console.h"
+#include "machine/back_end.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
 #include "tools/record/options.h"
