@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/terminal_state.h"
-#include "tests/terminal/pty_pair.h"
+#include "backends/terminal/terminal_state.h"
+#include "tests/backends/terminal/pty_pair.h"
 
 namespace {
 
