@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backends/live/key_translate.h"
+#include "backends/live/settings.h"
 #include "backends/terminal/terminal_console.h"
 #include "backends/terminal/terminal_display_probe.h"
 #include "backends/terminal/terminal_state.h"
@@ -172,17 +173,19 @@ bool TerminalWanted(const TerminalConsole& console) {
 std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
   const int tty_fd = console.TerminalFd();
   if (tty_fd < 0) return nullptr;
-  const char* setting = std::getenv("BANDSWEEP_TERMINAL");
-  const std::string_view wanted = setting ? setting : "auto";
+  using Wanted = Settings::TerminalDrawing;
+  const Wanted wanted = RunSettings().terminal_drawing;
 
   TerminalDisplay::Options options;
-  options.speed = Pacer::SpeedFromEnvironment();
-  options.drawing =
-      wanted == "sixel" ? TerminalDisplay::Drawing::kSixel : TerminalDisplay::Drawing::kBlocks;
+  options.speed = RunSettings().speed;
+  options.drawing = wanted == Wanted::kSixel ? TerminalDisplay::Drawing::kSixel
+                                             : TerminalDisplay::Drawing::kBlocks;
   // Only a terminal that is also the keyboard can be asked: its answer comes in with the keys.
-  if (wanted != "blocks" && console.KeysFromTerminal()) {
+  if (wanted != Wanted::kBlocks && console.KeysFromTerminal()) {
     TerminalAnswers answers = AskTerminal(tty_fd, console.KeyFd(), kAskTimeoutMs);
-    if (wanted != "sixel" && answers.sixel) options.drawing = TerminalDisplay::Drawing::kSixel;
+    if (wanted == Wanted::kAuto && answers.sixel) {
+      options.drawing = TerminalDisplay::Drawing::kSixel;
+    }
     winsize size{};
     if (answers.width_px > 0 && answers.height_px > 0 && ioctl(tty_fd, TIOCGWINSZ, &size) == 0 &&
         size.ws_col > 0 && size.ws_row > 0) {

@@ -127,6 +127,14 @@ run_case stdout-closed --stdout closed -- 'expect:\x1b[2J' 'key:xy' 'expect:\x1b
 # No input at all: both waits return at once, as at the end of a redirected input.
 run_case stdin-closed --stdin closed -- 'expect:\x1b[?1049h' 'expect:\x1b[?1049l'
 
+# --- A setting that is not understood: the default, and one line after the run's last clearing ---
+new_folder settings
+launcher=(env -u DISPLAY -u WAYLAND_DISPLAY BANDSWEEP_DISPLAY=Terminal)
+run_case unknown-display-runs-as-auto -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' \
+  'expect:\a\a\a\a' 'key:y' 'expect:\x1b[?1049l' 'expect:\x1b[2J' \
+  'expect:bandsweep: BANDSWEEP_DISPLAY="Terminal" is not understood'
+launcher=()
+
 # --- Keys that are keys, and the one that is not ---
 new_folder keys
 run_case ctrl-c-and-ctrl-backslash-are-keys -- 'expect:FOREVER' 'key:\x03' 'expect:\a\a\a\a' \

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "backends/live/pacer.h"
+
 namespace record {
 
 const char kUsage[] =
@@ -107,7 +109,8 @@ Options ParseOptions(int argc, char** argv) {
       options.timing.fps = static_cast<int>(
           WholeNumber(name, value(), 1, kMaxFps, "from 1 to " + std::to_string(kMaxFps)));
     } else if (name == "--speed") {
-      options.timing.speed = Number(name, value(), 0, 1e6, false, "above 0, up to 1000000");
+      options.timing.speed =
+          Number(name, value(), pc::kMinSpeed, pc::kMaxSpeed, true, pc::kSpeedRangeText);
     } else if (name == "--format") {
       const std::string format = value();
       if (format == "raw") {

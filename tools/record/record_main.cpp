@@ -13,6 +13,7 @@
 
 #include "backends/null/answering_console.h"
 #include "machine/back_end.h"
+#include "machine/messages.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
 #include "tools/record/options.h"
@@ -124,7 +125,7 @@ int Run(int argc, char** argv) {
   Recorder recorder(timing, *sink, &progress);
   pc::AnsweringConsole console;
   pc::Install(console, recorder);
-  pc::SetFileFolder(pictures.fd);
+  pc::SetFileFolder(pictures.fd, options.picture_folder);
   RunProgram(program_argc, program_argv.data());
   recorder.Finish();
   return 0;
@@ -133,6 +134,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int RecordMain(int argc, char** argv) {
+  pc::SetMessageProgram("bandsweep-record");
   RemoveTemporaryFilesOnSignals();
   try {
     return Run(argc, argv);
