@@ -111,7 +111,8 @@ class Job:
                 os.setpgid(0, 0)
                 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
                 os.tcsetpgrp(slave, os.getpid())
-                for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGINT):
+                # As a shell starts a job: Python ignores SIGPIPE and SIGXFSZ for itself.
+                for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
                     signal.signal(sig, signal.SIG_DFL)
                 os.dup2(slave, 0)
                 if stdin_kind == "null":
