@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "backends/window/sdl_library.h"
 #include "backends/window/sdl_quiet.h"
 
 namespace pc {

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "backends/window/sdl_library.h"
+
 namespace pc {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "backends/window/sdl_library.h"
+
 namespace pc {
 namespace {
 
@@ -29,6 +31,7 @@ SDL_Rect SdlScreen::PictureRect(int output_width, int output_height) {
 }
 
 std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
+  if (!LoadSdl()) return nullptr;
   // As large as fits in the share of the desktop, exactly 4:3.
   SDL_Rect desktop{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);

@@ -6,6 +6,7 @@
 
 #include "backends/live/settings.h"
 #include "backends/window/sdl_keys.h"
+#include "backends/window/sdl_library.h"
 #include "backends/window/sdl_quiet.h"
 #include "backends/window/sdl_window.h"
 #include "machine/vga.h"
@@ -41,6 +42,7 @@ std::unique_ptr<Display> OpenWindowDisplay(Console& console) {
 }
 
 std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, double speed) {
+  if (!LoadSdl()) return nullptr;
   // The terminal's signal handlers stay in charge: Ctrl-C is a key, and a fatal signal restores
   // the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
