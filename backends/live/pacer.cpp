@@ -1,9 +1,8 @@
 #include "backends/live/pacer.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace pc {
 namespace {
@@ -18,7 +17,6 @@ constexpr double kLongestScaledNs = 1e18;
 class SteadyTime final : public Pacer::Time {
  public:
   Pacer::Clock::time_point Now() override { return Pacer::Clock::now(); }
-  void SleepUntil(Pacer::Clock::time_point when) override { std::this_thread::sleep_until(when); }
 };
 
 SteadyTime steady_time;
@@ -36,6 +34,10 @@ std::optional<double> ParseSpeed(std::string_view text) {
   return speed;
 }
 
+double Pacer::SpeedFromSetting(const char* setting) {
+  return setting == nullptr ? 1.0 : ParseSpeed(setting).value_or(1.0);
+}
+
 Pacer::Pacer(double speed, Time* time)
     : speed_(speed > 0.0 ? std::clamp(speed, kMinSpeed, kMaxSpeed) : 0.0),
       time_(time != nullptr ? time : &steady_time) {}
@@ -46,28 +48,28 @@ Pacer::Clock::duration Pacer::Scaled(uint64_t emulated_ns) const {
       std::chrono::nanoseconds(static_cast<int64_t>(scaled)));
 }
 
-void Pacer::WaitFor(uint64_t emulated_ns) {
-  if (speed_ <= 0.0) return;
+Pacer::Clock::time_point Pacer::DueTime(uint64_t emulated_ns) {
+  if (speed_ <= 0.0) return {};
   const auto now = time_->Now();
   const auto scaled = Scaled(emulated_ns);
   if (!started_) {
     started_ = true;
     origin_ = now - scaled;
   }
-  target_ = origin_ + scaled;
-  if (now - target_ > kMaxLag + presenting_) {
+  due_ = origin_ + scaled;
+  if (now - due_ > kMaxLag + presenting_) {
     origin_ = now - scaled;
-    target_ = now;
+    due_ = now;
     presenting_ = {};
-  } else if (target_ > now) {
-    time_->SleepUntil(target_);
-    presenting_ = {};
+  } else if (due_ >= now) {
+    presenting_ = {};  // on time again
   }
+  return due_;
 }
 
 bool Pacer::FrameDue() {
   const auto now = time_->Now();
-  if (started_ && now - target_ > kRefreshInterval) return false;
+  if (started_ && now - due_ > kRefreshInterval) return false;
   if (now - last_frame_ < kRefreshInterval) return false;
   frame_asked_ = now;
   return true;
@@ -75,7 +77,8 @@ bool Pacer::FrameDue() {
 
 void Pacer::FramePresented() {
   last_frame_ = time_->Now();
-  presenting_ += last_frame_ - frame_asked_;
+  if (frame_asked_) presenting_ += last_frame_ - *frame_asked_;
+  frame_asked_.reset();
 }
 
 }  // namespace pc

@@ -27,24 +27,27 @@ class Pacer {
    public:
     virtual ~Time() = default;
     virtual Clock::time_point Now() = 0;
-    virtual void SleepUntil(Clock::time_point when) = 0;
   };
 
   // speed: 1 is the emulated machine's own pace, 2 twice as fast; 0 runs unpaced. Other speeds
   // are taken to the nearest end of the range.
   explicit Pacer(double speed, Time* time = nullptr);
 
-  // Sleeps until real time has caught up with emulated_ns. Time the emulated clock does not count
-  // (a key wait, the process stopped) is never made up for by running faster afterwards; time
-  // spent presenting frames is: the run keeps its pace however slowly frames are shown.
-  void WaitFor(uint64_t emulated_ns);
+  // A speed setting as ParseSpeed reads it; 1 when unset or not understood.
+  static double SpeedFromSetting(const char* setting);
+
+  // The real time at which the run reaches emulated_ns; a display waits until then (a time already
+  // past: no wait). Time the emulated clock does not count (a key wait, the process stopped) is
+  // never made up for by running faster afterwards; time spent presenting frames is: the run
+  // keeps its pace however slowly frames are shown.
+  Clock::time_point DueTime(uint64_t emulated_ns);
 
   // Whether a frame is due: at least one refresh interval (mode 13h refreshes 70 times a second)
   // since the last one was presented, and the run not behind its time. Behind (after a slow
   // frame), frames are dropped until it has caught up.
   bool FrameDue();
 
-  // The frame FrameDue asked for has been presented.
+  // A frame has been presented. The time it took, when FrameDue asked for it, is made up for.
   void FramePresented();
 
   double speed() const { return speed_; }
@@ -56,8 +59,8 @@ class Pacer {
   Time* time_;
   bool started_ = false;
   Clock::time_point origin_{};  // real time of emulated time 0, shifted forward after a hold-up
-  Clock::time_point target_{};  // real time of the emulated time last waited for
-  Clock::time_point frame_asked_{};
+  Clock::time_point due_{};     // when the emulated time last asked for is due
+  std::optional<Clock::time_point> frame_asked_;
   Clock::time_point last_frame_{};
   Clock::duration presenting_{};  // spent presenting since the run was last on time
 };

@@ -1,5 +1,6 @@
-// The pace of a shown run, on a clock of the test's own: real time follows emulated time, slow
-// frames are dropped rather than slowing the run, and a hold-up is not made up for.
+// The pace: the speed setting, and when the emulated clock's moments are due in real time; on a
+// clock of the test's own, slow frames are dropped rather than slowing the run, and a hold-up is
+// not made up for.
 #include "backends/live/pacer.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,51 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using pc::Pacer;
+using namespace std::chrono_literals;
+
+TEST(SpeedFromSetting, NumbersInTheRangeOrMaxElseTheOwnPace) {
+  const struct {
+    const char* setting;
+    double speed;
+  } cases[] = {
+      {nullptr, 1.0}, {"", 1.0},   {"1", 1.0},   {"2", 2.0},     {"0.5", 0.5},   {"max", 0.0},
+      {"0", 1.0},     {"-2", 1.0}, {"abc", 1.0}, {"2x", 1.0},    {"1e7", 1.0},   {"nan", 1.0},
+      {"MAX", 1.0},   {" 2", 2.0}, {"1e6", 1.0}, {"1000", 1000}, {"0.01", 0.01}, {"1e-300", 1.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Pacer::SpeedFromSetting(c.setting), c.speed) << (c.setting ? c.setting : "(unset)");
+  }
+}
+
+TEST(DueTime, UnpacedIsNeverAhead) {
+  Pacer pacer(0.0);
+  EXPECT_LE(pacer.DueTime(5'000'000'000), Pacer::Clock::now());
+}
+
+TEST(DueTime, FollowsTheEmulatedClockScaledBySpeed) {
+  Pacer pacer(2.0);
+  const auto start = pacer.DueTime(0);
+  EXPECT_EQ(pacer.DueTime(1'000'000'000) - start, 500ms);
+  EXPECT_EQ(pacer.DueTime(4'000'000'000) - start, 2000ms);
+}
+
+TEST(DueTime, ALittleLagIsMadeUpALongOneIsNot) {
+  Pacer pacer(1.0);
+  const auto before = Pacer::Clock::now();
+  const auto first = pacer.DueTime(50'000'000);
+  // 50 ms behind: the moment stays due when it was, so the run catches up.
+  EXPECT_EQ(pacer.DueTime(0), first - 50ms);
+  // A second behind (a key wait, a stop): counting starts afresh from now.
+  Pacer held(1.0);
+  held.DueTime(1'000'000'000);
+  EXPECT_GE(held.DueTime(0), before);
+}
 
 class FakeTime final : public Pacer::Time {
  public:
   Pacer::Clock::time_point Now() override { return now_; }
-  void SleepUntil(Pacer::Clock::time_point when) override { now_ = std::max(now_, when); }
+  void WaitUntil(Pacer::Clock::time_point when) { now_ = std::max(now_, when); }
   void Pass(Pacer::Clock::duration d) { now_ += d; }
   Pacer::Clock::duration Elapsed() const { return now_ - start_; }
 
@@ -43,7 +82,7 @@ PlayedRun PlayRun(double speed, Pacer::Clock::duration present_cost,
   int frames = 0;
   for (uint64_t t = 0; t <= kRunNs; t += kStepNs) {
     if (t == kRunNs / 2 / kStepNs * kStepNs) time.Pass(hold_up);
-    pacer.WaitFor(t);
+    time.WaitUntil(pacer.DueTime(t));
     if (pacer.FrameDue()) {
       time.Pass(present_cost);
       pacer.FramePresented();
@@ -89,8 +128,8 @@ TEST(Pacer, SpeedsOutsideTheRangeAreTakenToItsEnds) {
 TEST(Pacer, NoEmulatedTimeOverflowsAtTheSlowestSpeed) {
   FakeTime time;
   Pacer pacer(pc::kMinSpeed, &time);
-  pacer.WaitFor(0);
-  pacer.WaitFor(std::numeric_limits<uint64_t>::max());
+  time.WaitUntil(pacer.DueTime(0));
+  time.WaitUntil(pacer.DueTime(std::numeric_limits<uint64_t>::max()));
   EXPECT_GT(time.Elapsed(), 24h * 365 * 10);
 }
 
