@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/pacer.h"
-#include "backends/window/open_window.h"
-#include "backends/window/quiet_stderr.h"
-#include "backends/window/sdl_library.h"
+#include "backends/live/settings.h"
 #include "backends/window/window_keys.h"
+#include "backends/window/sdl_library.h"
+#include "backends/window/quiet_stderr.h"
+#include "backends/window/open_window.h"
 #include "machine/vga.h"
 
 namespace host {
@@ -29,7 +29,7 @@ bool ShowsWindows(const char* driver) {
 }  // namespace
 
 std::unique_ptr<pc::Display> OpenWindowDisplay(pc::Console& console) {
-  return WindowDisplay::Open(console, Pacer::SpeedFromEnvironment());
+  return WindowDisplay::Open(console, RunSettings().speed);
 }
 
 std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double speed) {

@@ -50,9 +50,10 @@ TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   if (pace.speed_factor == 0) {
     EXPECT_LT(real_s, 1.5) << "unpaced";
   } else {
-    // One slow frame may be made up for by running ahead; nothing else makes the run faster.
+    // A slow frame is made up for by running ahead (it may have held up the first pass's end);
+    // nothing else makes the run faster.
     const double expected_s = emulated_s / pace.speed_factor;
-    EXPECT_GT(real_s, 0.9 * expected_s - 0.05);
+    EXPECT_GT(real_s, 0.9 * expected_s - 0.05 - watcher.LongestStepSeconds());
     EXPECT_LT(real_s, 1.5 * expected_s + 0.15);
   }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -34,7 +35,9 @@ class Watcher : public pc::Display {
   explicit Watcher(pc::Display& inner) : inner_(inner) {}
   void ModeSet(uint8_t mode) override { inner_.ModeSet(mode); }
   void Progress(const pc::Moment& moment) override {
+    const auto before = Clock::now();
     inner_.Progress(moment);
+    longest_step_ = std::max(longest_step_, Clock::now() - before);
     if (moment.kind == pc::Moment::kPassEnds) {
       if (!first_pass_end_) first_pass_end_ = Clock::now();
       last_pass_end_ = Clock::now();
@@ -51,9 +54,13 @@ class Watcher : public pc::Display {
   double SecondsAfterFirstPass() const {
     return std::chrono::duration<double>(*last_pass_end_ - *first_pass_end_).count();
   }
+  // The longest the display took over one step: a frame that was slow to present, which the
+  // run then makes up for by running ahead.
+  double LongestStepSeconds() const { return std::chrono::duration<double>(longest_step_).count(); }
   std::function<void(const pc::Moment&)> on_progress;
 
  private:
+  Clock::duration longest_step_{};
   pc::Display& inner_;
   std::optional<Clock::time_point> first_pass_end_;
   std::optional<Clock::time_point> last_pass_end_;
