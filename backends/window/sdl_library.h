@@ -26,7 +26,10 @@ namespace pc {
   X(SDL_GetQueuedAudioSize)        \
   X(SDL_GetRendererInfo)           \
   X(SDL_GetRendererOutputSize)     \
+  X(SDL_GetWindowDisplayIndex)     \
   X(SDL_GetWindowFlags)            \
+  X(SDL_GetWindowPosition)         \
+  X(SDL_GetWindowSize)             \
   X(SDL_InitSubSystem)             \
   X(SDL_LockTexture)               \
   X(SDL_OpenAudioDevice)           \
@@ -45,7 +48,10 @@ namespace pc {
   X(SDL_SetRenderTarget)           \
   X(SDL_SetTextureScaleMode)       \
   X(SDL_SetWindowFullscreen)       \
+  X(SDL_SetWindowMaximumSize)      \
   X(SDL_SetWindowMinimumSize)      \
+  X(SDL_SetWindowPosition)         \
+  X(SDL_SetWindowSize)             \
   X(SDL_ShowCursor)                \
   X(SDL_StartTextInput)            \
   X(SDL_UnlockTexture)             \
@@ -58,5 +64,10 @@ BANDSWEEP_SDL_FUNCTIONS(BANDSWEEP_SDL_POINTER)
 // Loads SDL and finds every function above, once per process; false, and nothing changed, when
 // SDL is not installed or lacks one of them. SDL stays loaded to the end of the process.
 bool LoadSdl();
+
+// A function of the loaded SDL whose header is not <SDL.h> (SDL_GetWindowWMInfo, from
+// <SDL_syswm.h>, which brings the X headers with it), as a pointer of its own type; nullptr before
+// LoadSdl or when SDL lacks it.
+void* SdlFunction(const char* name);
 
 }  // namespace pc

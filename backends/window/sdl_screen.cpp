@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backends/window/bare_x.h"
 #include "backends/window/sdl_library.h"
 
 namespace pc {
@@ -13,6 +14,9 @@ constexpr int kAspectWidth = 4;
 constexpr int kAspectHeight = 3;
 // The share of the desktop the window takes at first.
 constexpr double kDesktopShare = 0.8;
+// The whole-pixel enlargement goes up to 2560 x 1600; a picture larger still is smoothed up from
+// it, its edges soft over a fraction of a VGA pixel, at a bounded cost.
+constexpr int kMaxEnlargement = 8;
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
@@ -43,6 +47,7 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
                        unit * kAspectHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return nullptr;
   SDL_SetWindowMinimumSize(window, vga::kWidth / 2, vga::kWidth / 2 * kAspectHeight / kAspectWidth);
+  SDL_SetWindowMaximumSize(window, kMaxWidth, kMaxHeight);
 
   // Presents wait for the display's refresh where the driver can.
   SDL_Renderer* renderer = SDL_CreateRenderer(
@@ -80,8 +85,8 @@ SDL_Texture* SdlScreen::Enlargement(const SDL_Rect& picture) {
   }
   // Whole pixels, at least as large as the picture, so the smooth scaling only ever shrinks and
   // blends at most one screen pixel at each edge of a VGA pixel.
-  int width = vga::kWidth * std::max(1, CeilDiv(picture.w, vga::kWidth));
-  int height = vga::kHeight * std::max(1, CeilDiv(picture.h, vga::kHeight));
+  int width = vga::kWidth * std::clamp(CeilDiv(picture.w, vga::kWidth), 1, kMaxEnlargement);
+  int height = vga::kHeight * std::clamp(CeilDiv(picture.h, vga::kHeight), 1, kMaxEnlargement);
   if (info.max_texture_width > 0) width = std::min(width, info.max_texture_width);
   if (info.max_texture_height > 0) height = std::min(height, info.max_texture_height);
   if (enlarged_ != nullptr && width == enlarged_width_ && height == enlarged_height_) {
@@ -159,9 +164,37 @@ ScreenCapture SdlScreen::Capture(const uint8_t* memory, const vga::ColourTable& 
 }
 
 void SdlScreen::ToggleFullScreen() {
+  if (covering_display_) {
+    covering_display_ = false;
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_ShowCursor(SDL_ENABLE);
+    return;
+  }
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Full screen is the window manager's to give: an X server alone leaves the window as it is,
+  // while SDL takes it to be as large as the display. Move and size it instead.
+  SDL_Rect display{};
+  if (!full && OnXWithoutWindowManager(window_) &&
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    covering_display_ = true;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlScreen::KeepSizeBounded() {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width > kMaxWidth || height > kMaxHeight) {
+    SDL_SetWindowSize(window_, std::min(width, kMaxWidth), std::min(height, kMaxHeight));
+  }
 }
 
 }  // namespace pc

@@ -29,6 +29,11 @@ struct ScreenCapture {
 
 class SdlScreen {
  public:
+  // The largest window drawn to, 4:3 on an 8K display: what it costs to draw grows with its size,
+  // and a larger one shows nothing more.
+  static constexpr int kMaxWidth = 7680;
+  static constexpr int kMaxHeight = 5760;
+
   // Opens the window, sized to fit about 80% of the desktop, or returns nothing when it cannot be
   // opened. SDL's video must be initialised.
   static std::unique_ptr<SdlScreen> Open(const char* title);
@@ -48,7 +53,12 @@ class SdlScreen {
   ScreenCapture Capture(const uint8_t* memory, const vga::ColourTable& colours,
                         uint32_t colours_version);
 
+  // Full screen, or back to the window as it was. Where no window manager would do it (an X
+  // server alone), the window covers the display itself.
   void ToggleFullScreen();
+
+  // The window has a new size: one beyond the largest drawn is taken back to it.
+  void KeepSizeBounded();
 
   SDL_Window* window() const { return window_; }
 
@@ -69,6 +79,8 @@ class SdlScreen {
   SDL_Texture* enlarged_ = nullptr;  // screen_ enlarged by whole pixels
   int enlarged_width_ = 0;
   int enlarged_height_ = 0;
+  SDL_Rect windowed_{};               // where the window was before it covered the display
+  bool covering_display_ = false;     // full screen of our own, without a window manager
   std::array<uint32_t, 256> argb_{};  // the colour table in the texture's format
   std::optional<uint32_t> argb_version_;
 };
