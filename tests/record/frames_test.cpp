@@ -32,9 +32,9 @@ TEST_P(PassFrames, OneRawFrameBeforeThePassesAndOneAfterEach) {
   std::filesystem::create_directory(out);
   std::vector<std::string> args{"-C", folder.path().string(), "-o", out, "--every", "pass", "--"};
   for (const std::string& word : Split(c.words)) args.push_back(word);
-  const Result result = RunRecorder(args);
-  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
-  EXPECT_EQ(result.stderr_text, "");
+  const ToolRun result = RunRecorder(args);
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(result.error_output, "");
 
   std::vector<std::string> expected;
   for (int n = 0; n <= c.passes; ++n) {
@@ -66,16 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Widths, PassFrames,
 TEST(Png, FinalScreenAsIndexedImageWithTheColourTable) {
   ScratchFolder folder;
   WriteTestPictures(folder);
-  const Result result = RunRecorder({"-C", folder.path().string(), "-o", folder / "final.png"});
-  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
-  const PngImage png = ReadPng(folder / "final.png");
+  const ToolRun result = RunRecorder({"-C", folder.path().string(), "-o", folder / "final.png"});
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
+  const testing_support::PngContents png = ReadPng(folder / "final.png");
   EXPECT_EQ(png.width, 320);
   EXPECT_EQ(png.height, 200);
   EXPECT_EQ(png.bit_depth, 8);
   EXPECT_EQ(png.colour_type, 3);  // palette
   const Palette8 shown = AsShown(FirstPalette());
   EXPECT_EQ(png.palette, std::vector<uint8_t>(shown.begin(), shown.end()));
-  EXPECT_EQ(png.indices, SecondPixels());
+  EXPECT_EQ(png.pixels, SecondPixels());
 }
 
 TEST(Png, FramesInAFolderScaledToFourByThree) {
@@ -83,15 +83,15 @@ TEST(Png, FramesInAFolderScaledToFourByThree) {
   WriteTestPictures(folder);
   const std::string out = folder / "frames";
   std::filesystem::create_directory(out);
-  const Result result = RunRecorder({"-C", folder.path().string(), "-o", out, "--every", "pass",
-                                     "--format", "png", "--scale", "2", "--aspect", "256"});
-  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  const ToolRun result = RunRecorder({"-C", folder.path().string(), "-o", out, "--every", "pass",
+                                      "--format", "png", "--scale", "2", "--aspect", "256"});
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
   ASSERT_EQ(FileNames(out), (std::vector<std::string>{"frame-0000.png", "frame-0001.png"}));
 
   const std::pair<std::string, Pixels> frames[] = {{"frame-0000.png", FirstPixels()},
                                                    {"frame-0001.png", SecondPixels()}};
   for (const auto& [name, screen] : frames) {
-    const PngImage png = ReadPng(out + "/" + name);
+    const testing_support::PngContents png = ReadPng(out + "/" + name);
     ASSERT_EQ(png.width, 640);
     ASSERT_EQ(png.height, 480);
     // 200 rows stretched over 480: each screen row takes two or three output rows.
@@ -100,7 +100,7 @@ TEST(Png, FramesInAFolderScaledToFourByThree) {
       const int screen_y = y * 200 / 480;
       if (y > 0 && screen_y == (y - 1) * 200 / 480) ++repeated_rows;
       for (int x = 0; x < 640; ++x) {
-        ASSERT_EQ(png.indices[static_cast<size_t>(y * 640 + x)], screen[screen_y * 320 + x / 2])
+        ASSERT_EQ(png.pixels[static_cast<size_t>(y * 640 + x)], screen[screen_y * 320 + x / 2])
             << name << " at " << x << "," << y;
       }
     }
@@ -112,14 +112,14 @@ TEST(Progress, BarOnlyWhenStderrIsATerminal) {
   ScratchFolder folder;
   WriteTestPictures(folder);
   const std::vector<std::string> args{"-C", folder.path().string(), "-o", folder / "run.gif"};
-  const Result on_terminal = RunRecorder(args, true);
-  ASSERT_EQ(on_terminal.exit_code, 0) << on_terminal.stderr_text;
-  EXPECT_NE(on_terminal.stderr_text.find('\r'), std::string::npos);
-  EXPECT_NE(on_terminal.stderr_text.find("100%"), std::string::npos);
+  const ToolRun on_terminal = RunRecorder(args, true);
+  ASSERT_EQ(on_terminal.exit_code, 0) << on_terminal.error_output;
+  EXPECT_NE(on_terminal.error_output.find('\r'), std::string::npos);
+  EXPECT_NE(on_terminal.error_output.find("100%"), std::string::npos);
 
-  const Result redirected = RunRecorder(args);
+  const ToolRun redirected = RunRecorder(args);
   ASSERT_EQ(redirected.exit_code, 0);
-  EXPECT_EQ(redirected.stderr_text, "");
+  EXPECT_EQ(redirected.error_output, "");
 }
 
 struct BadCase {
@@ -149,14 +149,32 @@ TEST_P(BadInput, OneLineExitTwoNothingWritten) {
   if (std::find(args.begin(), args.end(), "-C") == args.end()) {
     args.insert(args.begin(), {"-C", folder.path().string()});
   }
-  const Result result = RunRecorder(args);
+  const ToolRun result = RunRecorder(args);
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_TRUE(result.stderr_text.starts_with("bandsweep-record: ")) << result.stderr_text;
-  EXPECT_EQ(std::count(result.stderr_text.begin(), result.stderr_text.end(), '\n'), 1)
-      << result.stderr_text;
-  EXPECT_NE(result.stderr_text.find(GetParam().says), std::string::npos) << result.stderr_text;
+  EXPECT_TRUE(result.error_output.starts_with("bandsweep-record: ")) << result.error_output;
+  EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1)
+      << result.error_output;
+  EXPECT_NE(result.error_output.find(GetParam().says), std::string::npos) << result.error_output;
   EXPECT_EQ(FileNames(out), std::vector<std::string>{});
 }
+
+// A missing output folder is made, with its parents, whatever the output.
+class MissingFolder : public testing::TestWithParam<std::string> {};
+
+TEST_P(MissingFolder, IsMadeWithItsParents) {
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const std::string out = folder / GetParam();
+  const ToolRun result = RunRecorder({"-C", folder.path().string(), "-o", out, "256"});
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_TRUE(
+      std::filesystem::exists(GetParam().ends_with("frames") ? out + "/frame-0000.raw" : out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, MissingFolder,
+                         testing::Values("new/deeper/frames", "new/deeper/run.gif",
+                                         "new/final.png"));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
@@ -177,8 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FormatForGif", {"-o", "OUT/a.gif", "--format", "png"}, "--format"},
         BadCase{"RawFormatForPng", {"-o", "OUT/a.png", "--format", "raw"}, "--format"},
         BadCase{"MissingPictureFolder", {"-C", "PICS/nowhere", "-o", "OUT/a.gif"}, "nowhere"},
-        BadCase{"MissingFrameFolder", {"-o", "OUT/nowhere"}, "nowhere"},
-        BadCase{"GifInMissingFolder", {"-o", "OUT/nowhere/a.gif"}, "nowhere"},
         BadCase{"PngUnderAFile", {"-o", "FILE/a.png"}, "file"},
         BadCase{"FramesIntoAFile", {"-o", "FILE"}, "file"}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });

@@ -269,8 +269,7 @@ TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   pc::Install(console, watcher);
   RunBandsweep({pace.width});
 
-  uint64_t pass_ns = 0;
-  for (int size = 320; size >= 1; --size) pass_ns += pc::SquareCostNs(size);
+  const uint64_t pass_ns = pc::PassCostNs();
   if (pace.passes == 16) {
     EXPECT_NEAR(16 * pass_ns / 1e9, 4.0, 0.25) << "a default run takes about 4 s";
   }

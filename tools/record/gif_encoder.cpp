@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 
-#include "tools/record/output_file.h"
+#include "tools/common/tool_error.h"
 
 namespace record {
 namespace {
@@ -46,7 +46,7 @@ GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& c
     : geometry_(std::move(geometry)) {
   int error = 0;
   gif_ = EGifOpen(&bytes_, AppendBytes, &error);
-  if (gif_ == nullptr) throw OutputError(std::string("GIF: ") + GifErrorString(error));
+  if (gif_ == nullptr) throw tools::ToolError(std::string("GIF: ") + GifErrorString(error));
   EGifSetGifVersion(gif_, true);
   line_.resize(static_cast<size_t>(geometry_.width()));
 
@@ -73,7 +73,8 @@ GifEncoder::~GifEncoder() {
 }
 
 void GifEncoder::Check(int result) const {
-  if (result == GIF_ERROR) throw OutputError(std::string("GIF: ") + GifErrorString(gif_->Error));
+  if (result == GIF_ERROR)
+    throw tools::ToolError(std::string("GIF: ") + GifErrorString(gif_->Error));
 }
 
 void GifEncoder::Put(const Frame& frame, int64_t delay_cs) {
@@ -200,7 +201,7 @@ std::string GifEncoder::Close() {
   GifFileType* gif = gif_;
   gif_ = nullptr;
   if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-    throw OutputError(std::string("GIF: ") + GifErrorString(error));
+    throw tools::ToolError(std::string("GIF: ") + GifErrorString(error));
   }
   return std::move(bytes_);
 }

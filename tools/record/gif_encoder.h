@@ -28,10 +28,8 @@ class GifEncoder {
   // The next screen, shown for delay_cs.
   void Put(const Frame& frame, int64_t delay_cs);
 
-  // Ends the stream and returns the whole file. Throws OutputError.
+  // Ends the stream and returns the whole file. Throws ToolError.
   std::string Close();
-
-  int images_written() const { return images_; }
 
  private:
   void PutImage(const Frame& frame, const ScreenChange& change, int delay_cs);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/common/tool_error.h"
 #include "tools/record/colour_plan.h"
 #include "tools/record/gif_encoder.h"
 
@@ -96,7 +97,7 @@ std::vector<Colour> GifSink::PlanTable() const {
 }
 
 void GifSink::Finish() {
-  if (!shown_) throw OutputError("the run showed no graphics screen");
+  if (!shown_) throw tools::ToolError("the run showed no graphics screen");
   if (next_) Commit();
   Keep(*shown_, hold_cs_);
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/common/tool_error.h"
+
 namespace record {
 
 const char kUsage[] =
@@ -25,7 +27,7 @@ long WholeNumber(const std::string& option, const std::string& text, long low, l
   errno = 0;
   const long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-    throw UsageError(option + " takes a whole number " + range_text + ", not '" + text + "'");
+    throw tools::ToolError(option + " takes a whole number " + range_text + ", not '" + text + "'");
   }
   return value;
 }
@@ -36,7 +38,7 @@ double Number(const std::string& option, const std::string& text, double low, do
   const double value = std::strtod(text.c_str(), &end);
   const bool above_low = low_allowed ? value >= low : value > low;
   if (text.empty() || *end != '\0' || !std::isfinite(value) || !above_low || value > high) {
-    throw UsageError(option + " takes a number " + range_text + ", not '" + text + "'");
+    throw tools::ToolError(option + " takes a number " + range_text + ", not '" + text + "'");
   }
   return value;
 }
@@ -77,11 +79,11 @@ Options ParseOptions(int argc, char** argv) {
     }
     auto value = [&]() -> std::string {
       if (attached) return *attached;
-      if (n + 1 >= argc) throw UsageError(name + " needs a value");
+      if (n + 1 >= argc) throw tools::ToolError(name + " needs a value");
       return argv[++n];
     };
     auto no_value = [&] {
-      if (attached) throw UsageError(name + " takes no value");
+      if (attached) throw tools::ToolError(name + " takes no value");
     };
 
     if (name == "-h" || name == "--help") {
@@ -91,7 +93,7 @@ Options ParseOptions(int argc, char** argv) {
       options.picture_folder = value();
     } else if (name == "-o") {
       options.output = value();
-      if (options.output.empty()) throw UsageError("-o needs a file or folder name");
+      if (options.output.empty()) throw tools::ToolError("-o needs a file or folder name");
     } else if (name == "--every") {
       const std::string every = value();
       if (every == "tick") {
@@ -101,7 +103,7 @@ Options ParseOptions(int argc, char** argv) {
       } else if (every == "pass") {
         options.timing.every = Every::kPass;
       } else {
-        throw UsageError("--every takes tick, square or pass, not '" + every + "'");
+        throw tools::ToolError("--every takes tick, square or pass, not '" + every + "'");
       }
     } else if (name == "--fps") {
       options.timing.fps = static_cast<int>(
@@ -115,7 +117,7 @@ Options ParseOptions(int argc, char** argv) {
       } else if (format == "png") {
         options.format = FrameFormat::kPng;
       } else {
-        throw UsageError("--format takes raw or png, not '" + format + "'");
+        throw tools::ToolError("--format takes raw or png, not '" + format + "'");
       }
       options.format_given = true;
     } else if (name == "--hold") {
@@ -128,11 +130,11 @@ Options ParseOptions(int argc, char** argv) {
       no_value();
       options.aspect = true;
     } else {
-      throw UsageError("unknown option '" + word + "' (see --help)");
+      throw tools::ToolError("unknown option '" + word + "' (see --help)");
     }
   }
   if (!options.help && options.output.empty()) {
-    throw UsageError("-o OUT is required: a .gif, a .png or a folder for the frames");
+    throw tools::ToolError("-o OUT is required: a .gif, a .png or a folder for the frames");
   }
   return options;
 }
@@ -148,19 +150,22 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
   switch (kind) {
     case OutputKind::kGif:
       if (options.timing.fps > kMaxGifFps) {
-        throw UsageError("--fps above " + std::to_string(kMaxGifFps) +
-                         " cannot be shown by a GIF (viewers slow delays under 2 cs to 10 cs)");
+        throw tools::ToolError(
+            "--fps above " + std::to_string(kMaxGifFps) +
+            " cannot be shown by a GIF (viewers slow delays under 2 cs to 10 cs)");
       }
-      if (options.format_given) throw UsageError("--format is for a folder of frames, not a GIF");
+      if (options.format_given)
+        throw tools::ToolError("--format is for a folder of frames, not a GIF");
       break;
     case OutputKind::kPng:
       if (options.format_given && options.format != FrameFormat::kPng) {
-        throw UsageError("--format raw does not fit an output ending in .png");
+        throw tools::ToolError("--format raw does not fit an output ending in .png");
       }
       break;
     case OutputKind::kFolder:
       if (options.format == FrameFormat::kRaw && (options.scale != 1 || options.aspect)) {
-        throw UsageError("RAW frames are always 320 x 200: --scale and --aspect need --format png");
+        throw tools::ToolError(
+            "RAW frames are always 320 x 200: --scale and --aspect need --format png");
       }
       break;
   }

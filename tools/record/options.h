@@ -1,7 +1,6 @@
 // The recorder's command line.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,12 +8,6 @@
 #include "tools/record/recorder.h"
 
 namespace record {
-
-// A command line that cannot be run; the message is one line for stderr.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 enum class OutputKind { kGif, kPng, kFolder };
 
@@ -35,14 +28,14 @@ struct Options {
 inline constexpr int kMaxGifFps = 50;
 inline constexpr int kMaxFps = 1000;
 
-// Reads the words after the program's name. Throws UsageError.
+// Reads the words after the program's name. Throws ToolError.
 Options ParseOptions(int argc, char** argv);
 
 // What -o names: an existing folder, else by its ending (.gif, .png), else a folder that does
 // not exist, which is an error the caller reports.
 OutputKind KindOfOutput(const std::string& output, bool is_folder);
 
-// The checks that need the kind of output. Throws UsageError.
+// The checks that need the kind of output. Throws ToolError.
 void CheckFitsOutput(const Options& options, OutputKind kind);
 
 extern const char kUsage[];

@@ -13,18 +13,17 @@
 
 #include "display/answering_console.h"
 #include "display/platform.h"
+#include "tools/common/output_folder.h"
+#include "tools/common/tool_error.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
 #include "tools/record/options.h"
-#include "tools/record/output_file.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/recorder.h"
 #include "transition/driver.h"
 
 namespace record {
 namespace {
-
-constexpr int kBadInput = 2;
 
 // Closes the picture folder on every way out.
 struct Folder {
@@ -37,21 +36,6 @@ struct Folder {
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void CheckWritableFolder(const std::string& folder) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) throw OutputError("no folder " + Describe(folder, errno));
-  if (!S_ISDIR(st.st_mode)) throw OutputError("no folder " + Describe(folder, ENOTDIR));
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    throw OutputError("cannot write in " + Describe(folder, errno));
-  }
 }
 
 // Digits for the frame numbers: four, or more if the run will make more frames than that.
@@ -86,7 +70,7 @@ int Run(int argc, char** argv) {
   Folder pictures;
   pictures.fd = open(options.picture_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (pictures.fd < 0) {
-    throw UsageError("cannot read pictures from " + Describe(options.picture_folder, errno));
+    throw tools::SystemError(options.picture_folder, "cannot read pictures", errno);
   }
 
   // The program's own command line: its name, then the words it was given.
@@ -99,6 +83,9 @@ int Run(int argc, char** argv) {
   const RunLength length = LengthOfRun(RangeFromCommandLine(
       static_cast<int16_t>(program_argc > 32767 ? 32767 : program_argc), program_argv.data()));
 
+  // The folder the output goes to, made when missing; a run that fails leaves no folder it made.
+  tools::OutputFolder folder(kind == OutputKind::kFolder ? options.output
+                                                         : tools::FolderOf(options.output));
   const Geometry geometry(options.scale, options.aspect);
   Timing timing = options.timing;
   std::unique_ptr<FrameSink> sink;
@@ -108,12 +95,10 @@ int Run(int argc, char** argv) {
                                        std::llround(options.hold_s * 100));
       break;
     case OutputKind::kPng:
-      CheckWritableFolder(FolderOf(options.output));
       timing.every = Every::kPass;  // only the final screen is written
       sink = std::make_unique<FinalPngSink>(options.output, geometry);
       break;
     case OutputKind::kFolder:
-      CheckWritableFolder(options.output);
       sink = std::make_unique<FolderSink>(options.output,
                                           options.format_given ? options.format : FrameFormat::kRaw,
                                           geometry, FrameDigits(timing, length));
@@ -121,27 +106,20 @@ int Run(int argc, char** argv) {
   }
 
   ProgressBar progress(STDERR_FILENO);
-  Recorder recorder(timing, *sink, &progress);
+  Recorder recorder(timing, length, *sink, &progress);
   pc::AnsweringConsole console;
   pc::Install(console, recorder);
   pc::SetFileFolder(pictures.fd);
   RunProgram(program_argc, program_argv.data());
   recorder.Finish();
+  folder.Keep();
   return 0;
 }
 
 }  // namespace
 
 int RecordMain(int argc, char** argv) {
-  RemoveTemporaryFilesOnSignals();
-  try {
-    return Run(argc, argv);
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "bandsweep-record: %s\n", error.what());
-  } catch (const OutputError& error) {
-    std::fprintf(stderr, "bandsweep-record: %s\n", error.what());
-  }
-  return kBadInput;
+  return tools::ReportFailures("bandsweep-record", [&] { return Run(argc, argv); });
 }
 
 }  // namespace record
