@@ -20,7 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-"$root/scripts/install-deps"
+"$root/scripts/install-deps" --test
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBANDSWEEP_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bandsweep-record gif_tools >/dev/null
 

@@ -31,6 +31,12 @@ bool ReadPngInto(std::FILE* file, PngContents* out) {
       out->palette.insert(out->palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
     }
   }
+  png_uint_32 per_unit_x = 0, per_unit_y = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &per_unit_x, &per_unit_y, &unit) & PNG_INFO_pHYs) {
+    out->pixels_per_unit_x = static_cast<int>(per_unit_x);
+    out->pixels_per_unit_y = static_cast<int>(per_unit_y);
+  }
   const size_t row_bytes = png_get_rowbytes(png, info);
   png_bytepp rows = png_get_rows(png, info);
   for (int y = 0; y < out->height; ++y) {

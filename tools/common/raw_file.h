@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace tools {
 

@@ -44,7 +44,7 @@ void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
 
 void FinalPngSink::Finish() {
   if (!any_) throw tools::ToolError("the run showed no graphics screen");
-  tools::WriteFileAtomically(path_, PngBytes(last_, geometry_));
+  tools::WriteFileAtomically(path_, PngBytes(last_, geometry_, PixelShape::kStated));
 }
 
 }  // namespace record

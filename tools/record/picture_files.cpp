@@ -2,6 +2,7 @@
 
 #include "tools/common/png_file.h"
 #include "tools/common/raw_file.h"
+#include "tools/record/enlarge.h"
 
 namespace record {
 
@@ -9,16 +10,17 @@ std::vector<uint8_t> RawBytes(const Frame& frame) {
   return tools::EncodeRaw(frame.palette, frame.pixels);
 }
 
-std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry) {
-  const auto width = static_cast<size_t>(geometry.width());
-  const auto scale = static_cast<size_t>(geometry.scale());
-  std::vector<uint8_t> indices(width * static_cast<size_t>(geometry.height()));
-  for (int y = 0; y < geometry.height(); ++y) {
-    const uint8_t* source = frame.pixels.data() + geometry.SourceRow(y) * kWidth;
-    uint8_t* row = indices.data() + static_cast<size_t>(y) * width;
-    for (size_t x = 0; x < width; ++x) row[x] = source[x / scale];
+std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry, PixelShape shape) {
+  std::vector<uint8_t> indices;
+  Enlarge(frame, geometry, SameIndices(), indices);
+  std::vector<uint8_t> png =
+      tools::EncodeIndexedPng(geometry.width(), geometry.height(), indices, frame.palette);
+  if (shape == PixelShape::kStated && geometry.keeps_pixel_shape()) {
+    // The screen's pixels are 5 wide by 6 tall on a 4:3 monitor: 6 of them across take the room
+    // of 5 down. Viewers that read the chunk show the picture at 4:3.
+    tools::StatePixelShape(png, 6, 5);
   }
-  return tools::EncodeIndexedPng(geometry.width(), geometry.height(), indices, frame.palette);
+  return png;
 }
 
 }  // namespace record

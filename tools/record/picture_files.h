@@ -12,8 +12,12 @@ namespace record {
 // 32 zero header bytes, the palette, the 64,000 indices.
 std::vector<uint8_t> RawBytes(const Frame& frame);
 
+// Whether a PNG of the screen's own pixel shape says so in a pHYs chunk.
+enum class PixelShape { kUnstated, kStated };
+
 // An 8-bit indexed PNG with the palette as its colour table and the indices unchanged, enlarged
 // as geometry says. Throws ToolError.
-std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry);
+std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry,
+                              PixelShape shape = PixelShape::kUnstated);
 
 }  // namespace record
