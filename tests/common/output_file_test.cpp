@@ -110,7 +110,9 @@ TEST_P(Refused, OneLineAndNothingChanges) {
   const auto before = Names(folder.path());
   const std::string error = ErrorOf([&] { Write(out, "new"); });
   EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
-  EXPECT_NE(error.find("'" + folder.path().string() + "/out\\nname'"), std::string::npos) << error;
+  // The name's newline is escaped: the message stays one line.
+  EXPECT_NE(error.find(tools::Quoted(out.string())), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   EXPECT_EQ(Names(folder.path()), before);
 }
 
@@ -222,11 +224,6 @@ TEST(OutputFolder, RefusedInOneLine) {
               tools::OutputFolder f((folder.path() / "file" / "sub").string());
             }).find("cannot make the folder: Not a directory"),
             std::string::npos);
-}
-
-TEST(Quoted, KeepsEveryNameOnOneLine) {
-  EXPECT_EQ(tools::Quoted("plain name.gif"), "'plain name.gif'");
-  EXPECT_EQ(tools::Quoted("a\nb\tc\x1b[1m'\\"), "'a\\nb\\tc\\x1b[1m\\'\\\\'");
 }
 
 }  // namespace

@@ -99,21 +99,14 @@ void OutputFile::Fail(int error) {
   throw SystemError(path_, "cannot write", error);
 }
 
-int OutputFile::WriteOrError(std::span<const uint8_t> bytes) noexcept {
+void OutputFile::Write(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t wrote = write(fd_, bytes.data(), bytes.size());
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return wrote < 0 ? errno : EIO;
+    if (wrote <= 0) Fail(wrote < 0 ? errno : EIO);
     bytes = bytes.subspan(static_cast<size_t>(wrote));
   }
-  return 0;
 }
-
-void OutputFile::Write(std::span<const uint8_t> bytes) {
-  if (const int error = WriteOrError(bytes); error != 0) Fail(error);
-}
-
-int64_t OutputFile::Seek(int64_t offset, int whence) noexcept { return lseek(fd_, offset, whence); }
 
 void OutputFile::Finish(bool sync) {
   // On the disk before it has its name, so no crash leaves an empty or partial file under it.

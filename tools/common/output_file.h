@@ -33,12 +33,6 @@ class OutputFile {
     Write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   }
 
-  // For libraries that write through callbacks and want a status rather than an exception: 0
-  // when all the bytes went out, else the error number.
-  int WriteOrError(std::span<const uint8_t> bytes) noexcept;
-  // Moves the write position as lseek does: the new position, or -1 with errno set.
-  int64_t Seek(int64_t offset, int whence) noexcept;
-
   // Flushes the file to the disk and gives it its name. Throws ToolError.
   void Commit();
 

@@ -6,28 +6,6 @@
 
 namespace tools {
 
-std::string Quoted(std::string_view name) {
-  std::string quoted = "'";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (c == '\n') {
-      quoted += "\\n";
-    } else if (c == '\t') {
-      quoted += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      quoted += escaped;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 ToolError FileError(const std::string& path, const std::string& what) {
   return ToolError(Quoted(path) + ": " + what);
 }

@@ -6,15 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "machine/messages.h"
+
 namespace tools {
 
 struct ToolError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A name as messages show it: in single quotes, with control characters, quotes and backslashes
-// escaped, so that a message stays on one line whatever the name holds.
-std::string Quoted(std::string_view name);
+// Names in messages are quoted as the program's own messages quote them, so that a message
+// stays on one line whatever the name holds.
+using pc::Quoted;
 
 // "'PATH': what went wrong", the shape of every message about a file.
 ToolError FileError(const std::string& path, const std::string& what);

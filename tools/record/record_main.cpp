@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/back_end.h"
+#include "machine/messages.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
 #include "tools/record/bell_counter.h"
@@ -139,7 +140,7 @@ int Run(int argc, char** argv) {
   Recorder recorder(sink_timing, length, held, &progress);
   BellCounter console;
   pc::Install(console, recorder);
-  pc::SetFileFolder(pictures.fd);
+  pc::SetFileFolder(pictures.fd, options.picture_folder);
   RunProgram(program.argc(), program.argv.data());
   if (kind == OutputKind::kMp4) static_cast<Mp4Sink&>(*sink).SetBells(console.bells());
   recorder.Finish();
@@ -150,6 +151,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int RecordMain(int argc, char** argv) {
+  pc::SetMessageProgram("bandsweep-record");
   return tools::ReportFailures("bandsweep-record", [&] { return Run(argc, argv); });
 }
 
