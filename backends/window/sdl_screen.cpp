@@ -141,6 +141,7 @@ void SdlScreen::Present(const uint8_t* memory, const vga::ColourTable& colours,
   Upload(memory, colours, colours_version);
   Compose();
   SDL_RenderPresent(renderer_);
+  ++frames_shown_;
 }
 
 ScreenCapture SdlScreen::Capture(const uint8_t* memory, const vga::ColourTable& colours,

@@ -51,6 +51,8 @@ class SdlScreen {
   void ToggleFullScreen();
 
   SDL_Window* window() const { return window_; }
+  // Presents that changed what the window shows.
+  uint64_t frames_shown() const { return frames_shown_; }
 
   // Where the 4:3 picture lies in an output of this size: as large as fits, centred.
   static SDL_Rect PictureRect(int output_width, int output_height);
@@ -71,6 +73,7 @@ class SdlScreen {
   int enlarged_height_ = 0;
   std::array<uint32_t, 256> argb_{};  // the colour table in the texture's format
   std::optional<uint32_t> argb_version_;
+  uint64_t frames_shown_ = 0;
 };
 
 }  // namespace pc
