@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 namespace pc {
 namespace {
@@ -12,8 +11,9 @@ constexpr std::chrono::milliseconds kMaxLag{100};
 
 }  // namespace
 
-double Pacer::SpeedFromEnvironment() {
-  const char* setting = std::getenv("BANDSWEEP_SPEED");
+double Pacer::SpeedFromEnvironment() { return SpeedFromSetting(std::getenv("BANDSWEEP_SPEED")); }
+
+double Pacer::SpeedFromSetting(const char* setting) {
   if (setting == nullptr || *setting == '\0') return 1.0;
   if (std::string_view(setting) == "max") return 0.0;
   char* end = nullptr;
@@ -22,22 +22,22 @@ double Pacer::SpeedFromEnvironment() {
   return speed;
 }
 
-void Pacer::WaitFor(uint64_t emulated_ns) {
-  if (speed_ <= 0.0) return;
+Pacer::Clock::time_point Pacer::DueTime(uint64_t emulated_ns) {
+  if (speed_ <= 0.0) return {};
   const auto now = Clock::now();
-  const auto scaled = std::chrono::nanoseconds(
-      static_cast<int64_t>(static_cast<double>(emulated_ns) / speed_));
+  const auto scaled =
+      std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(emulated_ns) / speed_));
   if (!started_) {
     started_ = true;
     origin_ = now - scaled;
-    return;
+    return now;
   }
   const auto target = origin_ + scaled;
   if (now - target > kMaxLag) {
     origin_ = now - scaled;
-  } else if (target > now) {
-    std::this_thread::sleep_until(target);
+    return now;
   }
+  return target;
 }
 
 bool Pacer::FrameDue() const { return Clock::now() - last_frame_ >= kRefreshInterval; }

@@ -14,12 +14,15 @@ class Pacer {
   // speed: 1 is the emulated machine's own pace, 2 twice as fast; 0 runs unpaced.
   explicit Pacer(double speed) : speed_(speed) {}
 
-  // BANDSWEEP_SPEED: a positive number, or "max" for unpaced; 1 when unset or not understood.
+  // A speed setting: a positive number, or "max" for unpaced; 1 when unset or not understood.
+  static double SpeedFromSetting(const char* setting);
+  // The setting in BANDSWEEP_SPEED.
   static double SpeedFromEnvironment();
 
-  // Sleeps until real time has caught up with emulated_ns. Time the emulated clock does not count
-  // (a key wait, the process stopped) is never made up for by running faster afterwards.
-  void WaitFor(uint64_t emulated_ns);
+  // The real time at which the run reaches emulated_ns; a display waits until then (a time already
+  // past: no wait). Time the emulated clock does not count (a key wait, the process stopped) is
+  // never made up for by running faster afterwards.
+  Clock::time_point DueTime(uint64_t emulated_ns);
 
   // Whether a frame is due: at least one refresh interval (mode 13h refreshes 70 times a second)
   // since the last one was presented.
