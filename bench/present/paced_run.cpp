@@ -2,7 +2,7 @@
 // processor time the whole process takes (its share of a core) and the frames the window shows a
 // second. Run by bench/present/window_cost, which gives it a desktop (Xvfb).
 //
-//   paced_run [WIDTH]      (default 16; the example pictures; BANDSWEEP_SPEED applies)
+//   paced_run [WIDTH]      (default 16; the example pictures, at the emulated PC's own pace)
 #include <unistd.h>
 
 #include <chrono>
@@ -10,12 +10,13 @@
 #include <ctime>
 #include <string>
 
-#include "backends/live/pacer.h"
 #include "backends/null/answering_console.h"
 #include "backends/window/sdl_window_display.h"
 #include "transition/driver.h"
 
 namespace {
+
+constexpr double kOwnPace = 1;
 
 double CpuSeconds() {
   timespec t{};
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   std::string width = argc > 1 ? argv[1] : "16";
   if (chdir(BANDSWEEP_SOURCE_DIR "/examples") != 0) return 2;
   pc::AnsweringConsole console;
-  auto window = pc::SdlWindowDisplay::Open(console, pc::Pacer::SpeedFromEnvironment());
+  auto window = pc::SdlWindowDisplay::Open(console, kOwnPace);
   if (!window) {
     std::fprintf(stderr, "paced_run: no window can be opened here\n");
     return 2;
