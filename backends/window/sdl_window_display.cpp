@@ -111,10 +111,11 @@ void SdlWindowDisplay::HandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndNow();
       // While the program waits nothing else draws: a window uncovered or resized is drawn here.
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && screen_) {
-        screen_->KeepSizeBounded();
+        screen_->Resized();
       }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (screen_) screen_->Exposed();
         Show();
       }
       break;
