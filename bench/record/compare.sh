@@ -5,7 +5,8 @@
 #     twice the GIF's time;
 #   - the MP4 under 1 MB, made in under twice the time the ffmpeg command takes to make the same
 #     video (same frames, size, holds, H.264 settings and sound) from the recorder's PNG frames.
-# Times are the best of several runs, wall clock; the machine's load is printed with them.
+# Times are the best of several runs, wall clock, the two ways compared taking turns; the machine's
+# load is printed with them.
 # Installs ffmpeg when it is missing.
 #
 #   bench/record/compare.sh [BUILD_DIR]      (default: build-bench)
@@ -29,37 +30,50 @@ examples="$root/examples"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# best_of N COMMAND...: runs the command N times, prints the shortest wall time in seconds.
-best_of() {
-  local runs=$1 best="" start end took
-  shift
+# Wall time of one run of a command, in nanoseconds.
+took() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+# race N A B: runs the functions A and B by turns, N times each, so that both meet the same load,
+# and prints the best wall time of each in seconds.
+race() {
+  local runs=$1 a=$2 b=$3 best_a="" best_b="" t
   for ((n = 0; n < runs; n++)); do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    took=$((end - start))
-    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
+    t=$(took "$a")
+    if [ -z "$best_a" ] || [ "$t" -lt "$best_a" ]; then best_a=$t; fi
+    t=$(took "$b")
+    if [ -z "$best_b" ] || [ "$t" -lt "$best_b" ]; then best_b=$t; fi
   done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+  awk -v a="$best_a" -v b="$best_b" 'BEGIN { printf "%.3f %.3f", a / 1e9, b / 1e9 }'
 }
 size() { stat -c %s "$1"; }
 
-gif_time=$(best_of 5 "$record" -C "$examples" -o "$work/run.gif")
-webp_time=$(best_of 5 "$record" -C "$examples" -o "$work/run.webp")
-webp70_time=$(best_of 3 "$record" -C "$examples" -o "$work/run70.webp" --fps 70)
-mp4_time=$(best_of 3 "$record" -C "$examples" -o "$work/run.mp4")
+gif() { "$record" -C "$examples" -o "$work/run.gif"; }
+webp() { "$record" -C "$examples" -o "$work/run.webp"; }
+webp70() { "$record" -C "$examples" -o "$work/run70.webp" --fps 70; }
+mp4() { "$record" -C "$examples" -o "$work/run.mp4"; }
+
+read -r gif_time webp_time <<<"$(race 5 gif webp)"
+read -r _ webp70_time <<<"$(race 1 gif webp70)"
 
 # ffmpeg's way to the same video: the recorder's PNG frames at 70 a second, the first held 1 s
 # and the last 2 s, each pixel a 5 x 6 block, the same encoder settings (libx264, preset veryfast,
 # CRF 20, yuv420p) and the same sound, AAC at 96 kb/s.
 mkdir "$work/png"
 "$record" -C "$examples" -o "$work/png" --format png --fps 70
+mp4
 ffmpeg -v error -i "$work/run.mp4" -vn -c:a pcm_s16le "$work/bells.wav"
-ffmpeg_time=$(best_of 3 ffmpeg -y -v error -framerate 70 -i "$work/png/frame-%04d.png" \
-  -i "$work/bells.wav" \
-  -vf "tpad=start_mode=clone:start_duration=1:stop_mode=clone:stop_duration=2,scale=1600:1200:flags=neighbor,setsar=1" \
-  -c:v libx264 -preset veryfast -crf 20 -pix_fmt yuv420p -c:a aac -b:a 96k -movflags +faststart \
-  "$work/ffmpeg.mp4")
+ffmpeg_mp4() {
+  ffmpeg -y -v error -framerate 70 -i "$work/png/frame-%04d.png" -i "$work/bells.wav" \
+    -vf "tpad=start_mode=clone:start_duration=1:stop_mode=clone:stop_duration=2,scale=1600:1200:flags=neighbor,setsar=1" \
+    -c:v libx264 -preset veryfast -crf 20 -pix_fmt yuv420p -c:a aac -b:a 96k -movflags +faststart \
+    "$work/ffmpeg.mp4"
+}
+read -r mp4_time ffmpeg_time <<<"$(race 3 mp4 ffmpeg_mp4)"
 
 echo "The default example run; $(nproc) cores; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//');"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end."
