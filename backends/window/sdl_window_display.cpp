@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/pacer.h"
+#include "backends/live/settings.h"
 #include "backends/window/sdl_keys.h"
 #include "backends/window/sdl_library.h"
 #include "backends/window/sdl_quiet.h"
@@ -38,7 +38,7 @@ bool DesktopAvailable() {
 }
 
 std::unique_ptr<Display> OpenWindowDisplay(Console& console) {
-  return SdlWindowDisplay::Open(console, Pacer::SpeedFromEnvironment());
+  return SdlWindowDisplay::Open(console, RunSettings().speed);
 }
 
 std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, double speed) {
@@ -112,6 +112,7 @@ void SdlWindowDisplay::HandleEvent(const SDL_Event& event) {
       // While the program waits nothing else draws: a window uncovered or resized is drawn here.
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (screen_) screen_->Exposed();
         Show();
       }
       break;

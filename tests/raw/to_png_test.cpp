@@ -35,10 +35,13 @@ TEST_P(ToPng, KeepsEveryIndexAndShowsThePalette) {
   EXPECT_EQ(png.bit_depth, 8);
   EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(png.pixels, picture.pixels);
-  ASSERT_EQ(png.palette.size(), 256u);
+  ASSERT_EQ(png.palette.size(), 3 * 256u);
   for (int k = 0; k < 256; ++k) {
     const raw::Rgb8 c = picture.palette[k];
-    EXPECT_EQ(png.palette[k], (raw::Rgb8{raw::Shown(c.r), raw::Shown(c.g), raw::Shown(c.b)})) << k;
+    const uint8_t* entry = &png.palette[3 * k];
+    EXPECT_EQ((raw::Rgb8{entry[0], entry[1], entry[2]}),
+              (raw::Rgb8{raw::Shown(c.r), raw::Shown(c.g), raw::Shown(c.b)}))
+        << k;
   }
 }
 

@@ -29,7 +29,7 @@ class Mp4Writer {
 
   // A video of width x height pixels at fps frames a second, shown at 4:3 whatever its size, of
   // pictures picture_width x picture_height, each picture pixel a whole block of the video's.
-  // Throws OutputError.
+  // Throws ToolError.
   Mp4Writer(int width, int height, int fps, int picture_width, int picture_height);
   ~Mp4Writer();
   Mp4Writer(const Mp4Writer&) = delete;

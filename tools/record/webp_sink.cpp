@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/common/tool_error.h"
 #include "tools/record/enlarge.h"
 #include "tools/record/screen_change.h"
 
@@ -32,10 +33,10 @@ WebpSink::WebpSink(const std::string& path, Geometry geometry, int loop, int64_t
         Encode(frame, duration_ms);
       }) {
   if (!WebPConfigInit(&config_) || !WebPConfigLosslessPreset(&config_, kLosslessLevel)) {
-    throw OutputError("WebP: the library does not match its headers");
+    throw tools::ToolError("WebP: the library does not match its headers");
   }
   mux_ = WebPMuxNew();
-  if (mux_ == nullptr) throw OutputError("WebP: out of memory");
+  if (mux_ == nullptr) throw tools::ToolError("WebP: out of memory");
 }
 
 WebpSink::~WebpSink() { WebPMuxDelete(mux_); }
@@ -69,7 +70,7 @@ void WebpSink::Encode(const Frame& frame, int64_t duration_ms) {
   }
 
   WebPPicture picture;
-  if (!WebPPictureInit(&picture)) throw OutputError("WebP: the library does not match its headers");
+  if (!WebPPictureInit(&picture)) throw tools::ToolError("WebP: the library does not match its headers");
   EncodedFrame encoded;
   picture.use_argb = 1;
   picture.width = width;
@@ -81,7 +82,7 @@ void WebpSink::Encode(const Frame& frame, int64_t duration_ms) {
   const bool done = WebPEncode(&config_, &picture);
   const WebPEncodingError error = picture.error_code;
   WebPPictureFree(&picture);
-  if (!done) throw OutputError("WebP: cannot encode a frame (error " + std::to_string(error) + ")");
+  if (!done) throw tools::ToolError("WebP: cannot encode a frame (error " + std::to_string(error) + ")");
 
   WebPMuxFrameInfo info{};
   info.bitstream = {encoded.writer.mem, encoded.writer.size};
@@ -92,7 +93,7 @@ void WebpSink::Encode(const Frame& frame, int64_t duration_ms) {
   info.dispose_method = WEBP_MUX_DISPOSE_NONE;
   // Transparent pixels keep what the frames before drew; the first frame covers the canvas.
   info.blend_method = any_ ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
-  if (WebPMuxPushFrame(mux_, &info, 1) != WEBP_MUX_OK) throw OutputError("WebP: out of memory");
+  if (WebPMuxPushFrame(mux_, &info, 1) != WEBP_MUX_OK) throw tools::ToolError("WebP: out of memory");
   shown_ = frame;
   any_ = true;
 }
@@ -108,9 +109,9 @@ void WebpSink::Finish() {
   if (WebPMuxSetCanvasSize(mux_, geometry_.width(), geometry_.height()) != WEBP_MUX_OK ||
       WebPMuxSetAnimationParams(mux_, &animation) != WEBP_MUX_OK ||
       WebPMuxAssemble(mux_, &assembled.data) != WEBP_MUX_OK) {
-    throw OutputError("WebP: cannot assemble the animation");
+    throw tools::ToolError("WebP: cannot assemble the animation");
   }
-  out_.Write(assembled.data.bytes, assembled.data.size);
+  out_.Write(std::span(assembled.data.bytes, assembled.data.size));
   out_.Commit();
 }
 

@@ -16,7 +16,7 @@
 
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
-#include "tools/record/output_file.h"
+#include "tools/common/output_file.h"
 #include "tools/record/screen_schedule.h"
 
 namespace record {
@@ -37,7 +37,7 @@ class WebpSink final : public FrameSink {
  private:
   void Encode(const Frame& frame, int64_t duration_ms);
 
-  OutputFile out_;
+  tools::OutputFile out_;
   Geometry geometry_;
   int loop_;
   int64_t hold_ms_;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "machine/emulated_cost.h"
-#include "machine/pc.h"
+#include "backends/window/sdl_screen.h"
 #include "backends/window/sdl_window.h"
 #include "backends/window/sdl_window_display.h"
+#include "machine/emulated_cost.h"
+#include "machine/pc.h"
 #include "tests/support/temp_folder.h"
 #include "transition/driver.h"
 
@@ -60,7 +62,9 @@ class Watcher : public pc::Display {
   explicit Watcher(pc::Display& inner) : inner_(inner) {}
   void ModeSet(uint8_t mode) override { inner_.ModeSet(mode); }
   void Progress(const pc::Moment& moment) override {
+    const auto before = Clock::now();
     inner_.Progress(moment);
+    longest_step_ = std::max(longest_step_, Clock::now() - before);
     if (moment.kind == pc::Moment::kPassEnds) {
       if (!first_pass_end_) first_pass_end_ = Clock::now();
       last_pass_end_ = Clock::now();
@@ -77,9 +81,13 @@ class Watcher : public pc::Display {
   double SecondsAfterFirstPass() const {
     return std::chrono::duration<double>(*last_pass_end_ - *first_pass_end_).count();
   }
+  // The longest the display took over one step: a frame that was slow to present, which the
+  // run then makes up for by running ahead.
+  double LongestStepSeconds() const { return std::chrono::duration<double>(longest_step_).count(); }
   std::function<void(const pc::Moment&)> on_progress;
 
  private:
+  Clock::duration longest_step_{};
   pc::Display& inner_;
   std::optional<Clock::time_point> first_pass_end_;
   std::optional<Clock::time_point> last_pass_end_;
@@ -212,6 +220,28 @@ TEST_F(WindowTest, OpensAt4By3AndEndsShowingTheSecondPictureInTheFirstPicturesCo
   EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(WindowTest, APresentSendsTheWindowSomethingOnlyWhenTheScreenChanged) {
+  auto screen = pc::SdlScreen::Open("bandsweep test");
+  ASSERT_TRUE(screen);
+  std::memset(vga::memory, 3, vga::kScreenBytes);
+  const auto present = [&] {
+    screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+    return screen->frames_shown();
+  };
+  EXPECT_EQ(present(), 1u) << "the first present shows the window";
+  EXPECT_EQ(present(), 1u) << "nothing changed";
+  vga::memory[12345] = 4;
+  EXPECT_EQ(present(), 2u) << "a pixel changed";
+  screen->Exposed();
+  EXPECT_EQ(present(), 3u) << "the desktop lost the window's contents";
+  EXPECT_EQ(present(), 3u);
+  const auto capture = screen->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
+  const auto& picture = capture.picture;
+  // Pixel (185, 38) in the middle, in default colour 4.
+  EXPECT_EQ(capture.At(picture.x + picture.w * 371 / 640, picture.y + picture.h * 77 / 400),
+            0xFFAA0000u);
+}
+
 TEST_F(WindowTest, AColourTableChangeShowsAtOnceAndAnyWindowShapeIsLetterboxed) {
   TestConsole console;
   auto display = pc::SdlWindowDisplay::Open(console, 0.0);
@@ -269,8 +299,7 @@ TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   pc::Install(console, watcher);
   RunBandsweep({pace.width});
 
-  uint64_t pass_ns = 0;
-  for (int size = 320; size >= 1; --size) pass_ns += pc::SquareCostNs(size);
+  const uint64_t pass_ns = pc::PassCostNs();
   if (pace.passes == 16) {
     EXPECT_NEAR(16 * pass_ns / 1e9, 4.0, 0.25) << "a default run takes about 4 s";
   }
@@ -279,9 +308,10 @@ TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   if (pace.speed_factor == 0) {
     EXPECT_LT(real_s, 1.5) << "unpaced";
   } else {
-    // One slow frame may be made up for by running ahead; nothing else makes the run faster.
+    // A slow frame is made up for by running ahead (it may have held up the first pass's end);
+    // nothing else makes the run faster.
     const double expected_s = emulated_s / pace.speed_factor;
-    EXPECT_GT(real_s, 0.9 * expected_s - 0.05);
+    EXPECT_GT(real_s, 0.9 * expected_s - 0.05 - watcher.LongestStepSeconds());
     EXPECT_LT(real_s, 1.5 * expected_s + 0.15);
   }
 }
