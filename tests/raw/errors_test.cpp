@@ -29,9 +29,9 @@ TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
   folder.Write("good.raw", std::vector<uint8_t>(64800, 7));
   folder.Write("afile", {'x'});
   folder.Write("keep.raw", {'o', 'l', 'd'});
-  // A TGA header (TGA has no signature) claiming 2048 x 2048 pixels, with no pixels behind it.
-  folder.Write("huge.tga", {0x00, 0x00, 0x02, 0x00, 0xfe, 0x00, 0x00, 0x00, 0x1d, 0x20, 0x20,
-                            0x20, 0x00, 0x08, 0x00, 0x08, 0x20, 0xff});
+  // A TGA header (a format the converter does not read) claiming 2048 x 2048 pixels.
+  folder.Write("huge.tga", {0x00, 0x00, 0x02, 0x00, 0xfe, 0x00, 0x00, 0x00, 0x1d, 0x20, 0x20, 0x20,
+                            0x00, 0x08, 0x00, 0x08, 0x20, 0xff});
   std::filesystem::create_directory(folder.path() / "subdir");
   // An old pair whose second name is taken by a folder.
   std::filesystem::create_directories(folder.path() / "clash" / "pic2.raw");
@@ -67,9 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PairOverAFolder",
                   {"pair", "good.png", "good.png", "-o", "clash"},
                   "pic2.raw: cannot write"},
-        ErrorCase{"HeaderClaimsMorePixelsThanTheFileHolds",
-                  {"to-raw", "huge.tga", "keep.raw"},
-                  "damaged image"},
+        ErrorCase{"UnreadFormat", {"to-raw", "huge.tga", "keep.raw"}, "not an image of a kind"},
         ErrorCase{"SecondOfPairBad",
                   {"pair", "good.png", "notimage.txt", "-o", "new"},
                   "notimage.txt: not an image"},

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <vips/vips8>
 
 #include "tools/raw/colour.h"
 #include "tools/raw/image_loader.h"
@@ -28,6 +29,11 @@ raw::RgbaImage Opaque(const RgbPicture& picture);
 
 // Writes the picture as a PNG file.
 void WritePng(const std::filesystem::path& path, const RgbPicture& picture);
+
+// Writes the picture in the format its name's ending says (with libvips' options after it, as
+// "x.jpg[Q=95]"), after an optional change (a colour profile, an orientation tag, alpha...).
+void WriteImage(const std::filesystem::path& path, const RgbPicture& picture,
+                const std::function<vips::VImage(vips::VImage)>& change = nullptr);
 
 struct ToolRun {
   int exit_code = -1;

@@ -72,22 +72,6 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw FileError(path, "cannot read: " + Reason());
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  const std::string reason = Reason();
-  std::fclose(file);
-  if (failed) throw FileError(path, "cannot read: " + reason);
-  return bytes;
-}
-
 StagedFile::StagedFile(const std::string& path, std::span<const uint8_t> bytes) : path_(path) {
   const std::filesystem::path target(path);
   const std::filesystem::path folder =

@@ -1,4 +1,4 @@
-// Whole files in and out. Output goes to a temporary file in the destination's folder and takes
+// Whole files out. Output goes to a temporary file in the destination's folder and takes
 // the destination's name only once it is complete, so a failed or interrupted run never leaves a
 // half-written file under that name.
 #pragma once
@@ -9,9 +9,6 @@
 #include <vector>
 
 namespace raw {
-
-// The whole file; a ToolError names the path when it cannot be read.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 // A file written in full under a temporary name, waiting to be renamed into place. Dropped
 // without Commit, the temporary file is removed.
