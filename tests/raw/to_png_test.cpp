@@ -111,10 +111,19 @@ TEST_P(ImageInsteadOfRaw, IsRefusedWithAHint) {
   });
   const std::string file = c.file;
   if (file == "a.bmp") {
-    // The headers of a 200 x 200 24-bit bitmap, then its rows.
-    std::vector<uint8_t> bytes = {'B', 'M', 0x36, 0xd4, 0x01, 0, 0, 0,   0, 0, 54, 0, 0, 0,  40,
-                                  0,   0,   0,    200,  0,    0, 0, 200, 0, 0, 0,  1, 0, 24, 0};
-    bytes.resize(54);
+    // The headers of a 24-bit bitmap of the noise's size (little-endian fields), then its rows.
+    std::vector<uint8_t> bytes(54);
+    const auto put = [&](size_t at, uint32_t value) {
+      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, static_cast<uint32_t>(54 + noise.rgb.size()));
+    put(10, 54);
+    put(14, 40);
+    put(18, 300);
+    put(22, 300);
+    put(26, 1 | 24 << 16);  // one plane, 24 bits a pixel
     bytes.insert(bytes.end(), noise.rgb.begin(), noise.rgb.end());
     folder.Write(file, bytes);
   } else {
