@@ -221,8 +221,8 @@ TEST_P(Profiles, BringColoursToSrgb) {
   ASSERT_TRUE(stored.get_typeof(VIPS_META_ICC_NAME));
   // The numbers as stored are far from the colours, so reading them as sRGB would fail here.
   RgbPicture numbers = Colours();
-  const auto* data =
-      static_cast<const uint8_t*>(stored.cast(VIPS_FORMAT_UCHAR).copy_memory().data());
+  const VImage stored_bytes = stored.cast(VIPS_FORMAT_UCHAR).copy_memory();
+  const auto* data = static_cast<const uint8_t*>(stored_bytes.data());
   numbers.rgb.assign(data, data + numbers.rgb.size());
   ASSERT_LT(Psnr(Colours(), numbers), 30);
 
