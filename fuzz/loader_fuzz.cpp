@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "display/pc.h"
-#include "display/platform.h"
+#include "machine/pc.h"
+#include "machine/back_end.h"
 #include "fuzz/memory_file.h"
 #include "transition/globals.h"
 #include "transition/loader.h"

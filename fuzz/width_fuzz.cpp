@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/pc.h"
+#include "machine/pc.h"
 #include "fuzz/memory_file.h"
 #include "transition/driver.h"
 

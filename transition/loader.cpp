@@ -1,6 +1,6 @@
 #include "transition/loader.h"
 
-#include "display/pc.h"
+#include "machine/pc.h"
 #include "transition/globals.h"
 
 void SetPal(const char* pal) {

@@ -4,9 +4,21 @@
 
 #include <cstdint>
 
+#include "machine/pc.h"
+#include "transition/globals.h"
+
 // Copies BUF's pixel at (x, y) to the screen when its index lies in the band from Color to
 // Color + RANGE (16-bit sum, both ends included). Points off the screen are discarded.
-void Point(int32_t x, int32_t y, uint16_t Color);
+// Inline, so that the walk of each square compiles into one loop per edge.
+inline void Point(int32_t x, int32_t y, uint16_t Color) {
+  if (x < 0 || x > 319 || y < 0 || y > 199) return;
+  const int32_t offset = y * 320 + x;
+  const uint16_t i = BUF[offset];
+  if (i < Color) return;
+  // The band's upper end is a 16-bit sum: it may wrap.
+  if (static_cast<uint16_t>(Color + static_cast<uint16_t>(RANGE)) < i) return;
+  pc::VGA[offset] = BUF[offset];
+}
 
 // Hands every point of the outline of the square of this size, centred on the screen, to Point.
 void Draw(int16_t Size, int16_t color);

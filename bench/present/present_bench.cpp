@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "display/sdl_screen.h"
-#include "display/vga.h"
+#include "backends/window/sdl_screen.h"
+#include "machine/vga.h"
 
 namespace {
 

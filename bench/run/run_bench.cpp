@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "display/answering_console.h"
-#include "display/headless_display.h"
-#include "display/pc.h"
-#include "display/platform.h"
+#include "backends/null/answering_console.h"
+#include "backends/null/headless_display.h"
+#include "machine/pc.h"
+#include "machine/back_end.h"
 #include "transition/driver.h"
 #include "transition/globals.h"
 #include "transition/sweep.h"

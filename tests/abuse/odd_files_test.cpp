@@ -13,9 +13,9 @@
 #include <functional>
 #include <vector>
 
-#include "display/pc.h"
-#include "display/platform.h"
-#include "display/vga.h"
+#include "machine/pc.h"
+#include "machine/back_end.h"
+#include "machine/vga.h"
 #include "tests/support/temp_folder.h"
 #include "transition/loader.h"
 

@@ -26,6 +26,7 @@ mkdir frames
 tool_options() {
   local tool=$1 name=$2
   echo --tool="$tool" --error-exitcode=99 --log-file="$work/$name.valgrind"
+  echo --suppressions="$here/valgrind.supp"
   if [ "$tool" = memcheck ]; then
     echo --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all
   fi

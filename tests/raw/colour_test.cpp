@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace {
 

@@ -63,20 +63,49 @@ INSTANTIATE_TEST_SUITE_P(Widths, PassFrames,
                                          PassCase{"256", 256, 1}, PassCase{"-8", 16, 16},
                                          PassCase{"8 9", 16, 16}));
 
-TEST(Png, FinalScreenAsIndexedImageWithTheColourTable) {
+struct FinalPngCase {
+  std::string name;
+  std::vector<std::string> args;
+  int width, height;
+  bool states_pixel_shape;
+};
+
+class FinalPng : public testing::TestWithParam<FinalPngCase> {};
+
+TEST_P(FinalPng, FinalScreenAsIndexedImageWithTheColourTable) {
+  const FinalPngCase& c = GetParam();
   ScratchFolder folder;
   WriteTestPictures(folder);
-  const Result result = RunRecorder({"-C", folder.path().string(), "-o", folder / "final.png"});
+  std::vector<std::string> args{"-C", folder.path().string(), "-o", folder / "final.png"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const Result result = RunRecorder(args);
   ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
   const PngImage png = ReadPng(folder / "final.png");
-  EXPECT_EQ(png.width, 320);
-  EXPECT_EQ(png.height, 200);
+  ASSERT_EQ(png.width, c.width);
+  ASSERT_EQ(png.height, c.height);
   EXPECT_EQ(png.bit_depth, 8);
   EXPECT_EQ(png.colour_type, 3);  // palette
   const Palette8 shown = AsShown(FirstPalette());
   EXPECT_EQ(png.palette, std::vector<uint8_t>(shown.begin(), shown.end()));
-  EXPECT_EQ(png.indices, SecondPixels());
+  const Pixels second = SecondPixels();
+  Pixels want;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x)
+      want.push_back(second[y * 200 / c.height * 320 + x * 320 / c.width]);
+  }
+  EXPECT_EQ(png.indices, want);
+  // A pixel of the screen as stored is 5 wide by 6 tall: 6 across take the room of 5 down.
+  EXPECT_EQ(std::pair(png.pixels_per_unit_x, png.pixels_per_unit_y),
+            c.states_pixel_shape ? std::pair(6, 5) : std::pair(0, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FinalPng,
+    testing::Values(FinalPngCase{"FourByThree", {}, 640, 480, false},
+                    FinalPngCase{"AsStored", {"--raw"}, 320, 200, true},
+                    FinalPngCase{"Given", {"--size", "960x720"}, 960, 720, false},
+                    FinalPngCase{"Scaled", {"--scale", "2"}, 640, 400, true}),
+    [](const testing::TestParamInfo<FinalPngCase>& info) { return info.param.name; });
 
 TEST(Png, FramesInAFolderScaledToFourByThree) {
   ScratchFolder folder;
@@ -173,8 +202,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NegativeHold", {"-o", "OUT/a.gif", "--hold", "-1"}, "--hold"},
         BadCase{"LoopTooBig", {"-o", "OUT/a.gif", "--loop", "65536"}, "--loop"},
         BadCase{"ScaleZero", {"-o", "OUT/a.gif", "--scale", "0"}, "--scale"},
+        BadCase{"SizeNotFourByThree", {"-o", "OUT/a.gif", "--size", "640x400"}, "640x400"},
+        BadCase{"SizeNotWholePixels", {"-o", "OUT/a.gif", "--size", "400x300"}, "400x300"},
+        BadCase{"SizeTooSmall", {"-o", "OUT/a.gif", "--size", "160x120"}, "160x120"},
+        BadCase{"SizeTrailing", {"-o", "OUT/a.gif", "--size", "640x480!"}, "640x480!"},
+        BadCase{"TwoSizes", {"-o", "OUT/a.gif", "--raw", "--size", "640x480"}, "--raw"},
+        BadCase{"SizedRawFrames", {"-o", "OUT", "--size", "640x480"}, "--format png"},
+        BadCase{"WebpFpsAbove90", {"-o", "OUT/a.webp", "--fps", "91"}, "90"},
+        BadCase{"NegativeFirstHold", {"-o", "OUT/a.webp", "--first-hold", "-1"}, "--first-hold"},
+        BadCase{"UnknownEnding", {"-o", "OUT/run.avi"}, ".gif, .webp, .mp4 or .png"},
         BadCase{"ScaledRawFrames", {"-o", "OUT", "--scale", "2"}, "--format png"},
         BadCase{"FormatForGif", {"-o", "OUT/a.gif", "--format", "png"}, "--format"},
+        BadCase{"FormatForMp4", {"-o", "OUT/a.mp4", "--format", "raw"}, "--format"},
         BadCase{"RawFormatForPng", {"-o", "OUT/a.png", "--format", "raw"}, "--format"},
         BadCase{"MissingPictureFolder", {"-C", "PICS/nowhere", "-o", "OUT/a.gif"}, "nowhere"},
         BadCase{"MissingFrameFolder", {"-o", "OUT/nowhere"}, "nowhere"},

@@ -48,21 +48,27 @@ TEST_P(Timing, DelaysFollowTheEmulatedClock) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Timing,
     testing::Values(
-        // Ticks at 0, 0.1, 0.2 s, and at 0.3 s the final screen, held.
-        TimingCase{"TenFps", {"--fps", "10", "--hold", "1", "256"}, {10, 10, 10, 100}},
+        // Ticks at 0, 0.1, 0.2 s, and at 0.3 s the final screen, held; the first picture rests
+        // for a second before the sweep.
+        TimingCase{"TenFps", {"--fps", "10", "--hold", "1", "256"}, {110, 10, 10, 100}},
         // Twice as fast: the pass lasts 0.123584 s of real time.
-        TimingCase{
-            "DoubleSpeed", {"--fps", "10", "--speed", "2", "--hold", "0.5", "256"}, {10, 10, 50}},
-        TimingCase{"HalfSpeed", {"--fps", "4", "--speed", "0.5", "256"}, {25, 25, 200}},
+        TimingCase{"DoubleSpeed",
+                   {"--fps", "10", "--speed", "2", "--first-hold", "0.5", "--hold", "0.5", "256"},
+                   {60, 10, 50}},
+        TimingCase{"HalfSpeed",
+                   {"--fps", "4", "--speed", "0.5", "--first-hold", "0", "256"},
+                   {25, 25, 200}},
         // Passes end at 24.7, 49.4 and 74.2 cs: rounded from the start, not delay by delay.
-        TimingCase{"Passes", {"--every", "pass", "--hold", "3", "100"}, {25, 24, 25, 300}}),
+        TimingCase{"Passes",
+                   {"--every", "pass", "--first-hold", "0", "--hold", "3", "100"},
+                   {25, 24, 25, 300}}),
     [](const testing::TestParamInfo<TimingCase>& info) { return info.param.name; });
 
 TEST(Timing, SquaresShorterThanTwoCentisecondsMergeWithoutDrift) {
   ScratchFolder folder;
   WriteTestPictures(folder);
   const std::vector<int> delays =
-      Delays(Record(folder, {"--every", "square", "--hold", "0", "256"}));
+      Delays(Record(folder, {"--every", "square", "--first-hold", "0", "--hold", "0", "256"}));
   ASSERT_GT(delays.size(), 5u);
   for (size_t n = 0; n + 1 < delays.size(); ++n) EXPECT_GE(delays[n], 2) << "image " << n;
   // The last square ends at 24.7 cs. The screens of the last 2 cs before it merge into one, which
@@ -76,7 +82,7 @@ TEST(Timing, SquaresShorterThanTwoCentisecondsMergeWithoutDrift) {
 TEST(Timing, ThirtyFpsStaysOnItsGrid) {
   ScratchFolder folder;
   WriteTestPictures(folder);
-  const std::vector<int> delays = Delays(Record(folder, {"--fps", "30"}));
+  const std::vector<int> delays = Delays(Record(folder, {"--fps", "30", "--first-hold", "0"}));
   // Sixteen passes take 3.954688 s; tick 119 (3.967 s, 397 cs) is the first after the end.
   int start = 0;
   for (size_t n = 0; n + 1 < delays.size(); ++n) {
@@ -89,24 +95,25 @@ TEST(Timing, ThirtyFpsStaysOnItsGrid) {
 }
 
 struct ExactCase {
-  int scale;
-  bool aspect;
+  std::string name;
+  std::vector<std::string> args;
+  int width, height;
 };
 
 class Exact : public testing::TestWithParam<ExactCase> {};
 
 // Every GIF frame, decoded, shows exactly what the screen showed at its time.
 TEST_P(Exact, EveryFrameEqualsTheScreen) {
-  const auto [scale, aspect] = GetParam();
+  const auto& [name, size_args, width, height] = GetParam();
+  const int scale = width / 320;
   ScratchFolder folder;
   WriteTestPictures(folder);
   const std::string raw = folder / "raw";
   std::filesystem::create_directory(raw);
   ASSERT_EQ(RunRecorder({"-C", folder.path().string(), "-o", raw, "100"}).exit_code, 0);
-  std::vector<std::string> args{"100", "--scale", std::to_string(scale)};
-  if (aspect) args.push_back("--aspect");
+  std::vector<std::string> args{"100", "--first-hold", "0"};
+  args.insert(args.end(), size_args.begin(), size_args.end());
   const GifMovie movie = Record(folder, args);
-  const int width = 320 * scale, height = (aspect ? 240 : 200) * scale;
   ASSERT_EQ(movie.width, width);
   ASSERT_EQ(movie.height, height);
   EXPECT_EQ(movie.loop, 0);
@@ -132,7 +139,7 @@ TEST_P(Exact, EveryFrameEqualsTheScreen) {
   }
   // The last frame is the final screen: the second picture in the first picture's colours.
   EXPECT_EQ(movie.screens.back().rgb.size(), static_cast<size_t>(width * height * 3));
-  if (scale == 1 && !aspect) {
+  if (height == 200) {
     EXPECT_EQ(movie.screens.back().rgb, Rgb(AsShown(FirstPalette()), SecondPixels()));
   }
   // Only the first image is whole.
@@ -142,7 +149,13 @@ TEST_P(Exact, EveryFrameEqualsTheScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Exact, testing::Values(ExactCase{1, false}, ExactCase{2, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Exact,
+    testing::Values(ExactCase{"AsStored", {"--raw"}, 320, 200},
+                    ExactCase{"FourByThree", {}, 640, 480},
+                    ExactCase{"Smallest", {"--size", "320x240"}, 320, 240},
+                    ExactCase{"ScaledAndStretched", {"--scale", "2", "--aspect"}, 640, 480}),
+    [](const testing::TestParamInfo<ExactCase>& info) { return info.param.name; });
 
 TEST(Gif, SameInputSameBytesAndLoopCount) {
   ScratchFolder folder;
@@ -171,7 +184,7 @@ class Sink : public testing::Test {
 
   GifMovie Write(const std::vector<record::Frame>& frames) {
     const std::string path = folder_ / "sink.gif";
-    record::GifSink sink(path, record::Geometry(1, false), 0, 100);
+    record::GifSink sink(path, record::Geometry::Raw(), 0, 100);
     for (size_t n = 0; n < frames.size(); ++n) {
       sink.Add(frames[n], static_cast<int64_t>(n) * 100'000'000);  // 10 cs apart
     }

@@ -118,6 +118,12 @@ bool ReadPngInto(FILE* file, PngImage& image, std::vector<uint8_t*>& rows_out) {
       image.palette.push_back(entries[k].blue);
     }
   }
+  png_uint_32 per_unit_x = 0, per_unit_y = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &per_unit_x, &per_unit_y, &unit) != 0) {
+    image.pixels_per_unit_x = static_cast<int>(per_unit_x);
+    image.pixels_per_unit_y = static_cast<int>(per_unit_y);
+  }
   if (png_get_rowbytes(png, info) == static_cast<size_t>(image.width)) {
     image.indices.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     rows_out.resize(static_cast<size_t>(image.height));

@@ -48,6 +48,7 @@ struct PngImage {
   int width = 0, height = 0, bit_depth = 0, colour_type = 0;
   std::vector<uint8_t> palette;  // PLTE, 3 bytes an entry
   Pixels indices;
+  int pixels_per_unit_x = 0, pixels_per_unit_y = 0;  // pHYs; 0 without one
 };
 PngImage ReadPng(const std::string& path);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/platform.h"
+#include "machine/back_end.h"
 
 namespace testing_support {
 

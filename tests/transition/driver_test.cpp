@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "display/pc.h"
-#include "display/platform.h"
+#include "machine/pc.h"
+#include "machine/back_end.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/temp_folder.h"
 #include "transition/globals.h"

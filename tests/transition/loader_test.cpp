@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "display/pc.h"
-#include "display/platform.h"
+#include "machine/pc.h"
+#include "machine/back_end.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -53,7 +53,8 @@ TEST_F(LoaderTest, ShortAndLongFilesLoadAsFarAsTheyGo) {
 
     std::vector<uint8_t> expected = Prefilled();
     auto store = [&](size_t from, size_t count) {
-      const size_t got = file.size() > from ? std::min(count, file.size() - from) : 0;
+      if (file.size() <= from) return;  // nothing to read; no iterator past the file's end
+      const size_t got = std::min(count, file.size() - from);
       std::copy_n(file.begin() + static_cast<long>(from), got, expected.begin());
     };
     store(0, 32);

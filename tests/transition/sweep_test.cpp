@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/pc.h"
+#include "machine/pc.h"
 #include "transition/globals.h"
 
 namespace {

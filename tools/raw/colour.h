@@ -6,7 +6,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace raw {
 

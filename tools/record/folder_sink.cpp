@@ -35,7 +35,7 @@ void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
 
 void FinalPngSink::Finish() {
   if (!any_) throw OutputError("the run showed no graphics screen");
-  WritePng(last_, geometry_, path_);
+  WritePng(last_, geometry_, path_, PixelShape::kStated);
 }
 
 }  // namespace record

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace record {
 

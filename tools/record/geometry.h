@@ -1,19 +1,30 @@
-// The size a recorded picture is written at: whole-pixel enlargement, and optionally the rows
-// stretched to 4:3 as a VGA monitor shows the 320 x 200 mode (320 x 240 at scale 1).
+// The size a recorded picture is written at: each screen pixel a whole number of pixels wide, and
+// the 200 rows spread over the height by whole rows, as evenly as they go. A VGA monitor shows the
+// 320 x 200 mode at 4:3, so 4:3 sizes (320 x 240, 640 x 480, ...) show the screen as it looked.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include "tools/record/frame.h"
+
 namespace record {
 
 class Geometry {
  public:
-  Geometry(int scale, bool aspect);
+  // scale: the width of a screen pixel; height: at least 200.
+  Geometry(int scale, int height);
+  // The screen enlarged by scale, with the rows stretched to 4:3 or not.
+  Geometry(int scale, bool aspect) : Geometry(scale, (aspect ? 240 : kHeight) * scale) {}
+  // The screen as stored: 320 x 200.
+  static Geometry Raw() { return Geometry(1, false); }
 
   int width() const { return width_; }
   int height() const { return height_; }
   int scale() const { return scale_; }
+  // Whether each screen pixel keeps its shape, 5 wide by 6 tall, rather than showing as on a 4:3
+  // monitor.
+  bool keeps_pixel_shape() const { return height_ == kHeight * scale_; }
 
   // The screen row that output row y shows.
   int SourceRow(int y) const { return source_row_[static_cast<size_t>(y)]; }

@@ -8,32 +8,14 @@
 namespace record {
 
 GifSink::GifSink(const std::string& path, Geometry geometry, int loop, int64_t hold_cs)
-    : out_(path), geometry_(std::move(geometry)), loop_(loop), hold_cs_(hold_cs) {}
+    : out_(path),
+      geometry_(std::move(geometry)),
+      loop_(loop),
+      hold_cs_(hold_cs),
+      schedule_(100, kMinDelayCs,
+                [this](const Frame& frame, int64_t, int64_t delay_cs) { Keep(frame, delay_cs); }) {}
 
-void GifSink::Add(const Frame& frame, int64_t time_ns) {
-  const int64_t cs = (time_ns + 5'000'000) / 10'000'000;
-  if (!shown_) {
-    shown_ = std::make_unique<Frame>(frame);
-    shown_cs_ = cs;
-    return;
-  }
-  if (frame == (next_ ? *next_ : *shown_)) return;
-  if (next_ && cs >= next_cs_ + kMinDelayCs) Commit();
-  if (!next_) {
-    next_ = std::make_unique<Frame>(frame);
-    next_cs_ = std::max(cs, shown_cs_ + kMinDelayCs);
-  } else {
-    // Too soon after the frame waiting to be shown: this screen takes its place.
-    *next_ = frame;
-    if (*next_ == *shown_) next_.reset();
-  }
-}
-
-void GifSink::Commit() {
-  Keep(*shown_, next_cs_ - shown_cs_);
-  shown_ = std::move(next_);
-  shown_cs_ = next_cs_;
-}
+void GifSink::Add(const Frame& frame, int64_t time_ns) { schedule_.Add(frame, time_ns); }
 
 void GifSink::Keep(const Frame& frame, int64_t delay_cs) {
   Step step;
@@ -96,9 +78,7 @@ std::vector<Colour> GifSink::PlanTable() const {
 }
 
 void GifSink::Finish() {
-  if (!shown_) throw OutputError("the run showed no graphics screen");
-  if (next_) Commit();
-  Keep(*shown_, hold_cs_);
+  schedule_.Finish(hold_cs_);
 
   GifEncoder encoder(geometry_, loop_, PlanTable());
   Replay([&](const Frame& frame, int64_t delay_cs) { encoder.Put(frame, delay_cs); });

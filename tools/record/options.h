@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/record/folder_sink.h"
+#include "tools/record/geometry.h"
 #include "tools/record/recorder.h"
 
 namespace record {
@@ -16,34 +17,49 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class OutputKind { kGif, kPng, kFolder };
+enum class OutputKind { kGif, kWebp, kMp4, kPng, kFolder, kUnknown };
 
 struct Options {
   std::string picture_folder = ".";
   std::string output;  // required
   Timing timing;
+  bool fps_given = false;
   bool format_given = false;
   FrameFormat format = FrameFormat::kRaw;
-  double hold_s = 2.0;
+  double first_hold_s = 1.0;  // the first picture, before the sweep
+  double hold_s = 2.0;        // the final screen
   int loop = 0;
   int scale = 1;
   bool aspect = false;
+  int size_scale = 0;  // --size: the width of a screen pixel at 4:3; 0 when not given
+  bool raw = false;    // --raw: the screen's 320 x 200 pixels as stored
   bool help = false;
   std::vector<std::string> words;  // the program's own command-line words, WIDTH
 };
 
 inline constexpr int kMaxGifFps = 50;
+inline constexpr int kMaxWebpFps = 90;  // browsers slow frames of 10 ms or less to 100 ms
 inline constexpr int kMaxFps = 1000;
+inline constexpr int kMp4Fps = 70;  // the VGA's refresh rate, near enough
+inline constexpr int kMaxSizeScale = 10;
 
 // Reads the words after the program's name. Throws UsageError.
 Options ParseOptions(int argc, char** argv);
 
-// What -o names: an existing folder, else by its ending (.gif, .png), else a folder that does
-// not exist, which is an error the caller reports.
+// What -o names: an existing folder, else by its ending (.gif, .webp, .mp4, .png); a name with
+// another ending is unknown, and one without is a folder that does not exist, which is an error
+// the caller reports.
 OutputKind KindOfOutput(const std::string& output, bool is_folder);
 
 // The checks that need the kind of output. Throws UsageError.
 void CheckFitsOutput(const Options& options, OutputKind kind);
+
+// The size the output is written at: the options', else the kind's own (4:3 for animations and
+// the final PNG, the screen as stored for frames).
+Geometry GeometryFor(const Options& options, OutputKind kind);
+
+// The frame timing for the kind: the options', with the kind's frame rate unless --fps is given.
+Timing TimingFor(const Options& options, OutputKind kind);
 
 extern const char kUsage[];
 

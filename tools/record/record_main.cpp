@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "display/answering_console.h"
-#include "display/platform.h"
+#include "machine/back_end.h"
+#include "tools/record/bell_counter.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
+#include "tools/record/held_start.h"
+#include "tools/record/mp4_sink.h"
 #include "tools/record/options.h"
 #include "tools/record/output_file.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/recorder.h"
+#include "tools/record/webp_sink.h"
 #include "transition/driver.h"
 
 namespace record {
@@ -82,6 +85,8 @@ int Run(int argc, char** argv) {
 
   const OutputKind kind = KindOfOutput(options.output, IsFolder(options.output));
   CheckFitsOutput(options, kind);
+  const Geometry geometry = GeometryFor(options, kind);
+  const Timing timing = TimingFor(options, kind);
 
   Folder pictures;
   pictures.fd = open(options.picture_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -99,17 +104,26 @@ int Run(int argc, char** argv) {
   const RunLength length = LengthOfRun(RangeFromCommandLine(
       static_cast<int16_t>(program_argc > 32767 ? 32767 : program_argc), program_argv.data()));
 
-  const Geometry geometry(options.scale, options.aspect);
-  Timing timing = options.timing;
+  Timing sink_timing = timing;
   std::unique_ptr<FrameSink> sink;
+  Mp4Sink* video = nullptr;  // told the bells after the run
   switch (kind) {
     case OutputKind::kGif:
       sink = std::make_unique<GifSink>(options.output, geometry, options.loop,
                                        std::llround(options.hold_s * 100));
       break;
+    case OutputKind::kWebp:
+      sink = std::make_unique<WebpSink>(options.output, geometry, options.loop,
+                                        std::llround(options.hold_s * 1000));
+      break;
+    case OutputKind::kMp4:
+      sink = std::make_unique<Mp4Sink>(options.output, geometry, timing.fps,
+                                       std::llround(options.hold_s * 1e9));
+      video = static_cast<Mp4Sink*>(sink.get());
+      break;
     case OutputKind::kPng:
       CheckWritableFolder(FolderOf(options.output));
-      timing.every = Every::kPass;  // only the final screen is written
+      sink_timing.every = Every::kPass;  // only the final screen is written
       sink = std::make_unique<FinalPngSink>(options.output, geometry);
       break;
     case OutputKind::kFolder:
@@ -118,14 +132,22 @@ int Run(int argc, char** argv) {
                                           options.format_given ? options.format : FrameFormat::kRaw,
                                           geometry, FrameDigits(timing, length));
       break;
+    case OutputKind::kUnknown:
+      break;  // refused above
   }
+  // Animations rest on the first picture before the sweep; frames are for the program, and a
+  // final picture has no time.
+  const bool animation =
+      kind == OutputKind::kGif || kind == OutputKind::kWebp || kind == OutputKind::kMp4;
+  HeldStart held(*sink, animation ? std::llround(options.first_hold_s * 1e9) : 0);
 
   ProgressBar progress(STDERR_FILENO);
-  Recorder recorder(timing, *sink, &progress);
-  pc::AnsweringConsole console;
+  Recorder recorder(sink_timing, held, &progress);
+  BellCounter console;
   pc::Install(console, recorder);
   pc::SetFileFolder(pictures.fd);
   RunProgram(program_argc, program_argv.data());
+  if (video != nullptr) video->SetBells(console.bells());
   recorder.Finish();
   return 0;
 }

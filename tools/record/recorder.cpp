@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "display/clock.h"
+#include "machine/emulated_cost.h"
 #include "tools/record/output_file.h"
 #include "tools/record/progress_bar.h"
 #include "transition/globals.h"

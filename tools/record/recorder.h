@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/platform.h"
+#include "machine/back_end.h"
 #include "tools/record/frame.h"
 #include "tools/record/frame_sink.h"
 

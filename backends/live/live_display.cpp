@@ -1,0 +1,30 @@
+#include "backends/live/live_display.h"
+
+#include "machine/vga.h"
+
+namespace pc {
+
+void LiveDisplay::ModeSet(uint8_t mode) {
+  const bool graphics = mode == vga::kGraphicsMode;
+  if (graphics != graphics_shown_) {
+    graphics_shown_ = graphics;
+    ShowGraphics(graphics);
+  }
+  if (graphics_shown_) Present();
+}
+
+void LiveDisplay::Progress(const Moment& moment) {
+  pacer_.WaitFor(moment.emulated_ns);
+  if (graphics_shown_ && pacer_.FrameDue()) {
+    Present();
+    pacer_.FramePresented();
+  }
+}
+
+bool LiveDisplay::WaitKeys(Console& console, KeyBuffer& keys) {
+  // Whatever the program drew last is on the screen before it waits.
+  if (graphics_shown_) Present();
+  return WaitForKeys(console, keys);
+}
+
+}  // namespace pc

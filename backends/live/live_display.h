@@ -1,0 +1,42 @@
+// A display that shows the run as it happens: it paces the run like the emulated PC and presents
+// the graphics screen at most once per refresh, plus whenever the program is about to wait.
+// Window and terminal displays are live displays that only know how to show a frame.
+#pragma once
+
+#include <cstdint>
+
+#include "backends/live/pacer.h"
+#include "machine/back_end.h"
+
+namespace pc {
+
+class LiveDisplay : public Display {
+ public:
+  explicit LiveDisplay(double speed) : pacer_(speed) {}
+
+  void ModeSet(uint8_t mode) override;
+  void Progress(const Moment& moment) override;
+  bool WaitKeys(Console& console, KeyBuffer& keys) override;
+
+ protected:
+  // Mode 13h is now in force (show the graphics screen) or has just ended (put it away).
+  virtual void ShowGraphics(bool on) = 0;
+
+  // Shows vga::memory through vga::Colours() as they stand. Called only while graphics are shown.
+  virtual void Present() = 0;
+
+  // Blocks until keys arrive from the console or the display's own input; the default waits on
+  // the console alone. Returns false when no key will ever come.
+  virtual bool WaitForKeys(Console& console, KeyBuffer& keys) {
+    return console.WaitKeys(keys, -1);
+  }
+
+  bool graphics_shown() const { return graphics_shown_; }
+  Pacer& pacer() { return pacer_; }
+
+ private:
+  Pacer pacer_;
+  bool graphics_shown_ = false;
+};
+
+}  // namespace pc

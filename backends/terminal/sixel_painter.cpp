@@ -1,0 +1,113 @@
+#include "backends/terminal/sixel_painter.h"
+
+#include <sixel.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+constexpr char kClearToBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
+constexpr int kMaxScale = 2;
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+}  // namespace
+
+SixelArea FitSixel(int cols, int rows, int cell_w, int cell_h) {
+  cols = std::max(cols, 1);
+  rows = std::max(rows, 2);
+  cell_w = std::max(cell_w, 1);
+  cell_h = std::max(cell_h, 1);
+  const int room_w = cols * cell_w, room_h = (rows - 1) * cell_h;
+  SixelArea area;
+  // Twice the screen's size at most: larger images cost the terminal more than they show.
+  int width = std::min({room_w, room_h * 4 / 3, kMaxScale * vga::kWidth});
+  if (width >= vga::kWidth) width -= width % vga::kWidth;  // whole multiples stay sharp
+  area.width_px = std::max(width, 4);
+  area.height_px = std::max(area.width_px * 3 / 4, 3);
+  area.left = (room_w - area.width_px) / 2 / cell_w;
+  area.top = (room_h - area.height_px) / 2 / cell_h;
+  return area;
+}
+
+SixelPainter::SixelPainter() {
+  if (SIXEL_FAILED(sixel_dither_new(&dither_, 256, nullptr))) dither_ = nullptr;
+  if (dither_ != nullptr) sixel_dither_set_pixelformat(dither_, SIXEL_PIXELFORMAT_PAL8);
+  if (SIXEL_FAILED(sixel_output_new(&output_, &SixelPainter::Collect, this, nullptr))) {
+    output_ = nullptr;
+  }
+}
+
+SixelPainter::~SixelPainter() {
+  if (output_ != nullptr) sixel_output_unref(output_);
+  if (dither_ != nullptr) sixel_dither_unref(dither_);
+}
+
+int SixelPainter::Collect(char* data, int size, void* self) {
+  auto* painter = static_cast<SixelPainter*>(self);
+  if (painter->sink_ != nullptr && size > 0) {
+    painter->sink_->append(data, static_cast<size_t>(size));
+  }
+  return size;
+}
+
+void SixelPainter::Resize(int cols, int rows, int cell_w, int cell_h) {
+  area_ = FitSixel(cols, rows, cell_w, cell_h);
+  Forget();
+}
+
+void SixelPainter::Forget() {
+  last_pixels_.clear();
+  must_clear_ = true;
+}
+
+bool SixelPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out) {
+  if (dither_ == nullptr || output_ == nullptr) return false;
+  const bool same = !last_pixels_.empty() && colours == last_colours_ &&
+                    std::memcmp(pixels, last_pixels_.data(), vga::kScreenBytes) == 0;
+  if (same) return true;
+
+  // Nearest sampling keeps every pixel a colour index of the screen's own table.
+  const int w = area_.width_px, h = area_.height_px;
+  scaled_.resize(static_cast<size_t>(w) * h);
+  std::vector<int> column(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) column[static_cast<size_t>(x)] = x * vga::kWidth / w;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = pixels + (y * vga::kHeight / h) * vga::kWidth;
+    uint8_t* dst = scaled_.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) dst[x] = src[column[static_cast<size_t>(x)]];
+  }
+  unsigned char palette[256 * 3];
+  for (int i = 0; i < 256; ++i) {
+    const auto& c = colours[static_cast<size_t>(i)];
+    palette[3 * i] = vga::Expand6To8(c.r);
+    palette[3 * i + 1] = vga::Expand6To8(c.g);
+    palette[3 * i + 2] = vga::Expand6To8(c.b);
+  }
+  sixel_dither_set_palette(dither_, palette);
+
+  std::string image;
+  if (must_clear_) image += kClearToBlack;
+  image += "\x1b[";
+  AppendNumber(image, area_.top + 1);
+  image += ';';
+  AppendNumber(image, area_.left + 1);
+  image += 'H';
+  sink_ = &image;
+  const SIXELSTATUS status = sixel_encode(scaled_.data(), w, h, 8, dither_, output_);
+  sink_ = nullptr;
+  if (SIXEL_FAILED(status)) return false;
+  must_clear_ = false;
+  last_pixels_.assign(pixels, pixels + vga::kScreenBytes);
+  last_colours_ = colours;
+  out += image;
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,62 @@
+// SDL, loaded when a window is first tried rather than when the program starts: a run in the
+// terminal or without a display never maps SDL, nor the desktop and audio libraries SDL brings.
+//
+// Inside namespace pc the pointers below carry the names of SDL's own functions and hide them, so
+// the window's code calls SDL as it is written, and a function missing from the list is a link
+// error (the program does not link SDL). Include this after <SDL.h> in every file that calls SDL.
+#pragma once
+
+#include <SDL.h>
+
+namespace pc {
+
+#define BANDSWEEP_SDL_FUNCTIONS(X) \
+  X(SDL_CloseAudioDevice)          \
+  X(SDL_CreateRenderer)            \
+  X(SDL_CreateTexture)             \
+  X(SDL_CreateWindow)              \
+  X(SDL_DestroyRenderer)           \
+  X(SDL_DestroyTexture)            \
+  X(SDL_DestroyWindow)             \
+  X(SDL_EventState)                \
+  X(SDL_GL_LoadLibrary)            \
+  X(SDL_GetCurrentVideoDriver)     \
+  X(SDL_GetDisplayBounds)          \
+  X(SDL_GetDisplayUsableBounds)    \
+  X(SDL_GetQueuedAudioSize)        \
+  X(SDL_GetRendererInfo)           \
+  X(SDL_GetRendererOutputSize)     \
+  X(SDL_GetWindowFlags)            \
+  X(SDL_InitSubSystem)             \
+  X(SDL_LockTexture)               \
+  X(SDL_OpenAudioDevice)           \
+  X(SDL_PauseAudioDevice)          \
+  X(SDL_PollEvent)                 \
+  X(SDL_PushEvent)                 \
+  X(SDL_QueueAudio)                \
+  X(SDL_QuitSubSystem)             \
+  X(SDL_RegisterEvents)            \
+  X(SDL_RenderClear)               \
+  X(SDL_RenderCopy)                \
+  X(SDL_RenderPresent)             \
+  X(SDL_RenderReadPixels)          \
+  X(SDL_SetHint)                   \
+  X(SDL_SetRenderDrawColor)        \
+  X(SDL_SetRenderTarget)           \
+  X(SDL_SetTextureScaleMode)       \
+  X(SDL_SetWindowFullscreen)       \
+  X(SDL_SetWindowMinimumSize)      \
+  X(SDL_ShowCursor)                \
+  X(SDL_StartTextInput)            \
+  X(SDL_UnlockTexture)             \
+  X(SDL_WaitEvent)
+
+#define BANDSWEEP_SDL_POINTER(name) inline decltype(&::name) name = nullptr;
+BANDSWEEP_SDL_FUNCTIONS(BANDSWEEP_SDL_POINTER)
+#undef BANDSWEEP_SDL_POINTER
+
+// Loads SDL and finds every function above, once per process; false, and nothing changed, when
+// SDL is not installed or lacks one of them. SDL stays loaded to the end of the process.
+bool LoadSdl();
+
+}  // namespace pc

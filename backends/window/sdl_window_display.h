@@ -1,0 +1,51 @@
+// The window display: a live display whose graphics screen is a window, whose keys go into the
+// PC's keyboard buffer alongside the terminal's, and whose bells sound through the audio device.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "backends/live/live_display.h"
+#include "backends/window/sdl_bell.h"
+#include "backends/window/sdl_input_watch.h"
+#include "backends/window/sdl_screen.h"
+
+namespace pc {
+
+class SdlWindowDisplay final : public LiveDisplay {
+ public:
+  // Nothing when SDL's video cannot be initialised (no desktop to show a window on).
+  static std::unique_ptr<SdlWindowDisplay> Open(Console& console, double speed);
+  ~SdlWindowDisplay() override;
+
+  void Bells(int count) override;
+
+  // What the window shows, read back; nothing while no window is open.
+  std::optional<ScreenCapture> Capture();
+  // The open window; null while there is none.
+  SDL_Window* window() const { return screen_ ? screen_->window() : nullptr; }
+
+ protected:
+  void ShowGraphics(bool on) override;
+  void Present() override;
+  bool WaitForKeys(Console& console, KeyBuffer& keys) override;
+
+ private:
+  SdlWindowDisplay(Console& console, double speed);
+
+  // Handles every event that has arrived, without waiting.
+  void PumpEvents();
+  void HandleEvent(const SDL_Event& event);
+  void Show();
+  // The window was closed: the program ends at once, as after its last step.
+  [[noreturn]] void EndNow();
+
+  Console& console_;
+  InputWatch input_watch_;
+  SdlBell bell_;
+  std::unique_ptr<SdlScreen> screen_;
+  KeyBuffer typed_;     // keys typed into the window, held until the next key wait takes them
+  bool chord_ = false;  // the last key press was held with Ctrl or Alt
+};
+
+}  // namespace pc

@@ -1,0 +1,110 @@
+// File services for the picture loader. Reads are split into disk-sized pieces so a display can
+// show a picture building up as it arrives, and so a file that stalls cannot hang the run.
+//
+// Pipes and devices are files too, and may never deliver: one that has nothing to read within a
+// short time counts as a file that cannot be opened (the picture and the colour table stay as
+// they were), and once open, a file gets a bounded time to deliver all it will.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "machine/emulated_cost.h"
+#include "machine/pc.h"
+
+namespace pc {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct FILE {
+  int fd;
+  SteadyClock::time_point deadline;  // reads end here, whatever is still to come
+};
+
+namespace {
+
+int folder_fd = AT_FDCWD;
+
+constexpr size_t kSectorBytes = 512;
+// A picture file that delivers nothing for this long is treated as ended; one that has nothing
+// at all for this long after opening, as one that cannot be opened.
+constexpr std::chrono::milliseconds kStall{2000};
+// All a file delivers must come within this time after opening (a pipe that trickles a byte
+// now and then must not hold the run for hours).
+constexpr std::chrono::milliseconds kWholeFile{10000};
+
+// Waits until the descriptor has something to read; false on time-out, error, or an end with
+// nothing to read (a pipe whose writer left).
+bool WaitReadable(int fd, SteadyClock::time_point deadline) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::min(deadline - SteadyClock::now(), SteadyClock::duration(kStall)));
+    if (left.count() <= 0) return false;
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready > 0) return (p.revents & POLLIN) != 0;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+void SetFileFolder(int dir_fd) { folder_fd = dir_fd < 0 ? AT_FDCWD : dir_fd; }
+
+FILE* fopen(const char* name, const char* mode) {
+  if (std::strcmp(mode, "rb") != 0) return nullptr;
+  // Non-blocking, so that opening a pipe nobody writes to cannot hang.
+  const int fd = openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  const auto opened = SteadyClock::now();
+  struct stat st;
+  // A folder cannot be read as a file; a terminal is a keyboard, not a picture. Anything but a
+  // plain file must have bytes ready soon.
+  const bool readable =
+      fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && isatty(fd) == 0 &&
+      (S_ISREG(st.st_mode) || WaitReadable(fd, opened + std::chrono::milliseconds(kStall)));
+  if (!readable) {
+    close(fd);
+    return nullptr;
+  }
+  return new FILE{fd, opened + kWholeFile};
+}
+
+size_t fread(void* dst, size_t size, size_t count, FILE* file) {
+  if (file == nullptr || size == 0) return 0;
+  auto* out = static_cast<uint8_t*>(dst);
+  const size_t wanted = size * count;
+  size_t done = 0;
+  while (done < wanted) {
+    const size_t piece = std::min(kSectorBytes, wanted - done);
+    const ssize_t got = read(file->fd, out + done, piece);
+    if (got > 0) {
+      done += static_cast<size_t>(got);
+      Advance(Moment::kLoadProgress, static_cast<int32_t>(got),
+              static_cast<uint64_t>(got) * kFileByteNs);
+    } else if (got == 0) {
+      break;  // end of file
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!WaitReadable(file->fd, file->deadline)) break;
+    } else {
+      break;  // a read error ends the read like the end of the file
+    }
+  }
+  return done / size;
+}
+
+int fclose(FILE* file) {
+  if (file == nullptr) return -1;
+  const int result = close(file->fd);
+  delete file;
+  return result;
+}
+
+}  // namespace pc

@@ -1,0 +1,181 @@
+// The terminal display on a pseudo-terminal: what the user sees from mode 13h to mode 03h, after
+// a resize and after a signal's restore, and the key wait.
+#include "backends/terminal/terminal_display.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "backends/terminal/terminal_display_blocks.h"
+#include "backends/terminal/terminal_state.h"
+#include "machine/vga.h"
+#include "tests/backends/terminal/pty_pair.h"
+#include "tests/backends/terminal/screen_model.h"
+
+namespace {
+
+using pc::TerminalDisplay;
+using testing_support::PtyPair;
+using testing_support::ScreenModel;
+
+// Keys from a pipe, as a console whose standard input is a pipe.
+class PipeConsole final : public pc::Console {
+ public:
+  PipeConsole() { [[maybe_unused]] const int ok = pipe(fds_); }
+  ~PipeConsole() override {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  void ClearScreen() override {}
+  void WriteStdout(std::string_view) override {}
+  bool StdoutIsTerminal() const override { return false; }
+  int KeyFd() const override { return fds_[0]; }
+  bool WaitKeys(pc::KeyBuffer& keys, int timeout_ms) override {
+    pollfd p{fds_[0], POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return true;
+    char bytes[64];
+    const ssize_t n = read(fds_[0], bytes, sizeof bytes);
+    if (n <= 0) return false;
+    keys.insert(keys.end(), bytes, bytes + n);
+    return true;
+  }
+  void Type(const std::string& bytes) {
+    [[maybe_unused]] const ssize_t n = write(fds_[1], bytes.data(), bytes.size());
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+constexpr uint32_t kRed = 0xFF0000;
+
+class TerminalDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty_.ok());
+    vga::Reset();
+  }
+  void TearDown() override { vga::Reset(); }
+
+  TerminalDisplay::Options Unpaced(
+      TerminalDisplay::Drawing drawing = TerminalDisplay::Drawing::kBlocks) {
+    TerminalDisplay::Options options;
+    options.drawing = drawing;
+    options.speed = 0;
+    return options;
+  }
+
+  // The program switches to mode 13h and paints the whole screen in colour 1, red.
+  void GraphicsModeAllRed(TerminalDisplay& display) {
+    vga::SetMode(vga::kGraphicsMode);
+    vga::OutPort(vga::kDacWriteIndexPort, 1);
+    for (uint8_t v : {63, 0, 0}) vga::OutPort(vga::kDacDataPort, v);
+    std::fill(vga::memory, vga::memory + vga::kScreenBytes, 1);
+    display.ModeSet(vga::kGraphicsMode);
+  }
+
+  void TextMode(TerminalDisplay& display) {
+    vga::SetMode(vga::kTextMode);
+    display.ModeSet(vga::kTextMode);
+  }
+
+  PtyPair pty_{100, 30};
+  ScreenModel screen_{100, 30};
+};
+
+TEST_F(TerminalDisplayTest, ShowsTheScreenOnTheAlternateScreenAndLeavesItAsFound) {
+  TerminalDisplay display(pty_.slave(), Unpaced());
+  screen_.Feed(pty_.Drain());
+  EXPECT_FALSE(screen_.alternate()) << "nothing changes before mode 13h";
+
+  GraphicsModeAllRed(display);
+  screen_.Feed(pty_.Drain());
+  EXPECT_TRUE(screen_.alternate());
+  EXPECT_FALSE(screen_.cursor_shown());
+  const pc::CellArea area = pc::FitCells(100, 30);
+  EXPECT_EQ(screen_.Upper(area.left, area.top), kRed);
+  EXPECT_EQ(screen_.Lower(area.left + area.width - 1, area.top + area.rows() - 1), kRed);
+
+  TextMode(display);
+  screen_.Feed(pty_.Drain());
+  EXPECT_FALSE(screen_.alternate());
+  EXPECT_TRUE(screen_.cursor_shown());
+  EXPECT_TRUE(screen_.colours_reset());
+  EXPECT_EQ(screen_.unknown(), "");
+}
+
+TEST_F(TerminalDisplayTest, ARestoreFromASignalHandlerLeavesTheAlternateScreen) {
+  TerminalDisplay display(pty_.slave(), Unpaced());
+  GraphicsModeAllRed(display);
+  screen_.Feed(pty_.Drain());
+  ASSERT_TRUE(screen_.alternate());
+  // What a handler for SIGTERM, SIGHUP or SIGINT does before the process dies.
+  pc::TerminalRestore();
+  screen_.Feed(pty_.Drain());
+  EXPECT_FALSE(screen_.alternate());
+  EXPECT_TRUE(screen_.cursor_shown());
+  EXPECT_TRUE(screen_.colours_reset());
+}
+
+TEST_F(TerminalDisplayTest, AResizeIsDrawnAtTheNewSizeBeforeTheWaitEnds) {
+  PipeConsole console;
+  TerminalDisplay display(pty_.slave(), Unpaced());
+  GraphicsModeAllRed(display);
+  pty_.Drain();
+
+  pty_.Resize(60, 40);
+  std::raise(SIGWINCH);  // the kernel sends it to the terminal's foreground job, not to us
+  console.Type("k");
+  pc::KeyBuffer keys;
+  ASSERT_TRUE(display.WaitKeys(console, keys));
+  EXPECT_EQ(std::string(keys.begin(), keys.end()), "k");
+
+  ScreenModel resized(60, 40);  // the terminal kept nothing across the resize
+  resized.Feed(pty_.Drain());
+  const pc::CellArea area = pc::FitCells(60, 40);
+  EXPECT_EQ(resized.Upper(area.left, area.top), kRed);
+  EXPECT_EQ(resized.Lower(area.left + area.width - 1, area.top + area.rows() - 2), kRed);
+  EXPECT_EQ(resized.Upper(0, 0), 0u) << "black around the picture";
+  TextMode(display);
+}
+
+TEST_F(TerminalDisplayTest, KeysTypedWhileTheTerminalWasAskedComeFirst) {
+  PipeConsole console;
+  auto options = Unpaced();
+  options.early_keys = "ab";
+  TerminalDisplay display(pty_.slave(), options);
+  console.Type("c");
+  pc::KeyBuffer keys;
+  ASSERT_TRUE(display.WaitKeys(console, keys));
+  EXPECT_EQ(std::string(keys.begin(), keys.end()), "ab");
+  keys.clear();
+  ASSERT_TRUE(display.WaitKeys(console, keys));
+  EXPECT_EQ(std::string(keys.begin(), keys.end()), "c");
+}
+
+TEST_F(TerminalDisplayTest, ALateAnswerIsNoKey) {
+  PipeConsole console;
+  auto options = Unpaced();
+  options.late_answer_start = "\x1b[?6";  // its start came before the time limit
+  TerminalDisplay display(pty_.slave(), options);
+  console.Type("2;4ck");
+  pc::KeyBuffer keys;
+  ASSERT_TRUE(display.WaitKeys(console, keys));
+  EXPECT_EQ(std::string(keys.begin(), keys.end()), "k");
+}
+
+TEST_F(TerminalDisplayTest, SixelDrawingSendsAnImageAndEndsIt) {
+  TerminalDisplay display(pty_.slave(), Unpaced(TerminalDisplay::Drawing::kSixel));
+  GraphicsModeAllRed(display);
+  TextMode(display);
+  screen_.Feed(pty_.Drain());
+  ASSERT_EQ(screen_.images().size(), 1u);
+  EXPECT_FALSE(screen_.alternate());
+  EXPECT_TRUE(screen_.cursor_shown());
+  EXPECT_EQ(screen_.unknown(), "");
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Keys from the terminal and from the window become the PC's key codes: one byte for a character,
+// 0 and the scan code for an extended key, nothing for a modifier alone.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "backends/live/key_translate.h"
+#include "backends/window/sdl_keys.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Decode(const std::string& typed) {
+  pc::KeyBuffer keys;
+  pc::TerminalKeyDecoder decoder;
+  decoder.Feed(typed, keys);
+  decoder.Flush(keys);
+  return {keys.begin(), keys.end()};
+}
+
+struct TerminalCase {
+  const char* name;
+  std::string typed;
+  Bytes keys;
+};
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalKeys : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalKeys, BecomeThePcCodes) { EXPECT_EQ(Decode(GetParam().typed), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, TerminalKeys,
+    ::testing::Values(
+        TerminalCase{"Letter", "a", {'a'}}, TerminalCase{"Enter", "\r", {13}},
+        TerminalCase{"CtrlC", "\x03", {3}}, TerminalCase{"Backspace", "\x7f", {8}},
+        TerminalCase{"EscapeAlone", "\x1b", {27}}, TerminalCase{"Up", "\x1b[A", {0, 0x48}},
+        TerminalCase{"DownInApplicationMode", "\x1bOB", {0, 0x50}},
+        TerminalCase{"Left", "\x1b[D", {0, 0x4B}}, TerminalCase{"Right", "\x1b[C", {0, 0x4D}},
+        TerminalCase{"Home", "\x1b[H", {0, 0x47}}, TerminalCase{"HomeTilde", "\x1b[1~", {0, 0x47}},
+        TerminalCase{"End", "\x1b[F", {0, 0x4F}}, TerminalCase{"EndTilde", "\x1b[4~", {0, 0x4F}},
+        TerminalCase{"Insert", "\x1b[2~", {0, 0x52}}, TerminalCase{"Delete", "\x1b[3~", {0, 0x53}},
+        TerminalCase{"PageUp", "\x1b[5~", {0, 0x49}},
+        TerminalCase{"PageDown", "\x1b[6~", {0, 0x51}}, TerminalCase{"F1", "\x1bOP", {0, 0x3B}},
+        TerminalCase{"F4", "\x1bOS", {0, 0x3E}},
+        TerminalCase{"F1LinuxConsole", "\x1b[[A", {0, 0x3B}},
+        TerminalCase{"F5", "\x1b[15~", {0, 0x3F}}, TerminalCase{"F10", "\x1b[21~", {0, 0x44}},
+        TerminalCase{"F11", "\x1b[23~", {0, 0x85}}, TerminalCase{"F12", "\x1b[24~", {0, 0x86}},
+        TerminalCase{"ShiftF1", "\x1b[1;2P", {0, 0x54}},
+        TerminalCase{"CtrlRight", "\x1b[1;5C", {0, 0x74}},
+        TerminalCase{"AltUp", "\x1b[1;3A", {0, 0x98}},
+        TerminalCase{"CtrlDelete", "\x1b[3;5~", {0, 0x93}},
+        TerminalCase{"ShiftTab", "\x1b[Z", {0, 0x0F}}, TerminalCase{"AltX", "\x1bx", {0, 0x2D}},
+        TerminalCase{"AltShiftQ", "\x1bQ", {0, 0x10}},
+        TerminalCase{"Alt1",
+                     "\x1b"
+                     "1",
+                     {0, 0x78}},
+        TerminalCase{"AltEnter", "\x1b\r", {0, 0x1C}},
+        TerminalCase{"KeypadFiveGivesNothing", "\x1b[E", {}},
+        TerminalCase{"FocusReportIsNoKey", "\x1b[I", {}},
+        TerminalCase{"KeypadEnterInApplicationMode", "\x1bOM", {13}},
+        TerminalCase{"LatinLetterInCodePage437", "\xc3\xa9", {0x82}},
+        TerminalCase{"CharacterOutsideCodePage437", "\xe2\x82\xac", {'?'}},
+        TerminalCase{"TwoEscapes", "\x1b\x1b", {27, 27}},
+        TerminalCase{"KeysInARow", "a\x1b[Ab", {'a', 0, 0x48, 'b'}},
+        TerminalCase{"CutShortSequenceIsNoKey", "\x1b[15", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalKeyDecoder, HoldsASequenceSplitAcrossReads) {
+  pc::KeyBuffer keys;
+  pc::TerminalKeyDecoder decoder;
+  decoder.Feed("\x1b[1", keys);
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_TRUE(keys.empty());
+  decoder.Feed("5~\xc3", keys);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed("\xa9", keys);
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(Bytes(keys.begin(), keys.end()), (Bytes{0, 0x3F, 0x82}));
+}
+
+TEST(Cp437FromUnicode, MapsTheHighHalfAndLeavesAsciiAlone) {
+  // A sample from each block of the high half, by the characters themselves.
+  EXPECT_EQ(pc::Cp437FromUnicode(U'Ç'), 0x80);
+  EXPECT_EQ(pc::Cp437FromUnicode(U'ƒ'), 0x9F);
+  EXPECT_EQ(pc::Cp437FromUnicode(U'»'), 0xAF);
+  EXPECT_EQ(pc::Cp437FromUnicode(U'░'), 0xB0);
+  EXPECT_EQ(pc::Cp437FromUnicode(U'╬'), 0xCE);
+  EXPECT_EQ(pc::Cp437FromUnicode(U'▀'), 0xDF);
+  EXPECT_EQ(pc::Cp437FromUnicode(U'α'), 0xE0);
+  EXPECT_EQ(pc::Cp437FromUnicode(U'■'), 0xFE);
+  for (char32_t c = 0; c < 0x80; ++c) EXPECT_EQ(pc::Cp437FromUnicode(c), c);
+}
+
+SDL_Keysym Key(SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+  SDL_Keysym key{};
+  key.sym = sym;
+  key.mod = mod;
+  return key;
+}
+
+struct WindowCase {
+  const char* name;
+  SDL_Keysym key;
+  Bytes keys;
+};
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowKeys : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowKeys, BecomeThePcCodes) {
+  pc::KeyBuffer keys;
+  pc::AppendWindowKey(GetParam().key, keys);
+  EXPECT_EQ(Bytes(keys.begin(), keys.end()), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyPresses, WindowKeys,
+    ::testing::Values(WindowCase{"Up", Key(SDLK_UP), {0, 0x48}},
+                      WindowCase{"F1", Key(SDLK_F1), {0, 0x3B}},
+                      WindowCase{"F12", Key(SDLK_F12), {0, 0x86}},
+                      WindowCase{"ShiftF2", Key(SDLK_F2, KMOD_LSHIFT), {0, 0x55}},
+                      WindowCase{"CtrlHome", Key(SDLK_HOME, KMOD_RCTRL), {0, 0x77}},
+                      WindowCase{"AltF4", Key(SDLK_F4, KMOD_LALT), {0, 0x6B}},
+                      WindowCase{"PageDown", Key(SDLK_PAGEDOWN), {0, 0x51}},
+                      WindowCase{"Insert", Key(SDLK_INSERT), {0, 0x52}},
+                      WindowCase{"Delete", Key(SDLK_DELETE), {0, 0x53}},
+                      WindowCase{"KeypadUpWithoutNumLock", Key(SDLK_KP_8), {0, 0x48}},
+                      WindowCase{"KeypadDigitWithNumLockIsText", Key(SDLK_KP_8, KMOD_NUM), {}},
+                      WindowCase{"AltX", Key(SDLK_x, KMOD_LALT), {0, 0x2D}},
+                      WindowCase{"AltM", Key(SDLK_m, KMOD_RALT), {0, 0x32}},
+                      WindowCase{"CtrlC", Key(SDLK_c, KMOD_LCTRL), {3}},
+                      WindowCase{"Enter", Key(SDLK_RETURN), {13}},
+                      WindowCase{"Escape", Key(SDLK_ESCAPE), {27}},
+                      WindowCase{"Backspace", Key(SDLK_BACKSPACE), {8}},
+                      WindowCase{"ShiftTab", Key(SDLK_TAB, KMOD_LSHIFT), {0, 0x0F}},
+                      WindowCase{"LetterIsText", Key(SDLK_a), {}},
+                      WindowCase{"ShiftAlone", Key(SDLK_LSHIFT, KMOD_LSHIFT), {}},
+                      WindowCase{"CtrlAlone", Key(SDLK_RCTRL, KMOD_RCTRL), {}},
+                      WindowCase{"AltAlone", Key(SDLK_LALT, KMOD_LALT), {}},
+                      WindowCase{"AltEnterIsTheWindows", Key(SDLK_RETURN, KMOD_LALT), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowKeys, AltEnterTogglesFullScreenAndNoOtherKeyDoes) {
+  EXPECT_TRUE(pc::IsFullScreenToggle(Key(SDLK_RETURN, KMOD_LALT)));
+  EXPECT_TRUE(pc::IsFullScreenToggle(Key(SDLK_KP_ENTER, KMOD_RALT)));
+  EXPECT_FALSE(pc::IsFullScreenToggle(Key(SDLK_RETURN)));
+  EXPECT_FALSE(pc::IsFullScreenToggle(Key(SDLK_x, KMOD_LALT)));
+}
+
+TEST(WindowText, TypedCharactersAreOneByteEach) {
+  pc::KeyBuffer keys;
+  pc::AppendWindowText("a\xc3\xa9Z", keys);
+  EXPECT_EQ(Bytes(keys.begin(), keys.end()), (Bytes{'a', 0x82, 'Z'}));
+}
+
+}  // namespace

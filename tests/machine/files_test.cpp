@@ -1,0 +1,78 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "machine/emulated_cost.h"
+#include "machine/pc.h"
+#include "machine/back_end.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testing_support::TempFolder;
+
+TEST(Files, ReadsArriveInOrderInDiskSizedPiecesAndAdvanceTheClock) {
+  TempFolder folder;
+  std::vector<uint8_t> bytes(1300);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  const auto path = folder.Write("f.raw", bytes);
+  testing_support::ScriptedConsole console;
+  testing_support::RecordingDisplay display;
+  pc::Install(console, display);
+  pc::ResetMachine();
+
+  pc::FILE* f = pc::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> dst(2000, 0xEE);
+  EXPECT_EQ(pc::fread(dst.data(), 1, 2000, f), 1300u);
+  EXPECT_EQ(pc::fread(dst.data(), 1, 10, f), 0u) << "at the end nothing more is stored";
+  EXPECT_EQ(pc::fclose(f), 0);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), dst.begin()));
+  EXPECT_EQ(dst[1300], 0xEE);
+
+  std::vector<int32_t> pieces;
+  for (const auto& m : display.moments) pieces.push_back(m.value);
+  EXPECT_EQ(pieces, (std::vector<int32_t>{512, 512, 276}));
+  EXPECT_EQ(pc::EmulatedNanoseconds(), 1300 * pc::kFileByteNs);
+}
+
+TEST(Files, FoldersMissingFilesAndOtherModesDoNotOpen) {
+  TempFolder folder;
+  const auto path = folder.Write("f.raw", {1, 2, 3});
+  EXPECT_EQ(pc::fopen(folder.path().c_str(), "rb"), nullptr);
+  EXPECT_EQ(pc::fopen((folder.path() / "nothing").c_str(), "rb"), nullptr);
+  EXPECT_EQ(pc::fopen(path.c_str(), "wb"), nullptr);
+}
+
+TEST(Files, NamesAreLookedUpInTheFileFolder) {
+  TempFolder folder;
+  folder.Write("pic1.raw", {42});
+  const int fd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+  pc::SetFileFolder(fd);
+  pc::FILE* f = pc::fopen("pic1.raw", "rb");
+  pc::SetFileFolder(-1);
+  close(fd);
+  ASSERT_NE(f, nullptr);
+  uint8_t byte = 0;
+  EXPECT_EQ(pc::fread(&byte, 1, 1, f), 1u);
+  EXPECT_EQ(byte, 42);
+  pc::fclose(f);
+}
+
+TEST(Files, APipeWithNoWriterDoesNotHang) {
+  TempFolder folder;
+  const auto fifo = folder.path() / "pic.raw";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pc::FILE* f = pc::fopen(fifo.c_str(), "rb");
+  if (f != nullptr) {
+    uint8_t byte = 0;
+    EXPECT_EQ(pc::fread(&byte, 1, 1, f), 0u);
+    pc::fclose(f);
+  }
+}
+
+}  // namespace

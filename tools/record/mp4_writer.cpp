@@ -1,0 +1,204 @@
+#include "tools/record/mp4_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace record {
+namespace {
+
+constexpr int kIoBufferBytes = 1 << 16;
+constexpr int64_t kAudioBitRate = 96'000;
+// x264's choices: the screen is flat colour in sharp blocks, which a low constant rate factor keeps
+// sharp at a small size; "veryfast" is as good as slower presets on such pictures.
+constexpr char kPreset[] = "veryfast";
+constexpr char kRateFactor[] = "20";
+
+std::string ErrorText(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return text;
+}
+
+// The muxer writes through the output file's stream, so the file keeps its temporary name until
+// the recorder commits it. It seeks back to fill in sizes.
+int WritePacket(void* opaque, uint8_t* data, int size) {
+  FILE* stream = static_cast<FILE*>(opaque);
+  return std::fwrite(data, 1, static_cast<size_t>(size), stream) == static_cast<size_t>(size)
+             ? size
+             : AVERROR(errno != 0 ? errno : EIO);
+}
+
+int64_t Seek(void* opaque, int64_t offset, int whence) {
+  FILE* stream = static_cast<FILE*>(opaque);
+  if (whence & AVSEEK_SIZE) return -1;  // not known; the muxer does not need it
+  if (fseeko(stream, offset, whence & ~AVSEEK_FORCE) != 0) return AVERROR(errno);
+  return ftello(stream);
+}
+
+}  // namespace
+
+Mp4Writer::Mp4Writer(OutputFile& out, int width, int height, int fps) : out_(out) {
+  // Errors come back as results, and the encoders' statistics are nobody's business.
+  av_log_set_level(AV_LOG_QUIET);
+  Check(avformat_alloc_output_context2(&format_, nullptr, "mp4", nullptr), "MP4 muxer");
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+  io_ = avio_alloc_context(buffer, kIoBufferBytes, 1, out_.stream(), nullptr, WritePacket, Seek);
+  if (io_ == nullptr) {
+    av_free(buffer);
+    Check(AVERROR(ENOMEM), "MP4 output");
+  }
+  io_->seekable = AVIO_SEEKABLE_NORMAL;
+  format_->pb = io_;
+  packet_ = av_packet_alloc();
+  if (packet_ == nullptr) Check(AVERROR(ENOMEM), "MP4 output");
+  SetUpVideo(width, height, fps);
+  SetUpAudio();
+  Check(avformat_write_header(format_, nullptr), "MP4 header");
+}
+
+Mp4Writer::~Mp4Writer() {
+  sws_freeContext(to_yuv_);
+  av_frame_free(&picture_);
+  av_packet_free(&packet_);
+  avcodec_free_context(&video_);
+  avcodec_free_context(&audio_);
+  avformat_free_context(format_);
+  if (io_ != nullptr) av_freep(&io_->buffer);
+  avio_context_free(&io_);
+}
+
+void Mp4Writer::Check(int result, const char* what) const {
+  if (result < 0) throw OutputError(std::string(what) + ": " + ErrorText(result));
+}
+
+void Mp4Writer::SetUpVideo(int width, int height, int fps) {
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+  if (codec == nullptr) throw OutputError("this libavcodec has no H.264 encoder");
+  video_ = avcodec_alloc_context3(codec);
+  if (video_ == nullptr) Check(AVERROR(ENOMEM), "H.264 encoder");
+  video_->width = width;
+  video_->height = height;
+  video_->time_base = AVRational{1, fps};
+  video_->framerate = AVRational{fps, 1};
+  video_->pix_fmt = AV_PIX_FMT_YUV420P;
+  // Shown at 4:3 whatever the size: 320 x 200 pixels are 5 wide by 6 tall, 4:3 sizes square.
+  av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, int64_t{4} * height,
+            int64_t{3} * width, 1 << 16);
+  // The colours as computers show them: BT.709 primaries, sRGB's curve, converted by the BT.709
+  // matrix to the limited range players expect.
+  video_->color_primaries = AVCOL_PRI_BT709;
+  video_->color_trc = AVCOL_TRC_IEC61966_2_1;
+  video_->colorspace = AVCOL_SPC_BT709;
+  video_->color_range = AVCOL_RANGE_MPEG;
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  av_opt_set(video_->priv_data, "preset", kPreset, 0);
+  av_opt_set(video_->priv_data, "crf", kRateFactor, 0);
+  Check(avcodec_open2(video_, codec, nullptr), "H.264 encoder");
+
+  video_stream_ = avformat_new_stream(format_, nullptr);
+  if (video_stream_ == nullptr) Check(AVERROR(ENOMEM), "MP4 video");
+  video_stream_->time_base = video_->time_base;
+  video_stream_->avg_frame_rate = video_->framerate;
+  video_stream_->sample_aspect_ratio = video_->sample_aspect_ratio;
+  Check(avcodec_parameters_from_context(video_stream_->codecpar, video_), "MP4 video");
+
+  picture_ = av_frame_alloc();
+  if (picture_ == nullptr) Check(AVERROR(ENOMEM), "H.264 encoder");
+  picture_->format = AV_PIX_FMT_YUV420P;
+  picture_->width = width;
+  picture_->height = height;
+  Check(av_frame_get_buffer(picture_, 0), "H.264 encoder");
+  to_yuv_ = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                           SWS_POINT, nullptr, nullptr, nullptr);
+  if (to_yuv_ == nullptr) throw OutputError("cannot convert pictures to yuv420p");
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(to_yuv_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+}
+
+void Mp4Writer::SetUpAudio() {
+  const AVCodec* codec = avcodec_find_encoder_by_name("aac");
+  if (codec == nullptr) throw OutputError("this libavcodec has no AAC encoder");
+  audio_ = avcodec_alloc_context3(codec);
+  if (audio_ == nullptr) Check(AVERROR(ENOMEM), "AAC encoder");
+  audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  audio_->sample_rate = kAudioSampleRate;
+  av_channel_layout_default(&audio_->ch_layout, 1);
+  audio_->bit_rate = kAudioBitRate;
+  audio_->time_base = AVRational{1, kAudioSampleRate};
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  Check(avcodec_open2(audio_, codec, nullptr), "AAC encoder");
+  audio_stream_ = avformat_new_stream(format_, nullptr);
+  if (audio_stream_ == nullptr) Check(AVERROR(ENOMEM), "MP4 audio");
+  audio_stream_->time_base = audio_->time_base;
+  Check(avcodec_parameters_from_context(audio_stream_->codecpar, audio_), "MP4 audio");
+}
+
+void Mp4Writer::SetPicture(const std::vector<uint32_t>& argb) {
+  // The encoder may still hold the last picture: it gets a copy of its own first.
+  Check(av_frame_make_writable(picture_), "H.264 encoder");
+  const auto* source = reinterpret_cast<const uint8_t*>(argb.data());
+  const int stride = picture_->width * 4;
+  sws_scale(to_yuv_, &source, &stride, 0, picture_->height, picture_->data, picture_->linesize);
+}
+
+void Mp4Writer::PutFrames(int64_t first, int64_t end) {
+  for (int64_t n = first; n < end; ++n) {
+    picture_->pts = n;
+    Encode(video_, video_stream_, picture_);
+  }
+}
+
+void Mp4Writer::PutAudio(const std::vector<float>& samples) {
+  AVFrame* frame = av_frame_alloc();
+  if (frame == nullptr) Check(AVERROR(ENOMEM), "AAC encoder");
+  struct Freed {
+    AVFrame*& frame;
+    ~Freed() { av_frame_free(&frame); }
+  } freed{frame};
+  const auto size = static_cast<size_t>(audio_->frame_size);
+  for (size_t at = 0; at < samples.size(); at += size) {
+    frame->format = audio_->sample_fmt;
+    frame->sample_rate = audio_->sample_rate;
+    frame->nb_samples = static_cast<int>(std::min(size, samples.size() - at));
+    Check(av_channel_layout_copy(&frame->ch_layout, &audio_->ch_layout), "AAC encoder");
+    Check(av_frame_get_buffer(frame, 0), "AAC encoder");
+    std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(at), frame->nb_samples,
+                reinterpret_cast<float*>(frame->data[0]));
+    frame->pts = static_cast<int64_t>(at);
+    Encode(audio_, audio_stream_, frame);
+    av_frame_unref(frame);
+  }
+}
+
+void Mp4Writer::Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+  Check(avcodec_send_frame(codec, frame), "encoder");
+  for (;;) {
+    const int result = avcodec_receive_packet(codec, packet_);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
+    Check(result, "encoder");
+    av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
+    packet_->stream_index = stream->index;
+    Check(av_interleaved_write_frame(format_, packet_), "MP4 output");
+  }
+}
+
+void Mp4Writer::Close() {
+  Encode(video_, video_stream_, nullptr);
+  Encode(audio_, audio_stream_, nullptr);
+  Check(av_write_trailer(format_), "MP4 output");
+  avio_flush(io_);
+  if (io_->error < 0) Check(io_->error, "MP4 output");
+}
+
+}  // namespace record

@@ -1,0 +1,47 @@
+// Turns timed screens into a lossless animated WebP through libwebp's animation encoder, which
+// stores each frame as the rectangle that changed. Times are whole milliseconds (see
+// ScreenSchedule); browsers show a frame of 10 ms or less for 100 ms, so none is shorter than
+// 11 ms. The final screen is held for hold_ms.
+#pragma once
+
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/record/frame_sink.h"
+#include "tools/record/geometry.h"
+#include "tools/record/output_file.h"
+#include "tools/record/screen_schedule.h"
+
+namespace record {
+
+inline constexpr int64_t kMinWebpFrameMs = 11;  // --fps stops at 90 for the same reason
+
+class WebpSink final : public FrameSink {
+ public:
+  // The temporary file is made at once, so an unwritable folder shows before the run.
+  WebpSink(const std::string& path, Geometry geometry, int loop, int64_t hold_ms);
+  ~WebpSink() override;
+  WebpSink(const WebpSink&) = delete;
+  WebpSink& operator=(const WebpSink&) = delete;
+
+  void Add(const Frame& frame, int64_t time_ns) override;
+  void Finish() override;
+
+ private:
+  void Encode(const Frame& frame, int64_t start_ms);
+  [[noreturn]] void Fail() const;
+
+  OutputFile out_;
+  Geometry geometry_;
+  int64_t hold_ms_;
+  WebPConfig config_;
+  WebPAnimEncoder* encoder_ = nullptr;
+  std::vector<uint32_t> argb_;
+  ScreenSchedule schedule_;
+  int64_t end_ms_ = 0;
+};
+
+}  // namespace record
