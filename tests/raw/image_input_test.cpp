@@ -12,6 +12,10 @@
 #include "tests/support/temp_folder.h"
 #include "tools/raw/vips_session.h"
 
+// The HEIC encoder that makes this test's pictures keeps one allocation for the life of the
+// process; the leak checker of the sanitizer build would blame it on us.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace {
 
 using raw_testing::Paint;
