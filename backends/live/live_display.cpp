@@ -1,5 +1,7 @@
 #include "backends/live/live_display.h"
 
+#include <thread>
+
 #include "machine/vga.h"
 
 namespace pc {
@@ -14,7 +16,8 @@ void LiveDisplay::ModeSet(uint8_t mode) {
 }
 
 void LiveDisplay::Progress(const Moment& moment) {
-  pacer_.WaitFor(moment.emulated_ns);
+  const auto due = pacer_.DueTime(moment.emulated_ns);
+  if (due > Pacer::Clock::now()) std::this_thread::sleep_until(due);
   if (graphics_shown_ && pacer_.FrameDue()) {
     Present();
     pacer_.FramePresented();

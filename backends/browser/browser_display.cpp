@@ -1,0 +1,55 @@
+#include "backends/browser/browser_display.h"
+
+#include "backends/browser/page.h"
+#include "machine/vga.h"
+
+namespace pc {
+
+void BrowserDisplay::ModeSet(uint8_t mode) {
+  const bool graphics = mode == vga::kGraphicsMode;
+  if (graphics != graphics_shown_) {
+    graphics_shown_ = graphics;
+    page_show_graphics(graphics ? 1 : 0);
+  }
+}
+
+void BrowserDisplay::NextFrame() {
+  page_next_frame();
+  pacer_.FramePresented();
+}
+
+void BrowserDisplay::Progress(const Moment& moment) {
+  // Ahead of time: frames go by until real time has caught up. Behind: one frame whenever one is
+  // due, which also keeps the page answering however long the run.
+  const auto due = pacer_.DueTime(moment.emulated_ns);
+  while (Pacer::Clock::now() < due) NextFrame();
+  if (pacer_.FrameDue()) NextFrame();
+  if (moment.kind == Moment::kPassBegins || moment.kind == Moment::kPassEnds) {
+    page_pass(moment.kind == Moment::kPassEnds ? 1 : 0, moment.value);
+  }
+}
+
+void BrowserDisplay::Bells(int count) {
+  page_bells(count);
+  page_run_state(static_cast<int>(RunState::kFinalWait));
+}
+
+bool BrowserDisplay::WaitKeys(Console&, KeyBuffer& keys) {
+  // The page draws the screen as it stands before the wait, and whenever it must redraw.
+  while (typed_.empty()) page_wait_keys();
+  keys.insert(keys.end(), typed_.begin(), typed_.end());
+  typed_.clear();
+  if (!first_key_taken_) {
+    first_key_taken_ = true;
+    page_run_state(static_cast<int>(RunState::kRunning));
+  }
+  return true;
+}
+
+int BrowserDisplay::KeyPressed(const DomKey& key) {
+  const auto before = typed_.size();
+  AppendDomKey(key, typed_);
+  return static_cast<int>(typed_.size() - before);
+}
+
+}  // namespace pc

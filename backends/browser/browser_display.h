@@ -1,0 +1,37 @@
+// The graphics screen on the page's canvas, paced like the window by the emulated clock: the run
+// goes on between the page's animation frames and waits for the next one whenever it is ahead of
+// its time or a frame is due, so a slow frame costs frames, not pace. Keys typed into the page
+// wait in the display until the program's next key wait takes them.
+#pragma once
+
+#include <string_view>
+
+#include "backends/browser/dom_keys.h"
+#include "backends/live/pacer.h"
+#include "machine/back_end.h"
+
+namespace pc {
+
+class BrowserDisplay final : public Display {
+ public:
+  explicit BrowserDisplay(double speed) : pacer_(speed) {}
+
+  void ModeSet(uint8_t mode) override;
+  void Progress(const Moment& moment) override;
+  void Bells(int count) override;
+  bool WaitKeys(Console& console, KeyBuffer& keys) override;
+
+  // A key pressed on the page; returns how many bytes it gave the keyboard buffer.
+  int KeyPressed(const DomKey& key);
+
+ private:
+  // Lets the page draw its next frame and resumes after it.
+  void NextFrame();
+
+  Pacer pacer_;
+  bool graphics_shown_ = false;
+  bool first_key_taken_ = false;
+  KeyBuffer typed_;
+};
+
+}  // namespace pc

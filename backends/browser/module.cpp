@@ -1,0 +1,108 @@
+// The program as a WebAssembly module for the page: the page starts a run, hands it the keys
+// typed, and reads the screen to draw it. One run per module instance: the page makes a fresh
+// instance for every run, as a new process is made for every run on the PC.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/browser/browser_console.h"
+#include "backends/browser/browser_display.h"
+#include "backends/browser/page.h"
+#include "backends/browser/screen_pixels.h"
+#include "backends/live/pacer.h"
+#include "machine/pc.h"
+#include "machine/speaker.h"
+#include "transition/driver.h"
+
+#define BANDSWEEP_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+// Text from the page (words of the command line, key names) is written here before a call.
+char scratch[1024];
+
+// Where a blocked run's stack is kept while the page goes on.
+alignas(16) uint8_t unwind_stack[16 * 1024];
+
+pc::BrowserConsole console;
+std::unique_ptr<pc::BrowserDisplay> display;
+
+// The NUL-terminated strings at the start of the scratch buffer.
+std::vector<std::string> ScratchStrings(int count) {
+  std::vector<std::string> strings;
+  const char* at = scratch;
+  const char* const end = scratch + sizeof scratch;
+  for (int k = 0; k < count && at < end; ++k) {
+    std::string text(at, strnlen(at, static_cast<size_t>(end - at)));
+    at += text.size() + 1;
+    strings.push_back(std::move(text));
+  }
+  return strings;
+}
+
+}  // namespace
+
+BANDSWEEP_EXPORT(bandsweep_scratch) char* Scratch() { return scratch; }
+BANDSWEEP_EXPORT(bandsweep_scratch_size) int ScratchSize() { return sizeof scratch; }
+BANDSWEEP_EXPORT(bandsweep_unwind_stack) uint8_t* UnwindStack() { return unwind_stack; }
+BANDSWEEP_EXPORT(bandsweep_unwind_stack_size) int UnwindStackSize() { return sizeof unwind_stack; }
+
+// Runs the program. The scratch buffer holds the speed setting (a number or "max"), then
+// word_count words of the command line after the program's path. Returns when the program has
+// ended; while it waits for a key or a frame, its stack is unwound to the page.
+BANDSWEEP_EXPORT(bandsweep_run) void Run(int word_count) {
+  static std::vector<std::string> words;
+  static std::vector<char*> argv;
+  if (!display) {
+    words = ScratchStrings(word_count + 1);
+    display = std::make_unique<pc::BrowserDisplay>(pc::Pacer::SpeedFromSetting(words[0].c_str()));
+    words[0] = "bandsweep";
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pc::Install(console, *display);
+    page_run_state(static_cast<int>(pc::RunState::kBanner));
+  }
+  RunProgram(static_cast<int>(words.size()), argv.data());
+  page_run_state(static_cast<int>(pc::RunState::kEnded));
+}
+
+// A key pressed on the page: the scratch buffer holds its name and its code. modifiers: 1 Shift,
+// 2 Ctrl, 4 Alt. Returns how many bytes it gave the keyboard buffer.
+BANDSWEEP_EXPORT(bandsweep_key) int Key(int modifiers) {
+  if (!display) return 0;
+  const auto names = ScratchStrings(2);
+  return display->KeyPressed(
+      {names[0], names[1], {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0}});
+}
+
+// The screen to draw: 320 x 200 RGBA pixels.
+BANDSWEEP_EXPORT(bandsweep_screen_rgba) const uint8_t* ScreenRgba() { return pc::ScreenRgba(); }
+
+// The screen as the program left it, for the page's tests: the graphics memory and the colour
+// table (256 x red, green, blue, 6 bits each).
+BANDSWEEP_EXPORT(bandsweep_graphics_memory) const uint8_t* GraphicsMemory() { return vga::memory; }
+BANDSWEEP_EXPORT(bandsweep_colour_table) const vga::Rgb6* ColourTable() {
+  return vga::Colours().data();
+}
+
+BANDSWEEP_EXPORT(bandsweep_screen_width) int ScreenWidth() { return vga::kWidth; }
+BANDSWEEP_EXPORT(bandsweep_screen_height) int ScreenHeight() { return vga::kHeight; }
+
+namespace {
+std::vector<int16_t> bell_samples;
+}
+
+// The samples (mono, signed 16-bit) of count bells at this sample rate, as the window plays them.
+BANDSWEEP_EXPORT(bandsweep_bell_samples) const int16_t* BellSamplesAt(int count, int sample_rate) {
+  bell_samples = pc::BellSamples(count, sample_rate);
+  return bell_samples.data();
+}
+BANDSWEEP_EXPORT(bandsweep_bell_samples_count) int BellSamplesCount() {
+  return static_cast<int>(bell_samples.size());
+}
+
+// Emulated time since the run began, in seconds: for the page's tests of the pace.
+BANDSWEEP_EXPORT(bandsweep_emulated_seconds) double EmulatedSeconds() {
+  return static_cast<double>(pc::EmulatedNanoseconds()) / 1e9;
+}

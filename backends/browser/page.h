@@ -1,0 +1,43 @@
+// What the page does for the program: the functions the module imports from the page's script.
+// next_frame and wait_keys block the program: the page lets its stack unwind and resumes it later.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define BANDSWEEP_PAGE_IMPORT(name) __attribute__((import_module("page"), import_name(#name)))
+
+extern "C" {
+
+// The text screen: cleared, or bytes written to it (standard output).
+BANDSWEEP_PAGE_IMPORT(text_clear) void page_text_clear();
+BANDSWEEP_PAGE_IMPORT(text_write) void page_text_write(const char* bytes, size_t length);
+
+// The graphics screen comes (mode 13h) or goes.
+BANDSWEEP_PAGE_IMPORT(show_graphics) void page_show_graphics(int on);
+
+// Returns at the page's next animation frame, with the screen as it stands drawn on it.
+BANDSWEEP_PAGE_IMPORT(next_frame) void page_next_frame();
+
+// Returns once keys were typed into the page (they are in the display's buffer by then).
+BANDSWEEP_PAGE_IMPORT(wait_keys) void page_wait_keys();
+
+// Rings count bells.
+BANDSWEEP_PAGE_IMPORT(bells) void page_bells(int count);
+
+// Where the run stands, for the page and its tests (see RunState).
+BANDSWEEP_PAGE_IMPORT(run_state) void page_run_state(int state);
+
+// A pass of the sweep begins or has ended (for the page's tests: the screen can be read then).
+BANDSWEEP_PAGE_IMPORT(pass) void page_pass(int ended, int band_start);
+
+}  // extern "C"
+
+#undef BANDSWEEP_PAGE_IMPORT
+
+namespace pc {
+
+// The phases the page tells apart; the numbers are the page's.
+enum class RunState : int { kBanner = 0, kRunning = 1, kFinalWait = 2, kEnded = 3 };
+
+}  // namespace pc

@@ -1,0 +1,221 @@
+// The page in a real browser: the same screens as the native program at every pass, the keys as
+// the PC gives them, the pace of the window, and no error on the console.
+//
+// Environment: BANDSWEEP_SITE (the built page), BANDSWEEP_RECORD (the native bandsweep-record),
+// BANDSWEEP_EXAMPLES (the example pictures).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+  writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { serve } from './static_server.mjs';
+
+const site = process.env.BANDSWEEP_SITE;
+const record = process.env.BANDSWEEP_RECORD;
+const examples = process.env.BANDSWEEP_EXAMPLES;
+const here = dirname(fileURLToPath(import.meta.url));
+if (!site || !existsSync(join(site, 'index.html'))) {
+  console.log(`Skipped: no page built at ${site} (scripts/web --build-only builds it)`);
+  process.exit(77);
+}
+if (!existsSync(join(here, 'node_modules', 'puppeteer-core'))) {
+  console.log(`Skipped: no puppeteer-core (npm ci in ${here} installs it)`);
+  process.exit(77);
+}
+const { launchBrowser } = await import('./browser.mjs');
+
+const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-page-'));
+let server;
+let browser;
+
+before(async () => {
+  // Picture folders besides the examples: the pair the other way round, and one whose first
+  // picture is missing and whose second is cut short.
+  const swapped = join(fixtures, 'swapped');
+  mkdirSync(swapped);
+  copyFileSync(join(examples, 'pic1.raw'), join(swapped, 'pic2.raw'));
+  copyFileSync(join(examples, 'pic2.raw'), join(swapped, 'pic1.raw'));
+  const odd = join(fixtures, 'odd');
+  mkdirSync(odd);
+  // A short file: the palette and 39,200 pixels arrive.
+  writeFileSync(join(odd, 'pic2.raw'), readFileSync(join(examples, 'pic2.raw')).subarray(0, 40000));
+  server = await serve({ '/': site, '/fixtures/': fixtures });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  rmSync(fixtures, { recursive: true, force: true });
+});
+
+// Opens the page with these address parameters, watching its console and its passes.
+async function open(query) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(`${message.text()} (${message.location()?.url})`);
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
+  await page.evaluateOnNewDocument(() => {
+    const widen = (v) => (v << 2) | (v >> 4);
+    window.bandsweepTest = {
+      frames: [],
+      states: [],
+      // Frames as the recorder writes them: 32 zero bytes, the colour table widened to 8 bits,
+      // the 64,000 indices. The first is the screen before the first pass.
+      pass(ended, bandStart, screen) {
+        if (!ended && this.frames.length > 0) return;
+        const frame = new Uint8Array(32 + 768 + screen.memory.length);
+        frame.set(screen.colours.map(widen), 32);
+        frame.set(screen.memory, 800);
+        this.frames.push(frame);
+      },
+      state(name, run) {
+        this.states.push({ name, at: performance.now(), emulated: run.emulatedSeconds() });
+      },
+    };
+  });
+  await page.goto(`${server.url}?${new URLSearchParams(query)}`);
+  await page.waitForSelector('body[data-state="banner"]');
+  return { page, errors };
+}
+
+async function framesDigests(page) {
+  return page.evaluate(async () => Promise.all(window.bandsweepTest.frames.map(async (frame) => {
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', frame));
+    return [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
+  })));
+}
+
+// The native recorder's frames after every pass, by their digests.
+function recordedDigests(folder, words) {
+  const out = mkdtempSync(join(tmpdir(), 'bandsweep-frames-'));
+  try {
+    execFileSync(record, ['-C', folder, '-o', out, '--every', 'pass', ...words]);
+    return readdirSync(out).sort().map((name) =>
+      createHash('sha256').update(readFileSync(join(out, name))).digest('hex'));
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
+const waitForState = (page, state, timeout = 60000) =>
+  page.waitForSelector(`body[data-state="${state}"]`, { timeout });
+
+describe('the page gives the native program\'s screen at every pass', () => {
+  const cases = [
+    { name: 'the default width', width: '', folder: () => examples },
+    { name: 'width 1, 256 passes', width: '1', folder: () => examples },
+    { name: 'width 100, three passes', width: '100', folder: () => examples },
+    { name: 'a word read by its leading digits', width: '12abc', folder: () => examples },
+    { name: 'two words: both ignored', width: '8 9', folder: () => examples },
+    { name: 'pictures from a folder beside the page', width: '', pics: 'fixtures/swapped',
+      folder: () => join(fixtures, 'swapped') },
+    { name: 'a missing and a short picture', width: '40', pics: 'fixtures/odd',
+      folder: () => join(fixtures, 'odd'), missing: 'pic1.raw' },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      const query = { speed: 'max' };
+      if (c.width) query.width = c.width;
+      if (c.pics) query.pics = c.pics;
+      const { page, errors } = await open(query);
+      await page.keyboard.press('Space');
+      await waitForState(page, 'final-wait');
+      const got = await framesDigests(page);
+      const expected = recordedDigests(c.folder(), c.width ? c.width.split(' ') : []);
+      assert.equal(got.length, expected.length, 'frames');
+      const first = got.findIndex((digest, k) => digest !== expected[k]);
+      assert.equal(first, -1, `frame ${first} differs`);
+      await page.keyboard.press('Enter');
+      await waitForState(page, 'ended');
+      // The browser itself reports the picture that is not there; the page says nothing more.
+      const missing = c.missing ? [`Failed to load resource: the server responded with a status of 404 (Not Found) (${server.url}${c.pics}/${c.missing})`] : [];
+      assert.deepEqual(errors, missing);
+      await page.close();
+    });
+  }
+
+  it('pictures chosen with the file picker', async () => {
+    const { page, errors } = await open({ speed: 'max' });
+    const input = await page.$('#files');
+    await input.uploadFile(join(fixtures, 'swapped', 'pic1.raw'), join(fixtures, 'swapped', 'pic2.raw'));
+    await page.waitForFunction(() => document.getElementById('pictures').textContent.includes('your files'));
+    await waitForState(page, 'banner');
+    await page.evaluate(() => { window.bandsweepTest.frames = []; });
+    await page.keyboard.press('Space');
+    await waitForState(page, 'final-wait');
+    const got = await framesDigests(page);
+    assert.deepEqual(got, recordedDigests(join(fixtures, 'swapped'), []));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('keys as the PC gives them', () => {
+  it('an extended key at the first wait ends the final wait too', async () => {
+    const { page, errors } = await open({ speed: 'max', width: '256' });
+    await page.keyboard.press('ArrowUp');
+    await waitForState(page, 'ended');
+    const states = await page.evaluate(() => window.bandsweepTest.states.map((s) => s.name));
+    assert.deepEqual(states, ['banner', 'running', 'final-wait', 'ended']);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('a character key at the first wait leaves the final wait waiting', async () => {
+    const { page, errors } = await open({ speed: 'max', width: '256' });
+    await page.keyboard.press('a');
+    await waitForState(page, 'final-wait');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'final-wait');
+    await page.keyboard.press('F1');
+    await waitForState(page, 'ended');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('the screen on the page', () => {
+  it('keeps the emulated PC\'s pace and shows the screen at 4:3', async () => {
+    const { page, errors } = await open({});
+    await page.keyboard.press('Space');
+    await waitForState(page, 'final-wait');
+    const states = await page.evaluate(() => window.bandsweepTest.states);
+    const running = states.find((s) => s.name === 'running');
+    const finalWait = states.find((s) => s.name === 'final-wait');
+    const seconds = (finalWait.at - running.at) / 1000;
+    const emulated = finalWait.emulated - running.emulated;
+    // Never ahead of the emulated PC; behind it only by what a loaded machine costs.
+    assert.ok(seconds >= emulated * 0.97, `${seconds} s for ${emulated} emulated seconds`);
+    assert.ok(seconds <= emulated * 2 + 1, `${seconds} s for ${emulated} emulated seconds`);
+
+    // The canvas shows the final screen, 4:3, each screen pixel's colour at its centre.
+    const shown = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const context = canvas.getContext('2d');
+      const at = (x, y) => [...context.getImageData(
+        Math.floor((x + 0.5) * canvas.width / 320), Math.floor((y + 0.5) * canvas.height / 200), 1, 1).data];
+      return { width: canvas.width, height: canvas.height, centre: at(160, 100), corner: at(3, 3) };
+    });
+    assert.ok(Math.abs(shown.width * 3 - shown.height * 4) <= 4, `${shown.width} x ${shown.height}`);
+    const frames = await page.evaluate(() => window.bandsweepTest.frames.length);
+    assert.ok(frames > 1);
+    const final = await page.evaluate(() => [...window.bandsweepTest.frames.at(-1)]);
+    const colourAt = (x, y) => {
+      const index = final[800 + y * 320 + x];
+      return [...final.slice(32 + 3 * index, 35 + 3 * index), 255];
+    };
+    assert.deepEqual(shown.centre, colourAt(160, 100));
+    assert.deepEqual(shown.corner, colourAt(3, 3));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
