@@ -112,6 +112,7 @@ void SdlWindowDisplay::HandleEvent(const SDL_Event& event) {
       // While the program waits nothing else draws: a window uncovered or resized is drawn here.
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (screen_) screen_->Exposed();
         Show();
       }
       break;

@@ -35,10 +35,13 @@ TEST_P(ToPng, KeepsEveryIndexAndShowsThePalette) {
   EXPECT_EQ(png.bit_depth, 8);
   EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(png.pixels, picture.pixels);
-  ASSERT_EQ(png.palette.size(), 256u);
+  ASSERT_EQ(png.palette.size(), 3 * 256u);
   for (int k = 0; k < 256; ++k) {
     const raw::Rgb8 c = picture.palette[k];
-    EXPECT_EQ(png.palette[k], (raw::Rgb8{raw::Shown(c.r), raw::Shown(c.g), raw::Shown(c.b)})) << k;
+    const uint8_t* entry = &png.palette[3 * k];
+    EXPECT_EQ((raw::Rgb8{entry[0], entry[1], entry[2]}),
+              (raw::Rgb8{raw::Shown(c.r), raw::Shown(c.g), raw::Shown(c.b)}))
+        << k;
   }
 }
 
@@ -134,7 +137,7 @@ TEST_P(ImageInsteadOfRaw, IsRefusedWithAHint) {
 
   const raw_testing::ToolRun run = raw_testing::RunTool({"to-png", name, "out.png"}, folder.path());
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.error_output, "bandsweep-raw: " + name + ": a " + c.format +
+  EXPECT_EQ(run.error_output, "bandsweep-raw: \"" + name + "\": a " + c.format +
                                   " image, not a RAW picture (bandsweep-raw to-raw makes one "
                                   "from it)\n");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.png"));
@@ -168,7 +171,7 @@ TEST(ToPng, LongerFileReadsAsItsFirstBytesWithANote) {
       raw_testing::RunTool({"to-png", "long.raw", "long.png"}, folder.path());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1) << run.error_output;
-  EXPECT_NE(run.error_output.find("long.raw: note: 69800 bytes"), std::string::npos)
+  EXPECT_NE(run.error_output.find("\"long.raw\": note: 69800 bytes"), std::string::npos)
       << run.error_output;
   EXPECT_EQ(raw_testing::ReadBytes(folder.path() / "long.png"),
             raw_testing::ReadBytes(folder.path() / "exact.png"));

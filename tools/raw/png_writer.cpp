@@ -1,9 +1,8 @@
 #include "tools/raw/png_writer.h"
 
-#include <png.h>
-
 #include <vips/vips8>
 
+#include "tools/common/png_file.h"
 #include "tools/raw/tool_error.h"
 #include "tools/raw/vips_session.h"
 
@@ -11,21 +10,6 @@ namespace raw {
 namespace {
 
 inline constexpr int kAspectHeight = 240;  // 320 x 240 has square pixels at 4:3
-
-std::vector<uint8_t> Encode(png_image& image, const void* pixels, int row_stride,
-                            const void* colour_map) {
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, row_stride, colour_map)) {
-    throw ToolError(std::string("cannot make the PNG: ") + image.message);
-  }
-  std::vector<uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, row_stride, colour_map)) {
-    throw ToolError(std::string("cannot make the PNG: ") + image.message);
-  }
-  bytes.resize(size);
-  png_image_free(&image);
-  return bytes;
-}
 
 std::vector<uint8_t> ShownColours(const RawPicture& picture) {
   std::vector<uint8_t> rgb;
@@ -39,14 +23,8 @@ std::vector<uint8_t> ShownColours(const RawPicture& picture) {
 }  // namespace
 
 std::vector<uint8_t> EncodeIndexedPng(const RawPicture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kScreenWidth;
-  image.height = kScreenHeight;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;
-  const std::vector<uint8_t> colours = ShownColours(picture);
-  return Encode(image, picture.pixels.data(), kScreenWidth, colours.data());
+  return tools::EncodeIndexedPng(kScreenWidth, kScreenHeight, picture.pixels,
+                                 ShownColours(picture));
 }
 
 std::vector<uint8_t> EncodeAspectPng(const RawPicture& picture) {
@@ -84,12 +62,7 @@ std::vector<uint8_t> EncodeAspectPng(const RawPicture& picture) {
   } catch (const vips::VError&) {
     throw ToolError("cannot stretch the picture: " + TakeVipsError());
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kScreenWidth;
-  image.height = kAspectHeight;
-  image.format = PNG_FORMAT_RGB;
-  return Encode(image, stretched.data(), kScreenWidth * 3, nullptr);
+  return tools::EncodeRgbPng(kScreenWidth, kAspectHeight, stretched);
 }
 
 }  // namespace raw

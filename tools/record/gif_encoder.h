@@ -26,8 +26,6 @@ class GifEncoder {
   // Ends the stream and returns the whole file.
   std::string Close();
 
-  int images_written() const { return images_; }
-
  private:
   void PutImage(const Frame& frame, const ScreenChange& change, int delay_cs);
   void PutDelayOnly(int delay_cs);

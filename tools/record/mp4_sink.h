@@ -11,7 +11,7 @@
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/mp4_writer.h"
-#include "tools/record/output_file.h"
+#include "tools/common/output_file.h"
 #include "tools/record/screen_schedule.h"
 
 namespace record {
@@ -30,7 +30,7 @@ class Mp4Sink final : public FrameSink {
  private:
   void Show(const Frame& frame, int64_t start, int64_t duration);
 
-  OutputFile out_;
+  tools::OutputFile out_;
   Geometry geometry_;
   int fps_;
   int64_t hold_ns_;

@@ -13,7 +13,7 @@ extern "C" {
 #include <cstring>
 #include <string>
 
-#include "tools/record/output_file.h"
+#include "tools/common/tool_error.h"
 
 namespace record {
 namespace {
@@ -146,13 +146,13 @@ Mp4Writer::~Mp4Writer() {
 }
 
 void Mp4Writer::Check(int result, const char* what) const {
-  if (result < 0) throw OutputError(std::string(what) + ": " + ErrorText(result));
+  if (result < 0) throw tools::ToolError(std::string(what) + ": " + ErrorText(result));
 }
 
 void Mp4Writer::SetUpVideo(int width, int height, int fps) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
-  if (codec == nullptr) throw OutputError("this libavcodec has no H.264 encoder");
+  if (codec == nullptr) throw tools::ToolError("this libavcodec has no H.264 encoder");
   video_ = avcodec_alloc_context3(codec);
   if (video_ == nullptr) Check(AVERROR(ENOMEM), "H.264 encoder");
   video_->width = width;
@@ -189,14 +189,14 @@ void Mp4Writer::SetUpVideo(int width, int height, int fps) {
   Check(av_frame_get_buffer(picture_, 0), "H.264 encoder");
   to_yuv_ = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
                            SWS_POINT, nullptr, nullptr, nullptr);
-  if (to_yuv_ == nullptr) throw OutputError("cannot convert pictures to yuv420p");
+  if (to_yuv_ == nullptr) throw tools::ToolError("cannot convert pictures to yuv420p");
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
   sws_setColorspaceDetails(to_yuv_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
 }
 
 void Mp4Writer::SetUpAudio() {
   const AVCodec* codec = avcodec_find_encoder_by_name("aac");
-  if (codec == nullptr) throw OutputError("this libavcodec has no AAC encoder");
+  if (codec == nullptr) throw tools::ToolError("this libavcodec has no AAC encoder");
   audio_ = avcodec_alloc_context3(codec);
   if (audio_ == nullptr) Check(AVERROR(ENOMEM), "AAC encoder");
   audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;

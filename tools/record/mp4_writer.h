@@ -28,7 +28,7 @@ class Mp4Writer {
   };
 
   // A video of width x height pixels at fps frames a second, shown at 4:3 whatever its size.
-  // Throws OutputError.
+  // Throws ToolError.
   Mp4Writer(int width, int height, int fps);
   ~Mp4Writer();
   Mp4Writer(const Mp4Writer&) = delete;

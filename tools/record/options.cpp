@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "backends/live/pacer.h"
+#include "tools/common/tool_error.h"
 
 namespace record {
 
@@ -31,7 +32,7 @@ long WholeNumber(const std::string& option, const std::string& text, long low, l
   errno = 0;
   const long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-    throw UsageError(option + " takes a whole number " + range_text + ", not '" + text + "'");
+    throw tools::ToolError(option + " takes a whole number " + range_text + ", not '" + text + "'");
   }
   return value;
 }
@@ -42,7 +43,7 @@ double Number(const std::string& option, const std::string& text, double low, do
   const double value = std::strtod(text.c_str(), &end);
   const bool above_low = low_allowed ? value >= low : value > low;
   if (text.empty() || *end != '\0' || !std::isfinite(value) || !above_low || value > high) {
-    throw UsageError(option + " takes a number " + range_text + ", not '" + text + "'");
+    throw tools::ToolError(option + " takes a number " + range_text + ", not '" + text + "'");
   }
   return value;
 }
@@ -54,9 +55,9 @@ int SizeScale(const std::string& text) {
   const bool parsed = std::sscanf(text.c_str(), "%5dx%5d%c", &width, &height, &end) == 2;
   if (!parsed || width % kWidth != 0 || width < kWidth || width > kWidth * kMaxSizeScale ||
       height * 4 != width * 3) {
-    throw UsageError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
-                     std::to_string(kWidth * kMaxSizeScale) + "x" +
-                     std::to_string(240 * kMaxSizeScale) + "), not '" + text + "'");
+    throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
+                           std::to_string(kWidth * kMaxSizeScale) + "x" +
+                           std::to_string(240 * kMaxSizeScale) + "), not '" + text + "'");
   }
   return width / kWidth;
 }
@@ -97,11 +98,11 @@ Options ParseOptions(int argc, char** argv) {
     }
     auto value = [&]() -> std::string {
       if (attached) return *attached;
-      if (n + 1 >= argc) throw UsageError(name + " needs a value");
+      if (n + 1 >= argc) throw tools::ToolError(name + " needs a value");
       return argv[++n];
     };
     auto no_value = [&] {
-      if (attached) throw UsageError(name + " takes no value");
+      if (attached) throw tools::ToolError(name + " takes no value");
     };
 
     if (name == "-h" || name == "--help") {
@@ -111,7 +112,7 @@ Options ParseOptions(int argc, char** argv) {
       options.picture_folder = value();
     } else if (name == "-o") {
       options.output = value();
-      if (options.output.empty()) throw UsageError("-o needs a file or folder name");
+      if (options.output.empty()) throw tools::ToolError("-o needs a file or folder name");
     } else if (name == "--every") {
       const std::string every = value();
       if (every == "tick") {
@@ -121,7 +122,7 @@ Options ParseOptions(int argc, char** argv) {
       } else if (every == "pass") {
         options.timing.every = Every::kPass;
       } else {
-        throw UsageError("--every takes tick, square or pass, not '" + every + "'");
+        throw tools::ToolError("--every takes tick, square or pass, not '" + every + "'");
       }
     } else if (name == "--fps") {
       options.timing.fps = static_cast<int>(
@@ -137,7 +138,7 @@ Options ParseOptions(int argc, char** argv) {
       } else if (format == "png") {
         options.format = FrameFormat::kPng;
       } else {
-        throw UsageError("--format takes raw or png, not '" + format + "'");
+        throw tools::ToolError("--format takes raw or png, not '" + format + "'");
       }
       options.format_given = true;
     } else if (name == "--first-hold") {
@@ -157,15 +158,16 @@ Options ParseOptions(int argc, char** argv) {
       no_value();
       options.aspect = true;
     } else {
-      throw UsageError("unknown option '" + word + "' (see --help)");
+      throw tools::ToolError("unknown option '" + word + "' (see --help)");
     }
   }
   if (!options.help && options.output.empty()) {
-    throw UsageError(std::string("-o OUT is required: ") + kEndings);
+    throw tools::ToolError(std::string("-o OUT is required: ") + kEndings);
   }
   const int sizes =
       (options.size_scale != 0) + options.raw + (options.scale != 1 || options.aspect);
-  if (sizes > 1) throw UsageError("--size, --raw and --scale/--aspect each set the size: give one");
+  if (sizes > 1)
+    throw tools::ToolError("--size, --raw and --scale/--aspect each set the size: give one");
   return options;
 }
 
@@ -183,35 +185,37 @@ OutputKind KindOfOutput(const std::string& output, bool is_folder) {
 
 void CheckFitsOutput(const Options& options, OutputKind kind) {
   if (kind != OutputKind::kFolder && options.format_given && kind != OutputKind::kPng) {
-    throw UsageError("--format is for a folder of frames, not a single file");
+    throw tools::ToolError("--format is for a folder of frames, not a single file");
   }
   switch (kind) {
     case OutputKind::kUnknown:
-      throw UsageError("cannot tell what to write to '" + options.output + "': -o takes " +
-                       kEndings);
+      throw tools::ToolError("cannot tell what to write to '" + options.output + "': -o takes " +
+                             kEndings);
     case OutputKind::kGif:
       if (options.timing.fps > kMaxGifFps) {
-        throw UsageError("--fps above " + std::to_string(kMaxGifFps) +
-                         " cannot be shown by a GIF (viewers slow delays under 2 cs to 10 cs)");
+        throw tools::ToolError(
+            "--fps above " + std::to_string(kMaxGifFps) +
+            " cannot be shown by a GIF (viewers slow delays under 2 cs to 10 cs)");
       }
       break;
     case OutputKind::kWebp:
       if (options.timing.fps > kMaxWebpFps) {
-        throw UsageError("--fps above " + std::to_string(kMaxWebpFps) +
-                         " cannot be shown by a WebP (browsers slow frames under 11 ms to 100 ms)");
+        throw tools::ToolError(
+            "--fps above " + std::to_string(kMaxWebpFps) +
+            " cannot be shown by a WebP (browsers slow frames under 11 ms to 100 ms)");
       }
       break;
     case OutputKind::kMp4:
       break;
     case OutputKind::kPng:
       if (options.format_given && options.format != FrameFormat::kPng) {
-        throw UsageError("--format raw does not fit an output ending in .png");
+        throw tools::ToolError("--format raw does not fit an output ending in .png");
       }
       break;
     case OutputKind::kFolder:
       if (options.format == FrameFormat::kRaw &&
           (options.scale != 1 || options.aspect || options.size_scale != 0)) {
-        throw UsageError(
+        throw tools::ToolError(
             "RAW frames are always 320 x 200: --size, --scale and --aspect need --format png");
       }
       break;

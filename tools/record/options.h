@@ -11,12 +11,6 @@
 
 namespace record {
 
-// A command line that cannot be run; the message is one line for stderr.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 enum class OutputKind { kGif, kWebp, kMp4, kPng, kFolder, kUnknown };
 
 struct Options {
@@ -43,15 +37,14 @@ inline constexpr int kMaxFps = 1000;
 inline constexpr int kMp4Fps = 70;  // the VGA's refresh rate, near enough
 inline constexpr int kMaxSizeScale = 10;
 
-// Reads the words after the program's name. Throws UsageError.
+// Reads the words after the program's name. Throws ToolError.
 Options ParseOptions(int argc, char** argv);
 
 // What -o names: an existing folder, else by its ending (.gif, .webp, .mp4, .png); a name with
-// another ending is unknown, and one without is a folder that does not exist, which is an error
-// the caller reports.
+// another ending is unknown, and one without is a folder to make.
 OutputKind KindOfOutput(const std::string& output, bool is_folder);
 
-// The checks that need the kind of output. Throws UsageError.
+// The checks that need the kind of output. Throws ToolError.
 void CheckFitsOutput(const Options& options, OutputKind kind);
 
 // The size the output is written at: the options', else the kind's own (4:3 for animations and

@@ -1,5 +1,6 @@
 #include "tools/record/webp_sink.h"
 
+#include "tools/common/tool_error.h"
 #include "tools/record/enlarge.h"
 
 namespace record {
@@ -23,7 +24,7 @@ WebpSink::WebpSink(const std::string& path, Geometry geometry, int loop, int64_t
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config_) ||
       !WebPConfigLosslessPreset(&config_, kLosslessLevel)) {
-    throw OutputError("WebP: the library does not match its headers");
+    throw tools::ToolError("WebP: the library does not match its headers");
   }
   options.anim_params.loop_count = loop;
   // Every frame only the rectangle that changed: a whole key frame now and then would only let a
@@ -31,13 +32,13 @@ WebpSink::WebpSink(const std::string& path, Geometry geometry, int loop, int64_t
   options.kmax = 0;
   options.allow_mixed = 0;
   encoder_ = WebPAnimEncoderNew(geometry_.width(), geometry_.height(), &options);
-  if (encoder_ == nullptr) throw OutputError("WebP: out of memory");
+  if (encoder_ == nullptr) throw tools::ToolError("WebP: out of memory");
 }
 
 WebpSink::~WebpSink() { WebPAnimEncoderDelete(encoder_); }
 
 void WebpSink::Fail() const {
-  throw OutputError(std::string("WebP: ") + WebPAnimEncoderGetError(encoder_));
+  throw tools::ToolError(std::string("WebP: ") + WebPAnimEncoderGetError(encoder_));
 }
 
 void WebpSink::Add(const Frame& frame, int64_t time_ns) { schedule_.Add(frame, time_ns); }
@@ -66,7 +67,7 @@ void WebpSink::Finish() {
     WebPData data;
   } assembled;
   if (!WebPAnimEncoderAssemble(encoder_, &assembled.data)) Fail();
-  out_.Write(assembled.data.bytes, assembled.data.size);
+  out_.Write(std::span(assembled.data.bytes, assembled.data.size));
   out_.Commit();
 }
 

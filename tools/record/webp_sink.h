@@ -12,7 +12,7 @@
 
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
-#include "tools/record/output_file.h"
+#include "tools/common/output_file.h"
 #include "tools/record/screen_schedule.h"
 
 namespace record {
@@ -34,7 +34,7 @@ class WebpSink final : public FrameSink {
   void Encode(const Frame& frame, int64_t start_ms);
   [[noreturn]] void Fail() const;
 
-  OutputFile out_;
+  tools::OutputFile out_;
   Geometry geometry_;
   int64_t hold_ms_;
   WebPConfig config_;

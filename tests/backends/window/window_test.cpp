@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/window/sdl_screen.h"
 #include "backends/window/sdl_window.h"
 #include "backends/window/sdl_window_display.h"
 #include "machine/emulated_cost.h"
@@ -219,6 +220,28 @@ TEST_F(WindowTest, OpensAt4By3AndEndsShowingTheSecondPictureInTheFirstPicturesCo
   EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(WindowTest, APresentSendsTheWindowSomethingOnlyWhenTheScreenChanged) {
+  auto screen = pc::SdlScreen::Open("bandsweep test");
+  ASSERT_TRUE(screen);
+  std::memset(vga::memory, 3, vga::kScreenBytes);
+  const auto present = [&] {
+    screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+    return screen->frames_shown();
+  };
+  EXPECT_EQ(present(), 1u) << "the first present shows the window";
+  EXPECT_EQ(present(), 1u) << "nothing changed";
+  vga::memory[12345] = 4;
+  EXPECT_EQ(present(), 2u) << "a pixel changed";
+  screen->Exposed();
+  EXPECT_EQ(present(), 3u) << "the desktop lost the window's contents";
+  EXPECT_EQ(present(), 3u);
+  const auto capture = screen->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
+  const auto& picture = capture.picture;
+  // Pixel (185, 38) in the middle, in default colour 4.
+  EXPECT_EQ(capture.At(picture.x + picture.w * 371 / 640, picture.y + picture.h * 77 / 400),
+            0xFFAA0000u);
+}
+
 TEST_F(WindowTest, AColourTableChangeShowsAtOnceAndAnyWindowShapeIsLetterboxed) {
   TestConsole console;
   auto display = pc::SdlWindowDisplay::Open(console, 0.0);
@@ -276,8 +299,7 @@ TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   pc::Install(console, watcher);
   RunBandsweep({pace.width});
 
-  uint64_t pass_ns = 0;
-  for (int size = 320; size >= 1; --size) pass_ns += pc::SquareCostNs(size);
+  const uint64_t pass_ns = pc::PassCostNs();
   if (pace.passes == 16) {
     EXPECT_NEAR(16 * pass_ns / 1e9, 4.0, 0.25) << "a default run takes about 4 s";
   }
