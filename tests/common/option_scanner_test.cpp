@@ -34,14 +34,16 @@ TEST_P(Scan, ReadsTheWordsAsTheTableSays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Scan,
     testing::Values(
-        ScanCase{"ValuesBothWays", {"-o", "a.gif", "--fps=25", "--fps", "30"},
-                 "o=a.gif fps=25 fps=30 "},
+        ScanCase{
+            "ValuesBothWays", {"-o", "a.gif", "--fps=25", "--fps", "30"}, "o=a.gif fps=25 fps=30 "},
         ScanCase{"OperandsInOrder", {"8", "-o", "x", "-8", "-", "9"}, "o=x |8|-8|-|9"},
         ScanCase{"EveryNameOfARow", {"-h", "--help"}, "help help "},
         ScanCase{"DashDashEndsOptions", {"--", "--fps", "-o"}, "|--fps|-o"},
         ScanCase{"EmptyValueAfterEquals", {"--fps="}, "fps= "},
         ScanCase{"Unknown", {"--colour"}, "unknown option \"--colour\" for test (see --help)"},
-        ScanCase{"UnknownWithValue", {"--colour=red"}, "unknown option \"--colour\" for test (see --help)"},
+        ScanCase{"UnknownWithValue",
+                 {"--colour=red"},
+                 "unknown option \"--colour\" for test (see --help)"},
         ScanCase{"MissingValue", {"-o", "x", "--fps"}, "--fps needs a value"},
         ScanCase{"ValueForAFlag", {"--help=yes"}, "--help takes no value"}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
@@ -64,7 +66,9 @@ TEST(Values, NumbersInRangeAndChoicesByName) {
             "--fps takes a whole number from 1 to 1000, not \"25x\"");
   EXPECT_EQ(message([] { tools::Number("--speed", "nan", 0.01, 1000, "from 0.01 to 1000"); }),
             "--speed takes a number from 0.01 to 1000, not \"nan\"");
-  EXPECT_EQ(message([] { tools::Choice<int>("--every", "frame\n", {{"tick", 1}, {"pass", 3}}); }),
+  EXPECT_EQ(message([] {
+              tools::Choice<int>("--every", "frame\n", {{"tick", 1}, {"pass", 3}});
+            }),
             "--every takes tick or pass, not \"frame\\n\"");
 }
 
@@ -72,8 +76,9 @@ TEST(Values, NumbersInRangeAndChoicesByName) {
 TEST(Help, EveryOptionWithItsValueAndWhatItDoes) {
   const tools::Option table[] = {
       {"-o", "OUT", "what to write", nullptr},
-      {"-h, --help", "", "show this help and exit, and a long text that goes on past the end of "
-                         "one line so that it wraps under its own column",
+      {"-h, --help", "",
+       "show this help and exit, and a long text that goes on past the end of "
+       "one line so that it wraps under its own column",
        nullptr},
   };
   EXPECT_EQ(tools::OptionHelp(table),

@@ -31,7 +31,8 @@ std::vector<std::string> Wrapped(std::string_view text, size_t width) {
   std::vector<std::string> lines(1);
   std::istringstream words{std::string(text)};
   for (std::string word; words >> word;) {
-    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+      lines.emplace_back();
     if (!lines.back().empty()) lines.back() += ' ';
     lines.back() += word;
   }
@@ -111,8 +112,8 @@ double Number(std::string_view option, const std::string& text, double low, doub
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !std::isfinite(value) || value < low || value > high) {
-    throw ToolError(std::string(option) + " takes a number " + std::string(range_text) +
-                    ", not " + Quoted(text));
+    throw ToolError(std::string(option) + " takes a number " + std::string(range_text) + ", not " +
+                    Quoted(text));
   }
   return value;
 }

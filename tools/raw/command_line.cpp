@@ -63,8 +63,9 @@ std::vector<Row> OptionTable(Command& c) {
               "--order", v, {{"luma", PaletteOrder::kLuma}, {"none", PaletteOrder::kNone}});
         }}},
       {kConverting,
-       {"--dither", "", "pair, to-raw: error-diffusion dithering (off by default: it makes the "
-                        "bands look noisy)",
+       {"--dither", "",
+        "pair, to-raw: error-diffusion dithering (off by default: it makes the "
+        "bands look noisy)",
         [&](const std::string&) { c.quantize.dither = true; }}},
       {{Task::kToPng},
        {"--aspect", "",
@@ -122,8 +123,7 @@ Command ParseCommandLine(const std::vector<std::string>& words) {
   }
   const auto rule = Tasks().find(words[0]);
   if (rule == Tasks().end()) {
-    throw ToolError("unknown subcommand " + tools::Quoted(words[0]) +
-                    "; try bandsweep-raw --help");
+    throw ToolError("unknown subcommand " + tools::Quoted(words[0]) + "; try bandsweep-raw --help");
   }
   command.task = rule->second.task;
   const std::vector<tools::Option> options = OptionsFor(OptionTable(command), command.task);

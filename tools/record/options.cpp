@@ -61,7 +61,8 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "square of the sweep, or after each pass",
        [&](const std::string& v) {
          o.timing.every = tools::Choice<Every>(
-             "--every", v, {{"tick", Every::kTick}, {"square", Every::kSquare}, {"pass", Every::kPass}});
+             "--every", v,
+             {{"tick", Every::kTick}, {"square", Every::kSquare}, {"pass", Every::kPass}});
        }},
       {"--fps", "N",
        "frames a second with --every tick, from 1 to 1000 (default 50, 70 for .mp4; a GIF takes "
@@ -74,7 +75,8 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, from 0.01 to "
        "1000 (default 1)",
        [&](const std::string& v) {
-         o.timing.speed = tools::Number("--speed", v, pc::kMinSpeed, pc::kMaxSpeed, pc::kSpeedRangeText);
+         o.timing.speed =
+             tools::Number("--speed", v, pc::kMinSpeed, pc::kMaxSpeed, pc::kSpeedRangeText);
        }},
       {"--size", "WxH",
        "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "
@@ -85,22 +87,28 @@ std::vector<tools::Option> OptionTable(Options& o) {
       {"--scale", "N",
        "the screen's pixels enlarged N times, from 1 to 10, not stretched to 4:3 unless --aspect "
        "is given too",
-       [&](const std::string& v) { o.scale = static_cast<int>(tools::WholeNumber("--scale", v, 1, 10)); }},
+       [&](const std::string& v) {
+         o.scale = static_cast<int>(tools::WholeNumber("--scale", v, 1, 10));
+       }},
       {"--aspect", "", "with --scale: the 200 rows stretched to 240, as a VGA monitor shows them",
        [&](const std::string&) { o.aspect = true; }},
       {"--first-hold", "SECONDS",
        "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",
-       [&](const std::string& v) { o.first_hold_s = tools::Number("--first-hold", v, 0, 600, kSeconds); }},
+       [&](const std::string& v) {
+         o.first_hold_s = tools::Number("--first-hold", v, 0, 600, kSeconds);
+       }},
       {"--hold", "SECONDS",
        "how long an animation holds the final screen, from 0 to 600 (default 2)",
        [&](const std::string& v) { o.hold_s = tools::Number("--hold", v, 0, 600, kSeconds); }},
-      {"--loop", "N",
-       "how many times a GIF or WebP plays, from 0 to 65535 (default 0: for ever)",
-       [&](const std::string& v) { o.loop = static_cast<int>(tools::WholeNumber("--loop", v, 0, 65535)); }},
+      {"--loop", "N", "how many times a GIF or WebP plays, from 0 to 65535 (default 0: for ever)",
+       [&](const std::string& v) {
+         o.loop = static_cast<int>(tools::WholeNumber("--loop", v, 0, 65535));
+       }},
       {"--format", "raw|png",
        "the frames in a folder as RAW pictures the program loads (the default) or as PNG",
        [&](const std::string& v) {
-         o.format = tools::Choice<FrameFormat>("--format", v, {{"raw", FrameFormat::kRaw}, {"png", FrameFormat::kPng}});
+         o.format = tools::Choice<FrameFormat>(
+             "--format", v, {{"raw", FrameFormat::kRaw}, {"png", FrameFormat::kPng}});
          o.format_given = true;
        }},
       {"-h, --help", "", "show this help and exit", [&](const std::string&) { o.help = true; }},
