@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "backends/live/settings.h"
-#include "backends/window/window_keys.h"
-#include "backends/window/sdl_library.h"
-#include "backends/window/quiet_stderr.h"
 #include "backends/window/open_window.h"
+#include "backends/window/quiet_stderr.h"
+#include "backends/window/sdl_library.h"
+#include "backends/window/window_keys.h"
 #include "machine/vga.h"
 
 namespace host {
@@ -101,8 +101,12 @@ void WindowDisplay::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndNow();
       // While the program waits nothing else draws: a window uncovered or resized is drawn here.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && screen_) {
+        screen_->Resized();
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (screen_) screen_->Exposed();
         Show();
       }
       break;

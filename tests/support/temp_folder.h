@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/raw_file.h"
+
 namespace testing_support {
 
 class TempFolder {
@@ -39,15 +41,12 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// A RAW picture file: 32 header bytes, the palette, the indices.
+// A RAW picture file: 32 header bytes (all header_byte), the palette, the indices.
 inline std::vector<uint8_t> RawPicture(const std::vector<uint8_t>& palette768,
                                        const std::vector<uint8_t>& pixels64000,
                                        uint8_t header_byte = 0) {
-  // Sized once and filled in place: growing a 32-byte vector by insertion makes GCC 12 at -O3
-  // warn, falsely, of a copy out of bounds.
-  std::vector<uint8_t> file(32 + palette768.size() + pixels64000.size(), header_byte);
-  const auto pixels = std::copy(palette768.begin(), palette768.end(), file.begin() + 32);
-  std::copy(pixels64000.begin(), pixels64000.end(), pixels);
+  std::vector<uint8_t> file = tools::EncodeRaw(palette768, pixels64000);
+  std::fill_n(file.begin(), tools::kRawHeaderBytes, header_byte);
   return file;
 }
 

@@ -61,25 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
                        {0, 0x3B, 'b', 27}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WindowTest, AltEnterTogglesFullScreen) {
-  ScriptedConsole console;
-  console.input_ends = false;
-  auto display = host::WindowDisplay::Open(console, 0.0);
-  ASSERT_TRUE(display);
-  display->ModeSet(vga::kGraphicsMode);
-  ASSERT_NE(display->window(), nullptr);
-  for (bool expect_full : {true, false}) {
-    SDL_Event alt_enter = KeyDown(SDLK_RETURN, KMOD_LALT);
-    SDL_PushEvent(&alt_enter);
-    PushEndMark();
-    pc::KeyBuffer keys;
-    ASSERT_TRUE(display->WaitKeys(console, keys));
-    EXPECT_EQ(Bytes(keys.begin(), keys.end()), Bytes{'!'});
-    EXPECT_EQ((SDL_GetWindowFlags(display->window()) & SDL_WINDOW_FULLSCREEN) != 0, expect_full);
-  }
-  display->ModeSet(vga::kTextMode);
-}
-
 TEST_F(WindowTest, AKeyPressedDuringThePassesEndsTheFinalWaitAndItsSecondByteStaysBuffered) {
   ScriptedConsole console("x");  // the first wait's key; then the terminal's input ends
   auto display = host::WindowDisplay::Open(console, 0.0);

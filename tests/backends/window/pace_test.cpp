@@ -1,12 +1,11 @@
-// The window display paces the run like the emulated PC, scaled by BANDSWEEP_SPEED.
+// The window display paces the run like the emulated PC, scaled by the speed setting.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
-#include "backends/window/open_window.h"
+#include "backends/live/pacer.h"
 #include "machine/emulated_cost.h"
 #include "machine/machine.h"
 #include "tests/backends/window/window_fixture.h"
@@ -22,26 +21,30 @@ struct PaceCase {
   const char* speed;
   int passes;
   double speed_factor;
+  int window_width = 0;  // the window made this wide (4:3) as the passes begin; 0: as it opened
 };
 void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowPace : public WindowTest, public ::testing::WithParamInterface<PaceCase> {};
 
-// The passes take as long as the emulated PC took, divided by BANDSWEEP_SPEED: so the time grows
-// with the number of passes and shrinks with the speed.
+// The passes take as long as the emulated PC took, divided by the speed setting: so the time
+// grows with the number of passes and shrinks with the speed. A window so large that each frame
+// is slow to draw shows fewer frames, at the same pace.
 TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   const PaceCase& pace = GetParam();
-  setenv("BANDSWEEP_SPEED", pace.speed, 1);
   ScriptedConsole console("xy");
-  auto display = host::OpenWindowDisplay(console);
-  unsetenv("BANDSWEEP_SPEED");
+  auto display = host::WindowDisplay::Open(console, host::Pacer::SpeedFromSetting(pace.speed));
   ASSERT_TRUE(display);
   Watcher watcher(*display);
+  watcher.on_progress = [&](const pc::Moment& moment) {
+    if (pace.window_width > 0 && moment.kind == pc::Moment::kPassBegins && moment.value == 0) {
+      SDL_SetWindowSize(display->window(), pace.window_width, pace.window_width * 3 / 4);
+    }
+  };
   pc::Install(console, watcher);
   RunBandsweep({pace.width});
 
-  uint64_t pass_ns = 0;
-  for (int size = 320; size >= 1; --size) pass_ns += pc::SquareCostNs(size);
+  const uint64_t pass_ns = pc::PassCostNs();
   if (pace.passes == 16) {
     EXPECT_NEAR(16 * pass_ns / 1e9, 4.0, 0.25) << "a default run takes about 4 s";
   }
@@ -62,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(WidthsAndSpeeds, WindowPace,
                          ::testing::Values(PaceCase{"Default_Speed4", "16", "4", 16, 4},
                                            PaceCase{"Width64_Speed4", "64", "4", 4, 4},
                                            PaceCase{"Default_Speed8", "16", "8", 16, 8},
-                                           PaceCase{"Default_Unpaced", "16", "max", 16, 0}),
+                                           PaceCase{"Default_Unpaced", "16", "max", 16, 0},
+                                           PaceCase{"LargeWindow", "16", "4", 16, 4, 5120}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "backends/window/monitor.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "tests/backends/window/window_fixture.h"
@@ -55,6 +56,28 @@ TEST_F(WindowTest, OpensAt4By3AndEndsShowingTheSecondPictureInTheFirstPicturesCo
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(WindowTest, APresentSendsTheWindowSomethingOnlyWhenTheScreenChanged) {
+  auto screen = host::Monitor::Open("bandsweep test");
+  ASSERT_TRUE(screen);
+  std::memset(vga::memory, 3, vga::kScreenBytes);
+  const auto present = [&] {
+    screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+    return screen->frames_shown();
+  };
+  EXPECT_EQ(present(), 1u) << "the first present shows the window";
+  EXPECT_EQ(present(), 1u) << "nothing changed";
+  vga::memory[12345] = 4;
+  EXPECT_EQ(present(), 2u) << "a pixel changed";
+  screen->Exposed();
+  EXPECT_EQ(present(), 3u) << "the desktop lost the window's contents";
+  EXPECT_EQ(present(), 3u);
+  const auto capture = screen->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
+  const auto& picture = capture.picture;
+  // Pixel (185, 38) in the middle, in default colour 4.
+  EXPECT_EQ(capture.At(picture.x + picture.w * 371 / 640, picture.y + picture.h * 77 / 400),
+            0xFFAA0000u);
 }
 
 TEST_F(WindowTest, AColourTableChangeShowsAtOnceAndAnyWindowShapeIsLetterboxed) {
