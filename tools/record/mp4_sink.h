@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/output_file.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/mp4_writer.h"
-#include "tools/common/output_file.h"
 #include "tools/record/screen_schedule.h"
 
 namespace record {

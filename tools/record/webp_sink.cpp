@@ -70,7 +70,8 @@ void WebpSink::Encode(const Frame& frame, int64_t duration_ms) {
   }
 
   WebPPicture picture;
-  if (!WebPPictureInit(&picture)) throw tools::ToolError("WebP: the library does not match its headers");
+  if (!WebPPictureInit(&picture))
+    throw tools::ToolError("WebP: the library does not match its headers");
   EncodedFrame encoded;
   picture.use_argb = 1;
   picture.width = width;
@@ -82,7 +83,8 @@ void WebpSink::Encode(const Frame& frame, int64_t duration_ms) {
   const bool done = WebPEncode(&config_, &picture);
   const WebPEncodingError error = picture.error_code;
   WebPPictureFree(&picture);
-  if (!done) throw tools::ToolError("WebP: cannot encode a frame (error " + std::to_string(error) + ")");
+  if (!done)
+    throw tools::ToolError("WebP: cannot encode a frame (error " + std::to_string(error) + ")");
 
   WebPMuxFrameInfo info{};
   info.bitstream = {encoded.writer.mem, encoded.writer.size};
@@ -93,7 +95,8 @@ void WebpSink::Encode(const Frame& frame, int64_t duration_ms) {
   info.dispose_method = WEBP_MUX_DISPOSE_NONE;
   // Transparent pixels keep what the frames before drew; the first frame covers the canvas.
   info.blend_method = any_ ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
-  if (WebPMuxPushFrame(mux_, &info, 1) != WEBP_MUX_OK) throw tools::ToolError("WebP: out of memory");
+  if (WebPMuxPushFrame(mux_, &info, 1) != WEBP_MUX_OK)
+    throw tools::ToolError("WebP: out of memory");
   shown_ = frame;
   any_ = true;
 }
