@@ -79,7 +79,8 @@ uint64_t EmulatedNanoseconds();
 void ResetMachine();
 
 // The folder picture files are opened in; the current folder unless set. The descriptor stays the
-// caller's.
-void SetFileFolder(int dir_fd);
+// caller's. A file that cannot be opened is reported on standard error, named as the folder is
+// shown (shown_as, when given) followed by the file's name.
+void SetFileFolder(int dir_fd, std::string_view shown_as = {});
 
 }  // namespace pc

@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "machine/emulated_cost.h"
+#include "machine/messages.h"
 #include "machine/pc.h"
 
 namespace pc {
@@ -29,6 +31,7 @@ struct FILE {
 namespace {
 
 int folder_fd = AT_FDCWD;
+std::string folder_shown;
 
 constexpr size_t kSectorBytes = 512;
 // A picture file that delivers nothing for this long is treated as ended; one that has nothing
@@ -52,25 +55,39 @@ bool WaitReadable(int fd, SteadyClock::time_point deadline) {
   }
 }
 
+// The program carries on without the file, as it always did; the person running it is told why.
+FILE* NotOpened(const char* name, const char* reason, int fd = -1) {
+  if (fd >= 0) close(fd);
+  std::string shown = name;
+  if (!folder_shown.empty() && name[0] != '/') shown = folder_shown + "/" + shown;
+  Message("cannot open " + Quoted(shown) + " (" + reason +
+          "): nothing is loaded from it and the screen stays as it is");
+  return nullptr;
+}
+
 }  // namespace
 
-void SetFileFolder(int dir_fd) { folder_fd = dir_fd < 0 ? AT_FDCWD : dir_fd; }
+void SetFileFolder(int dir_fd, std::string_view shown_as) {
+  folder_fd = dir_fd < 0 ? AT_FDCWD : dir_fd;
+  folder_shown = shown_as == "." ? "" : shown_as;
+}
 
 FILE* fopen(const char* name, const char* mode) {
   if (std::strcmp(mode, "rb") != 0) return nullptr;
   // Non-blocking, so that opening a pipe nobody writes to cannot hang.
   const int fd = openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return NotOpened(name, std::strerror(errno));
   const auto opened = SteadyClock::now();
   struct stat st;
   // A folder cannot be read as a file; a terminal is a keyboard, not a picture. Anything but a
   // plain file must have bytes ready soon.
-  const bool readable =
-      fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && isatty(fd) == 0 &&
-      (S_ISREG(st.st_mode) || WaitReadable(fd, opened + std::chrono::milliseconds(kStall)));
-  if (!readable) {
-    close(fd);
-    return nullptr;
+  if (fstat(fd, &st) != 0) return NotOpened(name, std::strerror(errno), fd);
+  if (S_ISDIR(st.st_mode)) return NotOpened(name, "it is a folder", fd);
+  if (isatty(fd) != 0) return NotOpened(name, "it is a terminal", fd);
+  if (!S_ISREG(st.st_mode) && !WaitReadable(fd, opened + kStall)) {
+    const std::string reason =
+        "nothing to read within " + std::to_string(kStall.count() / 1000) + " seconds";
+    return NotOpened(name, reason.c_str(), fd);
   }
   return new FILE{fd, opened + kWholeFile};
 }

@@ -1,5 +1,6 @@
 #include "backends/live/key_translate.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -247,9 +248,18 @@ size_t Utf8Length(uint8_t lead) {
   return 1;
 }
 
+// What decoding one key found besides keys.
+struct Found {
+  bool overlong = false;       // a control sequence too long for a key: drop its rest
+  bool device_answer = false;  // the terminal's device attributes (ESC [ ? ... c)
+};
+
+constexpr bool IsParameterByte(char c) { return c >= 0x20 && c <= 0x3F; }
+constexpr bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
+
 // Decodes one key at the front of bytes into keys; returns how many bytes it took, or 0 when
 // the bytes end before the key does.
-size_t DecodeOne(std::string_view bytes, KeyBuffer& keys) {
+size_t DecodeOne(std::string_view bytes, KeyBuffer& keys, Found& found) {
   const auto first = static_cast<uint8_t>(bytes[0]);
   if (first != kEscape) {
     const size_t length = Utf8Length(first);
@@ -283,17 +293,29 @@ size_t DecodeOne(std::string_view bytes, KeyBuffer& keys) {
       }
       return 4;
     }
+    const size_t limit = std::min(bytes.size(), TerminalKeyDecoder::kMaxSequenceLength);
     size_t end = 2;
-    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
+    while (end < limit && IsParameterByte(bytes[end])) ++end;
+    if (end == TerminalKeyDecoder::kMaxSequenceLength) {
+      found.overlong = true;
+      return end;
+    }
     if (end == bytes.size()) return 0;
-    if (bytes[end] >= 0x40 && bytes[end] <= 0x7E) {
-      DeliverControlSequence(bytes.substr(2, end - 2), bytes[end], keys);
+    if (IsFinalByte(bytes[end])) {
+      const std::string_view parameters = bytes.substr(2, end - 2);
+      found.device_answer = bytes[end] == 'c' && parameters.starts_with('?');
+      DeliverControlSequence(parameters, bytes[end], keys);
     }
     return end + 1;  // a malformed sequence is dropped up to the byte that broke it
   }
   if (second == 'O') {
+    const size_t limit = std::min(bytes.size(), TerminalKeyDecoder::kMaxSequenceLength);
     size_t end = 2;
-    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    while (end < limit && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end == TerminalKeyDecoder::kMaxSequenceLength) {
+      found.overlong = true;
+      return end;
+    }
     if (end == bytes.size()) return 0;
     const char final_byte = bytes[end];
     if (const auto key = LetterKey(final_byte)) {
@@ -340,14 +362,47 @@ void TerminalKeyDecoder::Feed(std::string_view bytes, KeyBuffer& keys) {
   pending_.append(bytes);
   size_t at = 0;
   while (at < pending_.size()) {
-    const size_t used = DecodeOne(std::string_view(pending_).substr(at), keys);
+    if (skipping_) {
+      // The rest of an overlong sequence: its parameters, then its final byte.
+      while (at < pending_.size() && IsParameterByte(pending_[at])) ++at;
+      if (at == pending_.size()) break;
+      if (IsFinalByte(pending_[at])) ++at;
+      skipping_ = false;
+      continue;
+    }
+    Found found;
+    const size_t used = DecodeOne(std::string_view(pending_).substr(at), keys, found);
     if (used == 0) break;
     at += used;
+    skipping_ = found.overlong;
+    if (found.device_answer) answer_expected_ = false;
   }
   pending_.erase(0, at);
 }
 
+int TerminalKeyDecoder::RestWaitMs() const {
+  // The start of an answer: ESC, ESC [, ESC [ ?, then digits and semicolons.
+  const auto may_be_answer = [this] {
+    if (pending_.empty() || pending_[0] != kEscape) return false;
+    for (size_t k = 1; k < pending_.size(); ++k) {
+      const char c = pending_[k];
+      const bool fits = k == 1   ? c == '['
+                        : k == 2 ? c == '?' || (c >= '0' && c <= '9') || c == ';'
+                                 : (c >= '0' && c <= '9') || c == ';';
+      if (!fits) return false;
+    }
+    return true;
+  };
+  return answer_expected_ && may_be_answer() ? kAnswerRestWaitMs : kRestWaitMs;
+}
+
+void TerminalKeyDecoder::ExpectAnswer(std::string_view started) {
+  answer_expected_ = true;
+  pending_.append(started);
+}
+
 void TerminalKeyDecoder::Flush(KeyBuffer& keys) {
+  skipping_ = false;  // what comes after a pause is new
   if (pending_.empty()) return;
   const auto first = static_cast<uint8_t>(pending_[0]);
   if (first != kEscape) {

@@ -1,47 +1,84 @@
 #include "backends/live/pacer.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <string_view>
+#include <string>
 
 namespace pc {
 namespace {
 
-// More lag than this means the run was held up, not slow: start counting afresh from now.
+// More lag than this, besides what presenting cost, means the run was held up: count afresh
+// from now.
 constexpr std::chrono::milliseconds kMaxLag{100};
+
+// Far beyond any run (about 30 years), far below what the clock can hold.
+constexpr double kLongestScaledNs = 1e18;
+
+class SteadyTime final : public Pacer::Time {
+ public:
+  Pacer::Clock::time_point Now() override { return Pacer::Clock::now(); }
+};
+
+SteadyTime steady_time;
 
 }  // namespace
 
-double Pacer::SpeedFromEnvironment() { return SpeedFromSetting(std::getenv("BANDSWEEP_SPEED")); }
+std::optional<double> ParseSpeed(std::string_view text) {
+  if (text == "max") return 0.0;
+  const std::string copy(text);
+  char* end = nullptr;
+  const double speed = std::strtod(copy.c_str(), &end);
+  if (copy.empty() || *end != '\0' || !(speed >= kMinSpeed && speed <= kMaxSpeed)) {
+    return std::nullopt;
+  }
+  return speed;
+}
 
 double Pacer::SpeedFromSetting(const char* setting) {
-  if (setting == nullptr || *setting == '\0') return 1.0;
-  if (std::string_view(setting) == "max") return 0.0;
-  char* end = nullptr;
-  const double speed = std::strtod(setting, &end);
-  if (*end != '\0' || !(speed > 0.0) || speed > 1e6) return 1.0;
-  return speed;
+  return setting == nullptr ? 1.0 : ParseSpeed(setting).value_or(1.0);
+}
+
+Pacer::Pacer(double speed, Time* time)
+    : speed_(speed > 0.0 ? std::clamp(speed, kMinSpeed, kMaxSpeed) : 0.0),
+      time_(time != nullptr ? time : &steady_time) {}
+
+Pacer::Clock::duration Pacer::Scaled(uint64_t emulated_ns) const {
+  const double scaled = std::min(static_cast<double>(emulated_ns) / speed_, kLongestScaledNs);
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::nanoseconds(static_cast<int64_t>(scaled)));
 }
 
 Pacer::Clock::time_point Pacer::DueTime(uint64_t emulated_ns) {
   if (speed_ <= 0.0) return {};
-  const auto now = Clock::now();
-  const auto scaled =
-      std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(emulated_ns) / speed_));
+  const auto now = time_->Now();
+  const auto scaled = Scaled(emulated_ns);
   if (!started_) {
     started_ = true;
     origin_ = now - scaled;
-    return now;
   }
-  const auto target = origin_ + scaled;
-  if (now - target > kMaxLag) {
+  due_ = origin_ + scaled;
+  if (now - due_ > kMaxLag + presenting_) {
     origin_ = now - scaled;
-    return now;
+    due_ = now;
+    presenting_ = {};
+  } else if (due_ >= now) {
+    presenting_ = {};  // on time again
   }
-  return target;
+  return due_;
 }
 
-bool Pacer::FrameDue() const { return Clock::now() - last_frame_ >= kRefreshInterval; }
+bool Pacer::FrameDue() {
+  const auto now = time_->Now();
+  if (started_ && now - due_ > kRefreshInterval) return false;
+  if (now - last_frame_ < kRefreshInterval) return false;
+  frame_asked_ = now;
+  return true;
+}
 
-void Pacer::FramePresented() { last_frame_ = Clock::now(); }
+void Pacer::FramePresented() {
+  last_frame_ = time_->Now();
+  if (frame_asked_) presenting_ += last_frame_ - *frame_asked_;
+  frame_asked_.reset();
+}
 
 }  // namespace pc

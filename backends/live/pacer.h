@@ -4,41 +4,65 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace pc {
+
+// The speeds a run can be shown at: slower or faster makes nothing worth watching, and within
+// them no scaled time comes near overflowing.
+inline constexpr double kMinSpeed = 0.01;
+inline constexpr double kMaxSpeed = 1000;
+inline constexpr char kSpeedRangeText[] = "from 0.01 to 1000";
+
+// A speed setting: a number in the range, or "max" (0: unpaced). Nothing for anything else.
+std::optional<double> ParseSpeed(std::string_view text);
 
 class Pacer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // speed: 1 is the emulated machine's own pace, 2 twice as fast; 0 runs unpaced.
-  explicit Pacer(double speed) : speed_(speed) {}
+  // Where real time comes from: the steady clock, or a test's own.
+  class Time {
+   public:
+    virtual ~Time() = default;
+    virtual Clock::time_point Now() = 0;
+  };
 
-  // A speed setting: a positive number, or "max" for unpaced; 1 when unset or not understood.
+  // speed: 1 is the emulated machine's own pace, 2 twice as fast; 0 runs unpaced. Other speeds
+  // are taken to the nearest end of the range.
+  explicit Pacer(double speed, Time* time = nullptr);
+
+  // A speed setting as ParseSpeed reads it; 1 when unset or not understood.
   static double SpeedFromSetting(const char* setting);
-  // The setting in BANDSWEEP_SPEED.
-  static double SpeedFromEnvironment();
 
   // The real time at which the run reaches emulated_ns; a display waits until then (a time already
   // past: no wait). Time the emulated clock does not count (a key wait, the process stopped) is
-  // never made up for by running faster afterwards.
+  // never made up for by running faster afterwards; time spent presenting frames is: the run
+  // keeps its pace however slowly frames are shown.
   Clock::time_point DueTime(uint64_t emulated_ns);
 
   // Whether a frame is due: at least one refresh interval (mode 13h refreshes 70 times a second)
-  // since the last one was presented.
-  bool FrameDue() const;
+  // since the last one was presented, and the run not behind its time. Behind (after a slow
+  // frame), frames are dropped until it has caught up.
+  bool FrameDue();
 
-  // The frame FrameDue asked for has been presented. The next one is due a refresh interval after
-  // this, so however slowly a display presents, the run keeps time enough to hold its pace.
+  // A frame has been presented. The time it took, when FrameDue asked for it, is made up for.
   void FramePresented();
 
   double speed() const { return speed_; }
 
  private:
+  Clock::duration Scaled(uint64_t emulated_ns) const;
+
   double speed_;
+  Time* time_;
   bool started_ = false;
-  Clock::time_point origin_{};  // real time of emulated time 0, shifted forward after any lag
+  Clock::time_point origin_{};  // real time of emulated time 0, shifted forward after a hold-up
+  Clock::time_point due_{};     // when the emulated time last asked for is due
+  std::optional<Clock::time_point> frame_asked_;
   Clock::time_point last_frame_{};
+  Clock::duration presenting_{};  // spent presenting since the run was last on time
 };
 
 inline constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 70};

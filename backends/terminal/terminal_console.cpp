@@ -16,8 +16,6 @@ namespace pc {
 namespace {
 
 constexpr char kClearAndHome[] = "\x1b[H\x1b[2J";
-// How long the rest of a key's sequence may take to arrive after its first bytes.
-constexpr int kSequenceRestMs = 50;
 
 // Only the controlling terminal tells its foreground process group; any other fails (ENOTTY).
 bool IsControllingTerminal(int fd) { return tcgetpgrp(fd) != -1; }
@@ -92,7 +90,7 @@ bool TerminalConsole::WaitKeys(KeyBuffer& keys, int timeout_ms) {
   while (key_decoder_.Pending()) {
     pollfd rest{STDIN_FILENO, POLLIN, 0};
     const ssize_t more =
-        poll(&rest, 1, kSequenceRestMs) > 0 ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
+        poll(&rest, 1, key_decoder_.RestWaitMs()) > 0 ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
     if (more <= 0) {
       key_decoder_.Flush(keys);
       break;

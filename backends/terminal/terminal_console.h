@@ -27,6 +27,10 @@ class TerminalConsole final : public Console {
   // Whether keys come from the controlling terminal itself, so its answers arrive among them.
   bool KeysFromTerminal() const { return keys_from_terminal_; }
 
+  // The terminal was asked and its answer has not come in full (started: what came of it): the
+  // rest, whenever it comes, is no key.
+  void ExpectAnswer(std::string_view started) { key_decoder_.ExpectAnswer(started); }
+
  private:
   int tty_fd_ = -1;
   bool keys_from_terminal_ = false;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backends/live/key_translate.h"
+#include "backends/live/settings.h"
 #include "backends/terminal/terminal_console.h"
 #include "backends/terminal/terminal_display_probe.h"
 #include "backends/terminal/terminal_state.h"
@@ -138,18 +139,6 @@ void TerminalDisplay::Send(const std::string& bytes) {
   if (!TerminalWrite(tty_fd_, bytes.data(), bytes.size())) terminal_gone_ = true;
 }
 
-void TerminalDisplay::FilterLateAnswer(std::string& bytes) {
-  if (options_.late_answer_start.empty()) return;
-  std::string all = options_.late_answer_start + bytes;
-  TerminalAnswers ignored;
-  if (TakeAnswers(all, ignored)) {
-    options_.late_answer_start.clear();
-  } else {
-    options_.late_answer_start = TakeIncompleteTail(all);
-  }
-  bytes = std::move(all);
-}
-
 bool TerminalDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
   if (!options_.early_keys.empty()) {
     keys.insert(keys.end(), options_.early_keys.begin(), options_.early_keys.end());
@@ -169,11 +158,7 @@ bool TerminalDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
       if (graphics_shown()) Draw(true);
     }
     if (ready > 0 && fds[0].revents != 0) {
-      KeyBuffer fresh;
-      const bool more = console.WaitKeys(fresh, 0);
-      std::string bytes(fresh.begin(), fresh.end());
-      FilterLateAnswer(bytes);
-      keys.insert(keys.end(), bytes.begin(), bytes.end());
+      const bool more = console.WaitKeys(keys, 0);
       if (!keys.empty() || !more) return more || !keys.empty();
     }
   }
@@ -188,17 +173,19 @@ bool TerminalWanted(const TerminalConsole& console) {
 std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
   const int tty_fd = console.TerminalFd();
   if (tty_fd < 0) return nullptr;
-  const char* setting = std::getenv("BANDSWEEP_TERMINAL");
-  const std::string_view wanted = setting ? setting : "auto";
+  using Wanted = Settings::TerminalDrawing;
+  const Wanted wanted = RunSettings().terminal_drawing;
 
   TerminalDisplay::Options options;
-  options.speed = Pacer::SpeedFromEnvironment();
-  options.drawing =
-      wanted == "sixel" ? TerminalDisplay::Drawing::kSixel : TerminalDisplay::Drawing::kBlocks;
+  options.speed = RunSettings().speed;
+  options.drawing = wanted == Wanted::kSixel ? TerminalDisplay::Drawing::kSixel
+                                             : TerminalDisplay::Drawing::kBlocks;
   // Only a terminal that is also the keyboard can be asked: its answer comes in with the keys.
-  if (wanted != "blocks" && console.KeysFromTerminal()) {
+  if (wanted != Wanted::kBlocks && console.KeysFromTerminal()) {
     TerminalAnswers answers = AskTerminal(tty_fd, console.KeyFd(), kAskTimeoutMs);
-    if (wanted != "sixel" && answers.sixel) options.drawing = TerminalDisplay::Drawing::kSixel;
+    if (wanted == Wanted::kAuto && answers.sixel) {
+      options.drawing = TerminalDisplay::Drawing::kSixel;
+    }
     winsize size{};
     if (answers.width_px > 0 && answers.height_px > 0 && ioctl(tty_fd, TIOCGWINSZ, &size) == 0 &&
         size.ws_col > 0 && size.ws_row > 0) {
@@ -211,7 +198,8 @@ std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
     decoder.Feed(answers.keys, typed);
     decoder.Flush(typed);
     options.early_keys.assign(typed.begin(), typed.end());
-    options.late_answer_start = std::move(answers.pending);
+    // An answer that did not come in time may still come: whenever it does, it is no key.
+    if (!answers.answered) console.ExpectAnswer(answers.pending);
   }
   return std::make_unique<TerminalDisplay>(tty_fd, std::move(options));
 }

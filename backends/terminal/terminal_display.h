@@ -25,9 +25,6 @@ class TerminalDisplay final : public LiveDisplay {
     double speed = 1.0;
     int cell_width_px = 0, cell_height_px = 0;  // 0 when unknown
     std::string early_keys;                     // typed while the terminal was asked, as PC codes
-    // The start of the terminal's answer, cut off by the time limit: the rest comes in with the
-    // keys and is no key.
-    std::string late_answer_start;
   };
 
   // tty_fd: the controlling terminal, open for writing; stays the caller's.
@@ -48,7 +45,6 @@ class TerminalDisplay final : public LiveDisplay {
   void TakeChanges();
   void Draw(bool now);
   void Send(const std::string& bytes);
-  void FilterLateAnswer(std::string& bytes);
 
   int tty_fd_;
   Options options_;

@@ -67,9 +67,10 @@ bool TakeAnswers(std::string& bytes, TerminalAnswers& answers) {
 std::string TakeIncompleteTail(std::string& bytes) {
   const size_t start = bytes.rfind('\x1b');
   if (start == std::string::npos) return {};
-  // A lone escape is a key (Esc) and goes on at once; only ESC [ may start an answer.
+  // ESC alone may start the answer as well as be the Escape key: the console's key decoder tells
+  // which by what follows.
   size_t i = start + 1;
-  if (i >= bytes.size() || bytes[i] != '[') return {};
+  if (i < bytes.size() && bytes[i] != '[') return {};
   ++i;
   if (i < bytes.size() && bytes[i] == '?') ++i;
   if (i < bytes.size() && ParameterEnd(bytes, i) != std::string::npos) return {};

@@ -19,7 +19,7 @@ struct TerminalAnswers {
 // attributes, which a terminal sends last, were found.
 bool TakeAnswers(std::string& bytes, TerminalAnswers& answers);
 
-// Splits off a control sequence at the end of bytes that has not arrived in full.
+// Splits off the start of an answer at the end of bytes, that has not arrived in full.
 std::string TakeIncompleteTail(std::string& bytes);
 
 // Sends the questions to tty_fd and reads keys_fd (the same terminal's input, in raw mode) until

@@ -35,9 +35,36 @@ int change_pipe[2] = {-1, -1};
 
 bool handlers_installed = false;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
-constexpr int kAllSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
-                               SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+// Every signal that can be caught and whose default action ends the process, besides the
+// real-time ones (counted at run time) and SIGPIPE (ignored: the console loses such output).
+constexpr int kEndingSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU,   SIGXFSZ, SIGIO,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// What each ending signal did before the handler took it over: the default, or a handler of
+// whoever was there first (a sanitizer's fault report), which still gets its turn.
+struct sigaction previous_action[NSIG];
+// Signals the run caught, for EndingSignalPending.
+sigset_t caught_ending_signals;
+// Blocked while a handler runs: one handler at a time, a second signal waits for the first.
+sigset_t handler_mask;
+
+// A stack for the handlers, so that a stack overflow (SIGSEGV) still gives the terminal back.
+alignas(16) char handler_stack[64 * 1024];
+
+template <typename Each>
+void ForEachEndingSignal(Each each) {
+  for (int sig : kEndingSignals) each(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+}
 
 // A terminal that has stopped reading (its output held, or its far end gone quiet) must not keep
 // a dying process alive: handlers give the undo bytes this long to leave.
@@ -80,8 +107,10 @@ bool InForeground(int fd) {
 bool EndingSignalPending() {
   sigset_t pending;
   if (sigpending(&pending) != 0) return false;
-  for (int sig : kFatalSignals) {
-    if (sigismember(&pending, sig) == 1) return true;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&caught_ending_signals, sig) == 1 && sigismember(&pending, sig) == 1) {
+      return true;
+    }
   }
   return false;
 }
@@ -135,14 +164,13 @@ void Resume() {
   Poke();
 }
 
-void Handle(int sig, void (*handler)(int)) {
+// Returns false when the signal cannot be handled (one a debugger or valgrind keeps for itself).
+bool Handle(int sig, void (*handler)(int), struct sigaction* previous = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // One handler at a time: a second signal waits until the first is dealt with.
-  for (int other : kAllSignals) sigaddset(&action.sa_mask, other);
-  action.sa_flags = SA_RESTART;
-  sigaction(sig, &action, nullptr);
+  action.sa_mask = handler_mask;
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
+  return sigaction(sig, &action, previous) == 0;
 }
 
 void Unblock(int sig) {
@@ -152,14 +180,22 @@ void Unblock(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void OnFatalSignal(int sig) {
+void OnEndingSignal(int sig) {
   RestoreNow();
-  // Die of the same signal, so the parent sees how the run ended.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigaction(sig, &action, nullptr);
+  // End of the same signal, so the parent sees how the run ended. A fault raised by an
+  // instruction comes back when the handler returns, now to the action that was there before.
+  sigaction(sig, &previous_action[sig], nullptr);
   Unblock(sig);
   raise(sig);
+}
+
+void UseHandlerStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t stack{};
+  stack.ss_sp = handler_stack;
+  stack.ss_size = sizeof handler_stack;
+  sigaltstack(&stack, nullptr);
 }
 
 // The suspend key or a job-control stop: hand the terminal back, stop as the default action
@@ -196,7 +232,19 @@ void OnResize(int) {
 void InstallHandlers() {
   if (handlers_installed) return;
   handlers_installed = true;
-  for (int sig : kFatalSignals) Handle(sig, OnFatalSignal);
+  UseHandlerStack();
+  sigemptyset(&handler_mask);
+  ForEachEndingSignal([](int sig) { sigaddset(&handler_mask, sig); });
+  for (int sig : kJobSignals) sigaddset(&handler_mask, sig);
+  sigemptyset(&caught_ending_signals);
+  ForEachEndingSignal([](int sig) {
+    // A signal ignored from the start (nohup's SIGHUP) ends nothing and stays ignored.
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    if (Handle(sig, OnEndingSignal, &previous_action[sig])) {
+      sigaddset(&caught_ending_signals, sig);
+    }
+  });
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
   std::atexit(RestoreAtExit);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/pacer.h"
+#include "backends/live/settings.h"
 #include "backends/window/sdl_keys.h"
 #include "backends/window/sdl_library.h"
 #include "backends/window/sdl_quiet.h"
@@ -38,7 +38,7 @@ bool DesktopAvailable() {
 }
 
 std::unique_ptr<Display> OpenWindowDisplay(Console& console) {
-  return SdlWindowDisplay::Open(console, Pacer::SpeedFromEnvironment());
+  return SdlWindowDisplay::Open(console, RunSettings().speed);
 }
 
 std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, double speed) {

@@ -7,6 +7,7 @@
 #
 #   abuse.sh BANDSWEEP [SEED]      (or ABUSE_SEED=...; ABUSE_RANDOM_CASES=N, 10 by default)
 set -uo pipefail
+ulimit -c 0  # the fatal signals' cases leave no core file in the picture folder
 program=$(realpath "$1")
 seed=${2:-${ABUSE_SEED:-$((RANDOM * 32768 + RANDOM))}}
 random_cases=${ABUSE_RANDOM_CASES:-10}
@@ -126,10 +127,37 @@ run_case stdout-closed --stdout closed -- 'expect:\x1b[2J' 'key:xy' 'expect:\x1b
 # No input at all: both waits return at once, as at the end of a redirected input.
 run_case stdin-closed --stdin closed -- 'expect:\x1b[?1049h' 'expect:\x1b[?1049l'
 
+# --- A setting that is not understood: the default, and one line after the run's last clearing ---
+new_folder settings
+launcher=(env -u DISPLAY -u WAYLAND_DISPLAY BANDSWEEP_DISPLAY=Terminal)
+run_case unknown-display-runs-as-auto -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' \
+  'expect:\a\a\a\a' 'key:y' 'expect:\x1b[?1049l' 'expect:\x1b[2J' \
+  'expect:bandsweep: BANDSWEEP_DISPLAY="Terminal" is not understood'
+launcher=()
+
 # --- Keys that are keys, and the one that is not ---
 new_folder keys
 run_case ctrl-c-and-ctrl-backslash-are-keys -- 'expect:FOREVER' 'key:\x03' 'expect:\a\a\a\a' \
   'key:\x1c'
+
+# --- The terminal's answer, late and in pieces, is no key ---
+# It comes after the time to ask has run out, cut anywhere, with a pause between the pieces:
+# neither wait may end before its key. The last case is the Escape key, typed while the terminal
+# has still not answered: it waits for the answer's rest a while, then is the key it is.
+new_folder late-answer
+late_answer_case() {
+  local name=$1 answer=$2 delays=$3
+  run_case "late-answer-$name" --answer-da "$answer" --answer-da-delays "$delays" -- \
+    'expect:FOREVER' 'sleep:1.1' 'absent:\x1b[?1049h' 'key:x' 'expect:\a\a\a\a' 'sleep:1.1' \
+    'absent:\x1b[?1049l' 'key:y'
+}
+late_answer_case esc-then-rest '\x1b|[?62;22c' 0.35,0.06
+late_answer_case esc-then-rest-after-a-while '\x1b|[?62;22c' 0.4,0.5
+late_answer_case cut-in-the-numbers '\x1b[?6|2;22c' 0.32,0.2
+late_answer_case in-three-pieces '\x1b|[?62;|22c' 0.31,0.1,0.3
+late_answer_case whole-and-late '\x1b[?62;22c' 0.8
+run_case escape-key-while-the-answer-is-awaited --answer-da '' -- 'expect:FOREVER' 'key:\x1b' \
+  'expect:\x1b[?1049h' 'key:y'
 
 # --- The terminal resized, the run stopped and continued ---
 # After a continue the picture must come back (the alternate screen entered again, or redrawn);
@@ -172,6 +200,12 @@ for sig in TERM HUP INT; do
     'expect:\a\a\a\a' "signal:$sig"
   run_case "sig$sig-while-stopped" --expect "signal:$sig" -- 'expect:FOREVER' 'key:x' \
     'expect:\x1b[?1049h' 'signal:TSTP' 'stopped' "signal:$sig" 'signal:CONT'
+done
+# Every other signal whose default ends the process, mid-pass: the terminal comes back, and the
+# run ends of that signal (no core file: the folder must stay as it was).
+for sig in USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR STKFLT SEGV BUS FPE ILL TRAP SYS; do
+  run_case "sig$sig-mid-pass" --expect "signal:$sig" -- 'expect:FOREVER' 'key:x' \
+    'expect:\x1b[?1049h' 'sleep:0.1-1.0' "signal:$sig"
 done
 # A sixel terminal, killed while an image is on its way.
 run_case sigterm-mid-sixel-image --answer-da '\x1b[?62;4;22c' --expect signal:TERM -- \

@@ -7,6 +7,7 @@
 Steps (--step, in order):
   expect:TEXT     wait until TEXT (Python escapes allowed) comes out on the terminal, after what
                   the previous expect matched
+  absent:TEXT     check TEXT has not come out since what the previous expect matched
   key:TEXT        type TEXT
   sleep:SECONDS   pause; SECONDS may be a range A-B, drawn from the seeded random source
   signal:NAME     send the signal (TERM, HUP, INT, TSTP, STOP, CONT, WINCH...) to the program
@@ -110,7 +111,8 @@ class Job:
                 os.setpgid(0, 0)
                 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
                 os.tcsetpgrp(slave, os.getpid())
-                for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGINT):
+                # As a shell starts a job: Python ignores SIGPIPE and SIGXFSZ for itself.
+                for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
                     signal.signal(sig, signal.SIG_DFL)
                 os.dup2(slave, 0)
                 if stdin_kind == "null":
@@ -164,7 +166,8 @@ class Job:
             ended = self.status is not None
             if left <= 0 and not ended:
                 return True
-            ready, _, _ = select.select([self.master], [], [], 0 if ended else min(left, 0.05))
+            slice_s = 0.005 if self.answers_due else 0.05
+            ready, _, _ = select.select([self.master], [], [], 0 if ended else min(left, slice_s))
             if ready:
                 try:
                     data = os.read(self.master, 65536)
@@ -175,16 +178,23 @@ class Job:
                 self.output += data
                 if self.answer_da and b"\x1b[c" in self.output[self.answered_upto:]:
                     self.answered_upto = len(self.output)
-                    os.write(self.master, self.answer_da)
+                    due = time.monotonic()
+                    for piece, delay in zip(self.answer_da, self.answer_delays):
+                        due += delay
+                        self.answers_due.append((due, piece))
                 if data:
                     continue
+            while self.answers_due and self.answers_due[0][0] <= time.monotonic():
+                os.write(self.master, self.answers_due.pop(0)[1])
             if ended:
                 return False
             pid, status = os.waitpid(self.shell, os.WNOHANG)
             if pid:
                 self.status = os.waitstatus_to_exitcode(status)
 
-    answer_da = b""
+    answer_da = []  # the pieces of the answer to the device-attributes question
+    answer_delays = []  # before each piece, in seconds
+    answers_due = []
     answered_upto = 0
 
 
@@ -213,7 +223,10 @@ def main():
     parser.add_argument("--stdin", default="tty")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--expect", default="exit:0")
-    parser.add_argument("--answer-da", default="")
+    parser.add_argument("--answer-da", default="",
+                        help="the answer to the device-attributes question; | cuts it in pieces")
+    parser.add_argument("--answer-da-delays", default="",
+                        help="seconds before each piece, comma-separated (0 when not given)")
     parser.add_argument("--log")
     parser.add_argument("--step", action="append", default=[])
     parser.add_argument("argv", nargs="+")
@@ -222,7 +235,10 @@ def main():
     rng = random.Random(args.seed)
     env = dict(os.environ)
     job = Job(args.argv, args.cols, args.rows, args.stdout, args.stdin, env)
-    job.answer_da = codecs.escape_decode(args.answer_da.encode())[0]
+    answer = codecs.escape_decode(args.answer_da.encode())[0]
+    job.answer_da = [piece for piece in answer.split(b"|") if piece]
+    delays = [float(d) for d in args.answer_da_delays.split(",") if d]
+    job.answer_delays = delays + [0.0] * (len(job.answer_da) - len(delays))
     deadline = time.monotonic() + args.timeout
 
     def left():
@@ -240,6 +256,11 @@ def main():
                     if not job.pump(0.05) and job.output.find(text, seen) < 0:
                         fail(f"ended before {value!r} came out")
                 seen = found + len(text)
+            elif kind == "absent":
+                job.pump(0)
+                text = codecs.escape_decode(value.encode())[0]
+                if job.output.find(text, seen) >= 0:
+                    fail(f"{value!r} came out")
             elif kind == "key":
                 os.write(job.master, codecs.escape_decode(value.encode())[0])
             elif kind == "sleep":

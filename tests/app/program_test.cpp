@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "bandsweep_version.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_folder.h"
 
@@ -58,11 +60,69 @@ TEST_F(ProgramTest, EachWaitTakesExactlyOneByteOfAPipedInput) {
   EXPECT_EQ(ReadFile(folder_.path() / "rest.txt"), "cdef");
 }
 
-TEST_F(ProgramTest, MissingPicturesAreNoError) {
+TEST_F(ProgramTest, MissingPicturesAreNoErrorButAreReported) {
   fs::remove(folder_.path() / "pic1.raw");
   fs::remove(folder_.path() / "pic2.raw");
-  ASSERT_EQ(Shell(program_.string() + " 0 < /dev/null > out.bin"), 0);
+  ASSERT_EQ(Shell(program_.string() + " 0 < /dev/null > out.bin 2> err.txt"), 0);
   EXPECT_EQ(ReadFile(folder_.path() / "out.bin"), kThirtyBytes);
+  const std::string tail =
+      " (No such file or directory): nothing is loaded from it and the screen stays as it is\n";
+  EXPECT_EQ(ReadFile(folder_.path() / "err.txt"), "bandsweep: cannot open \"pic2.raw\"" + tail +
+                                                      "bandsweep: cannot open \"pic1.raw\"" + tail);
+}
+
+// A setting that is not understood: one line on standard error, what was given and what is taken
+// instead; the run and its 30 bytes as ever.
+TEST_F(ProgramTest, SettingsNotUnderstoodAreReportedInOneLine) {
+  struct Case {
+    std::string setting, line;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"BANDSWEEP_DISPLAY=termnal",
+            "BANDSWEEP_DISPLAY=\"termnal\" is not understood (auto, window, terminal or none): "
+            "using auto"},
+           {"BANDSWEEP_DISPLAY=\" terminal\"",
+            "BANDSWEEP_DISPLAY=\" terminal\" is not understood (auto, window, terminal or none): "
+            "using auto"},
+           {"BANDSWEEP_SPEED=1e-300",
+            "BANDSWEEP_SPEED=\"1e-300\" is not understood (a number from 0.01 to 1000, or max): "
+            "using 1"},
+           {"BANDSWEEP_SPEED=abc",
+            "BANDSWEEP_SPEED=\"abc\" is not understood (a number from 0.01 to 1000, or max): "
+            "using 1"},
+           {"BANDSWEEP_TERMINAL=\"six\nel\"",
+            "BANDSWEEP_TERMINAL=\"six\\nel\" is not understood (auto, blocks or sixel): using "
+            "auto"},
+       }) {
+    // No desktop, so that auto runs headless here too.
+    ASSERT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + c.setting + " " +
+                    program_.string() + " < /dev/null > out.bin 2> err.txt"),
+              0)
+        << c.setting;
+    EXPECT_EQ(ReadFile(folder_.path() / "out.bin"), kThirtyBytes) << c.setting;
+    EXPECT_EQ(ReadFile(folder_.path() / "err.txt"), "bandsweep: " + c.line + "\n");
+  }
+  for (const char* understood : {"BANDSWEEP_SPEED=0.01", "BANDSWEEP_SPEED=1000",
+                                 "BANDSWEEP_SPEED=max", "BANDSWEEP_TERMINAL=blocks"}) {
+    ASSERT_EQ(Shell(std::string(understood) + " " + program_.string() +
+                    " < /dev/null > out.bin 2> err.txt"),
+              0);
+    EXPECT_EQ(ReadFile(folder_.path() / "err.txt"), "") << understood;
+  }
+}
+
+TEST_F(ProgramTest, HelpAndVersionAloneAnswerWithoutARun) {
+  ASSERT_EQ(Shell(program_.string() + " --version < /dev/null > out.txt"), 0);
+  EXPECT_EQ(ReadFile(folder_.path() / "out.txt"), "bandsweep " BANDSWEEP_VERSION "\n");
+  ASSERT_EQ(Shell(program_.string() + " --help < /dev/null > out.txt"), 0);
+  const std::string help = ReadFile(folder_.path() / "out.txt");
+  EXPECT_TRUE(help.starts_with("usage: bandsweep [WIDTH]\n")) << help;
+  EXPECT_NE(help.find("BANDSWEEP_SPEED"), std::string::npos);
+  // With another word they are words like any other: a run, with the default width.
+  for (const char* words : {"--help 8", "--version --help", "--hel"}) {
+    ASSERT_EQ(Shell(program_.string() + " " + words + " < /dev/null > out.bin"), 0);
+    EXPECT_EQ(ReadFile(folder_.path() / "out.bin"), kThirtyBytes) << words;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,10 @@ const TYPES = {
   '.css': 'text/css',
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.gif': 'image/gif',
+  '.webp': 'image/webp',
+  '.mp4': 'video/mp4',
 };
 
 // mounts: { '/': siteFolder, '/fixtures/': otherFolder }. Resolves to { url, close() }.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR EXAMPLES_DIR: `cmake --install` into a temporary prefix, then the
-# installed programs, run on the installed example pictures, must do what the built ones do.
+# install_test.sh BUILD_DIR EXAMPLES_DIR VERSION: `cmake --install` into a temporary prefix, then
+# the installed programs, run on the installed example pictures, must do what the built ones do.
 set -euo pipefail
-build=$1 examples=$2
+build=$1 examples=$2 version=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -13,6 +13,15 @@ for program in bandsweep bandsweep-record bandsweep-raw; do
   [ -x "$bin/$program" ] || fail "no $bin/$program"
 done
 [ -f "$prefix/share/doc/bandsweep/LICENSE" ] || fail "no licence"
+[ "$("$bin/bandsweep" --version)" = "bandsweep $version" ] || fail "bandsweep --version"
+
+# Each man page the build made is installed, for this version of its program.
+for page in "$build"/man/*.1; do
+  [ -e "$page" ] || continue  # no help2man, no pages
+  name=$(basename "$page" .1)
+  installed=$prefix/share/man/man1/$name.1
+  grep -q "^\.TH .* \"$name $version\"" "$installed" || fail "no man page for $name $version"
+done
 cmp -s "$share/pic1.raw" "$examples/pic1.raw" || fail "pic1.raw not installed"
 cmp -s "$share/pic2.raw" "$examples/pic2.raw" || fail "pic2.raw not installed"
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "machine/back_end.h"
 #include "machine/emulated_cost.h"
 #include "machine/pc.h"
-#include "machine/back_end.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/temp_folder.h"
 
@@ -50,6 +50,9 @@ TEST(Files, FoldersMissingFilesAndOtherModesDoNotOpen) {
 
 TEST(Files, NamesAreLookedUpInTheFileFolder) {
   TempFolder folder;
+  testing_support::ScriptedConsole console;  // reads report to the back ends in force
+  testing_support::RecordingDisplay display;
+  pc::Install(console, display);
   folder.Write("pic1.raw", {42});
   const int fd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
   pc::SetFileFolder(fd);
@@ -65,6 +68,9 @@ TEST(Files, NamesAreLookedUpInTheFileFolder) {
 
 TEST(Files, APipeWithNoWriterDoesNotHang) {
   TempFolder folder;
+  testing_support::ScriptedConsole console;
+  testing_support::RecordingDisplay display;
+  pc::Install(console, display);
   const auto fifo = folder.path() / "pic.raw";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   pc::FILE* f = pc::fopen(fifo.c_str(), "rb");

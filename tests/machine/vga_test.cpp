@@ -18,8 +18,8 @@ TEST(DefaultColours, HaveTheAdaptersStructure) {
   EXPECT_EQ(t[23], (vga::Rgb6{24, 24, 24}));
   EXPECT_EQ(t[31], (vga::Rgb6{63, 63, 63}));
   // The first hue ring: blue, magenta, red, yellow, green, cyan at every fourth entry.
-  const vga::Rgb6 corners[6] = {{0, 0, 63}, {63, 0, 63}, {63, 0, 0},
-                                {63, 63, 0}, {0, 63, 0}, {0, 63, 63}};
+  const vga::Rgb6 corners[6] = {{0, 0, 63},  {63, 0, 63}, {63, 0, 0},
+                                {63, 63, 0}, {0, 63, 0},  {0, 63, 63}};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(t[32 + 4 * k], corners[k]) << k;
   EXPECT_EQ(t[33], (vga::Rgb6{16, 0, 63}));
   EXPECT_EQ(t[55], (vga::Rgb6{0, 16, 63}));

@@ -151,6 +151,19 @@ TEST(Progress, BarOnlyWhenStderrIsATerminal) {
   EXPECT_EQ(redirected.stderr_text, "");
 }
 
+// A missing picture is no error, as for the program, but the person recording is told.
+TEST(Pictures, MissingOnesAreReportedAndTheRunGoesOn) {
+  ScratchFolder folder;
+  const Result result = RunRecorder({"-C", folder.path().string(), "-o", folder / "final.png"});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  const std::string tail =
+      " (No such file or directory): nothing is loaded from it and the screen stays as it is\n";
+  EXPECT_EQ(result.stderr_text, "bandsweep-record: cannot open \"" + folder / "pic2.raw" + "\"" +
+                                    tail + "bandsweep-record: cannot open \"" +
+                                    folder / "pic1.raw" + "\"" + tail);
+  EXPECT_TRUE(std::filesystem::exists(folder / "final.png"));
+}
+
 struct BadCase {
   std::string name;
   std::vector<std::string> args;  // OUT, PICS, FILE stand for paths in the scratch folder
@@ -199,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FpsNotANumber", {"-o", "OUT", "--fps", "25x"}, "25x"},
         BadCase{"SpeedZero", {"-o", "OUT/a.gif", "--speed", "0"}, "--speed"},
         BadCase{"SpeedWord", {"-o", "OUT/a.gif", "--speed", "max"}, "max"},
+        BadCase{"SpeedTiny", {"-o", "OUT", "--speed", "1e-300"}, "from 0.01 to 1000"},
+        BadCase{"SpeedHuge", {"-o", "OUT/a.gif", "--speed", "1001"}, "from 0.01 to 1000"},
         BadCase{"NegativeHold", {"-o", "OUT/a.gif", "--hold", "-1"}, "--hold"},
         BadCase{"LoopTooBig", {"-o", "OUT/a.gif", "--loop", "65536"}, "--loop"},
         BadCase{"ScaleZero", {"-o", "OUT/a.gif", "--scale", "0"}, "--scale"},

@@ -4,37 +4,44 @@
 #include <array>
 #include <bit>
 
-#include "tools/record/output_file.h"
+#include "tools/record/gif_lzw.h"
 
 namespace record {
 namespace {
 
 constexpr int kMaxDelayCs = 65535;  // the field is 16 bits
 
-int AppendBytes(GifFileType* gif, const GifByteType* data, int size) {
-  static_cast<std::string*>(gif->UserData)
-      ->append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
-  return size;
+// The file's blocks, as GIF89a lays them out.
+constexpr char kSignature[] = "GIF89a";
+constexpr char kExtension = '!', kImage = ',', kTrailer = ';';
+constexpr uint8_t kApplicationLabel = 0xFF, kGraphicControlLabel = 0xF9;
+constexpr uint8_t kColourTableFlag = 0x80;
+constexpr uint8_t kEightBitColour = 0x70;  // the screen descriptor's colour resolution
+constexpr uint8_t kLeaveInPlace = 1 << 2;  // disposal: the next image draws over this one
+constexpr uint8_t kTransparentFlag = 0x01;
+constexpr uint8_t kNoTransparency = 0xFF;  // the index field's value when there is none
+
+void PutByte(std::string& out, int byte) { out.push_back(static_cast<char>(byte)); }
+
+void PutWord(std::string& out, int word) {
+  PutByte(out, word & 0xFF);
+  PutByte(out, (word >> 8) & 0xFF);
 }
 
-// giflib copies the maps it is given; this one frees its own.
-struct ColourMap {
-  explicit ColourMap(const std::vector<Colour>& colours) {
-    // A GIF table has a power of two entries, at least 2.
-    const auto size = std::max<size_t>(2, std::bit_ceil(colours.size()));
-    std::vector<GifColorType> entries(size, GifColorType{0, 0, 0});
-    for (size_t k = 0; k < colours.size(); ++k) {
-      entries[k] = {static_cast<GifByteType>(colours[k] >> 16),
-                    static_cast<GifByteType>(colours[k] >> 8),
-                    static_cast<GifByteType>(colours[k])};
-    }
-    map = GifMakeMapObject(static_cast<int>(size), entries.data());
+// A GIF table has a power of two entries, at least 2; the size field holds its bits less one.
+int TableBits(size_t colours) {
+  return static_cast<int>(std::bit_width(std::max<size_t>(2, std::bit_ceil(colours)) - 1));
+}
+
+void PutTable(std::string& out, const std::vector<Colour>& colours) {
+  const size_t size = size_t{1} << TableBits(colours.size());
+  for (size_t k = 0; k < size; ++k) {
+    const Colour colour = k < colours.size() ? colours[k] : 0;
+    PutByte(out, static_cast<int>(colour >> 16 & 0xFF));
+    PutByte(out, static_cast<int>(colour >> 8 & 0xFF));
+    PutByte(out, static_cast<int>(colour & 0xFF));
   }
-  ~ColourMap() { GifFreeMapObject(map); }
-  ColourMap(const ColourMap&) = delete;
-  ColourMap& operator=(const ColourMap&) = delete;
-  ColorMapObject* map;
-};
+}
 
 int CodeSizeFor(int largest_number) {
   return std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(largest_number))));
@@ -44,12 +51,6 @@ int CodeSizeFor(int largest_number) {
 
 GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& colours)
     : geometry_(std::move(geometry)) {
-  int error = 0;
-  gif_ = EGifOpen(&bytes_, AppendBytes, &error);
-  if (gif_ == nullptr) throw OutputError(std::string("GIF: ") + GifErrorString(error));
-  EGifSetGifVersion(gif_, true);
-  line_.resize(static_cast<size_t>(geometry_.width()));
-
   // One entry more than the colours when there is room, so an image that draws every colour of
   // the table still has a number free for "as before".
   std::vector<Colour> table(
@@ -57,23 +58,24 @@ GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& c
       colours.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(colours.size(), 256)));
   for (size_t k = 0; k < table.size(); ++k) global_.emplace(table[k], static_cast<int>(k));
   if (table.size() < 256) table.push_back(0);
-  const ColourMap global(table);
-  Check(EGifPutScreenDesc(gif_, geometry_.width(), geometry_.height(), 8, 0, global.map));
+
+  bytes_ = kSignature;
+  PutWord(bytes_, geometry_.width());
+  PutWord(bytes_, geometry_.height());
+  PutByte(bytes_, kColourTableFlag | kEightBitColour | (TableBits(table.size()) - 1));
+  PutByte(bytes_, 0);  // background colour
+  PutByte(bytes_, 0);  // pixel aspect: not stated
+  PutTable(bytes_, table);
 
   // The looping extension, as browsers read it.
-  Check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
-  Check(EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0"));
-  const uint8_t count[3] = {1, static_cast<uint8_t>(loop & 0xFF), static_cast<uint8_t>(loop >> 8)};
-  Check(EGifPutExtensionBlock(gif_, 3, count));
-  Check(EGifPutExtensionTrailer(gif_));
-}
-
-GifEncoder::~GifEncoder() {
-  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
-}
-
-void GifEncoder::Check(int result) const {
-  if (result == GIF_ERROR) throw OutputError(std::string("GIF: ") + GifErrorString(gif_->Error));
+  PutByte(bytes_, kExtension);
+  PutByte(bytes_, kApplicationLabel);
+  PutByte(bytes_, 11);
+  bytes_ += "NETSCAPE2.0";
+  PutByte(bytes_, 3);
+  PutByte(bytes_, 1);
+  PutWord(bytes_, loop);
+  PutByte(bytes_, 0);
 }
 
 void GifEncoder::Put(const Frame& frame, int64_t delay_cs) {
@@ -93,14 +95,33 @@ void GifEncoder::Put(const Frame& frame, int64_t delay_cs) {
 }
 
 void GifEncoder::PutControl(int delay_cs, int transparent) {
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = delay_cs;
-  control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
-  GifByteType extension[4];
-  EGifGCBToExtension(&control, extension);
-  Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+  PutByte(bytes_, kExtension);
+  PutByte(bytes_, kGraphicControlLabel);
+  PutByte(bytes_, 4);
+  PutByte(bytes_, kLeaveInPlace | (transparent >= 0 ? kTransparentFlag : 0));
+  PutWord(bytes_, delay_cs);
+  PutByte(bytes_, transparent >= 0 ? transparent : kNoTransparency);
+  PutByte(bytes_, 0);
+}
+
+void GifEncoder::PutImageData(int left, int top, int width, int height,
+                              const std::vector<Colour>* own, int code_size,
+                              const std::vector<uint8_t>& pixels) {
+  PutByte(bytes_, kImage);
+  PutWord(bytes_, left);
+  PutWord(bytes_, top);
+  PutWord(bytes_, width);
+  PutWord(bytes_, height);
+  if (own != nullptr) {
+    // The table has as many entries as the code size can number.
+    std::vector<Colour> table = *own;
+    table.resize(size_t{1} << code_size, 0);
+    PutByte(bytes_, kColourTableFlag | (code_size - 1));
+    PutTable(bytes_, table);
+  } else {
+    PutByte(bytes_, 0);
+  }
+  CompressImageData(pixels.data(), pixels.size(), code_size, bytes_);
 }
 
 void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int delay_cs) {
@@ -140,68 +161,37 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
   }
   PutControl(delay_cs, transparent);
 
+  // An image whose numbers are all small gets codes that start narrower.
   const int scale = geometry_.scale();
   const int left = change.x0 * scale;
   const int width = (change.x1 - change.x0 + 1) * scale;
   const int top = geometry_.FirstRow(change.y0);
   const int bottom = geometry_.FirstRow(change.y1 + 1);
-  const int code_size = CodeSizeFor(largest);
-  if (global) {
-    // giflib takes the LZW code size from the depth of the table in use: an image whose numbers
-    // are all small gets codes that start narrower.
-    const int depth = gif_->SColorMap->BitsPerPixel;
-    gif_->SColorMap->BitsPerPixel = code_size;
-    const int result = EGifPutImageDesc(gif_, left, top, width, bottom - top, false, nullptr);
-    gif_->SColorMap->BitsPerPixel = depth;
-    Check(result);
-  } else {
-    std::vector<Colour> own = change.colours;
-    own.resize(size_t{1} << code_size, 0);
-    const ColourMap colours(own);
-    Check(EGifPutImageDesc(gif_, left, top, width, bottom - top, false, colours.map));
-  }
-
   const auto pixel = [&](size_t i) {
-    return static_cast<GifPixelType>(change.drawn[i] ? number_of_index[frame.pixels[i]]
-                                                     : transparent);
+    return static_cast<uint8_t>(change.drawn[i] ? number_of_index[frame.pixels[i]] : transparent);
   };
+  pixels_.clear();
   for (int y = top; y < bottom; ++y) {
     const size_t row = static_cast<size_t>(geometry_.SourceRow(y)) * kWidth;
-    GifPixelType* out = line_.data();
     for (int x = change.x0; x <= change.x1; ++x) {
-      out = std::fill_n(out, scale, pixel(row + static_cast<size_t>(x)));
+      pixels_.insert(pixels_.end(), static_cast<size_t>(scale),
+                     pixel(row + static_cast<size_t>(x)));
     }
-    Check(EGifPutLine(gif_, line_.data(), width));
   }
-  // giflib keeps its copy of a local table until the next image, which forgets it unfreed when
-  // it has none of its own.
-  if (gif_->Image.ColorMap != nullptr) {
-    GifFreeMapObject(gif_->Image.ColorMap);
-    gif_->Image.ColorMap = nullptr;
-  }
+  PutImageData(left, top, width, bottom - top, global ? nullptr : &change.colours,
+               CodeSizeFor(largest), pixels_);
   ++images_;
 }
 
 // A single transparent pixel: the screen stays as it is for delay_cs more.
 void GifEncoder::PutDelayOnly(int delay_cs) {
   PutControl(delay_cs, 0);
-  const int depth = gif_->SColorMap->BitsPerPixel;
-  gif_->SColorMap->BitsPerPixel = 2;
-  const int result = EGifPutImageDesc(gif_, 0, 0, 1, 1, false, nullptr);
-  gif_->SColorMap->BitsPerPixel = depth;
-  Check(result);
-  GifPixelType pixel = 0;
-  Check(EGifPutLine(gif_, &pixel, 1));
+  PutImageData(0, 0, 1, 1, nullptr, 2, std::vector<uint8_t>{0});
   ++images_;
 }
 
 std::string GifEncoder::Close() {
-  int error = 0;
-  GifFileType* gif = gif_;
-  gif_ = nullptr;
-  if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-    throw OutputError(std::string("GIF: ") + GifErrorString(error));
-  }
+  PutByte(bytes_, kTrailer);
   return std::move(bytes_);
 }
 

@@ -4,8 +4,6 @@
 // whose colours are not all in it carries a table of its own.
 #pragma once
 
-#include <gif_lib.h>
-
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,14 +19,11 @@ class GifEncoder {
   // colours: the global table, in order; the first 256 are used. loop: the count written into
   // the looping extension, 0 for ever.
   GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& colours);
-  ~GifEncoder();
-  GifEncoder(const GifEncoder&) = delete;
-  GifEncoder& operator=(const GifEncoder&) = delete;
 
   // The next screen, shown for delay_cs.
   void Put(const Frame& frame, int64_t delay_cs);
 
-  // Ends the stream and returns the whole file. Throws OutputError.
+  // Ends the stream and returns the whole file.
   std::string Close();
 
   int images_written() const { return images_; }
@@ -37,16 +32,17 @@ class GifEncoder {
   void PutImage(const Frame& frame, const ScreenChange& change, int delay_cs);
   void PutDelayOnly(int delay_cs);
   void PutControl(int delay_cs, int transparent);
-  void Check(int result) const;
+  // An image descriptor, its own colour table if it has one, and its compressed pixels.
+  void PutImageData(int left, int top, int width, int height, const std::vector<Colour>* own,
+                    int code_size, const std::vector<uint8_t>& pixels);
 
-  GifFileType* gif_ = nullptr;
   std::string bytes_;
   Geometry geometry_;
   std::unordered_map<Colour, int> global_;  // colour -> number in the global table
   int images_ = 0;
   bool any_ = false;
   Frame shown_{};  // what a viewer shows after the images so far
-  std::vector<GifPixelType> line_;
+  std::vector<uint8_t> pixels_;
 };
 
 }  // namespace record

@@ -25,7 +25,7 @@ Mp4Sink::Mp4Sink(const std::string& path, Geometry geometry, int fps, int64_t ho
       geometry_(std::move(geometry)),
       fps_(fps),
       hold_ns_(hold_ns),
-      writer_(out_, geometry_.width(), geometry_.height(), fps),
+      writer_(geometry_.width(), geometry_.height(), fps),
       schedule_(fps, 1, [this](const Frame& frame, int64_t start, int64_t duration) {
         Show(frame, start, duration);
       }) {}
@@ -49,7 +49,7 @@ void Mp4Sink::Finish() {
   // The bells ring as the final screen appears.
   writer_.PutAudio(
       BellTrack(bells_, static_cast<double>(last_start_) / fps_, static_cast<double>(end_) / fps_));
-  writer_.Close();
+  out_.Write(writer_.Close());
   out_.Commit();
 }
 

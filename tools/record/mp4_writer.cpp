@@ -10,8 +10,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "tools/record/output_file.h"
 
 namespace record {
 namespace {
@@ -29,41 +31,108 @@ std::string ErrorText(int error) {
   return text;
 }
 
-// The muxer writes through the output file's stream, so the file keeps its temporary name until
-// the recorder commits it. It seeks back to fill in sizes.
-int WritePacket(void* opaque, uint8_t* data, int size) {
-  FILE* stream = static_cast<FILE*>(opaque);
-  return std::fwrite(data, 1, static_cast<size_t>(size), stream) == static_cast<size_t>(size)
-             ? size
-             : AVERROR(errno != 0 ? errno : EIO);
+// The file in memory, for the muxer: written, read back and rewritten in place.
+int ReadMemory(void* opaque, uint8_t* data, int size) {
+  auto* file = static_cast<Mp4Writer::Memory*>(opaque);
+  const int64_t left = static_cast<int64_t>(file->bytes.size()) - file->at;
+  if (left <= 0) return AVERROR_EOF;
+  const int n = static_cast<int>(std::min<int64_t>(size, left));
+  std::memcpy(data, file->bytes.data() + file->at, static_cast<size_t>(n));
+  file->at += n;
+  return n;
 }
 
-int64_t Seek(void* opaque, int64_t offset, int whence) {
-  FILE* stream = static_cast<FILE*>(opaque);
-  if (whence & AVSEEK_SIZE) return -1;  // not known; the muxer does not need it
-  if (fseeko(stream, offset, whence & ~AVSEEK_FORCE) != 0) return AVERROR(errno);
-  return ftello(stream);
+int WriteMemory(void* opaque, uint8_t* data, int size) {
+  auto* file = static_cast<Mp4Writer::Memory*>(opaque);
+  const auto at = static_cast<size_t>(file->at);
+  if (file->bytes.size() < at + static_cast<size_t>(size))
+    file->bytes.resize(at + static_cast<size_t>(size));
+  std::memcpy(file->bytes.data() + at, data, static_cast<size_t>(size));
+  file->at += size;
+  return size;
+}
+
+int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
+  auto* file = static_cast<Mp4Writer::Memory*>(opaque);
+  const auto size = static_cast<int64_t>(file->bytes.size());
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return size;
+    case SEEK_SET:
+      break;
+    case SEEK_CUR:
+      offset += file->at;
+      break;
+    case SEEK_END:
+      offset += size;
+      break;
+    default:
+      return AVERROR(EINVAL);
+  }
+  if (offset < 0) return AVERROR(EINVAL);
+  return file->at = offset;
+}
+
+AVIOContext* MemoryContext(Mp4Writer::Memory* file, bool writable) {
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+  if (buffer == nullptr) return nullptr;
+  AVIOContext* io = avio_alloc_context(buffer, kIoBufferBytes, writable, file, ReadMemory,
+                                       writable ? WriteMemory : nullptr, SeekMemory);
+  if (io == nullptr) av_free(buffer);
+  return io;
+}
+
+void FreeContext(AVIOContext*& io) {
+  if (io != nullptr) av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+
+// For "fast start" the muxer opens its output again to read it: a second view of the memory.
+struct ReadBack {
+  Mp4Writer::Memory view;
+};
+
+int OpenReadBack(AVFormatContext* format, AVIOContext** io, const char*, int flags,
+                 AVDictionary**) {
+  if (flags & AVIO_FLAG_WRITE) return AVERROR(EINVAL);
+  auto* file = static_cast<Mp4Writer::Memory*>(format->opaque);
+  auto* view = new ReadBack{{file->bytes, 0}};
+  *io = MemoryContext(&view->view, false);
+  if (*io == nullptr) {
+    delete view;
+    return AVERROR(ENOMEM);
+  }
+  return 0;
+}
+
+int CloseReadBack(AVFormatContext*, AVIOContext* io) {
+  delete reinterpret_cast<ReadBack*>(io->opaque);
+  FreeContext(io);
+  return 0;
 }
 
 }  // namespace
 
-Mp4Writer::Mp4Writer(OutputFile& out, int width, int height, int fps) : out_(out) {
+Mp4Writer::Mp4Writer(int width, int height, int fps) {
   // Errors come back as results, and the encoders' statistics are nobody's business.
   av_log_set_level(AV_LOG_QUIET);
   Check(avformat_alloc_output_context2(&format_, nullptr, "mp4", nullptr), "MP4 muxer");
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
-  io_ = avio_alloc_context(buffer, kIoBufferBytes, 1, out_.stream(), nullptr, WritePacket, Seek);
-  if (io_ == nullptr) {
-    av_free(buffer);
-    Check(AVERROR(ENOMEM), "MP4 output");
-  }
+  io_ = MemoryContext(&file_, true);
+  if (io_ == nullptr) Check(AVERROR(ENOMEM), "MP4 output");
   io_->seekable = AVIO_SEEKABLE_NORMAL;
   format_->pb = io_;
+  format_->opaque = &file_;
+  format_->io_open = OpenReadBack;
+  format_->io_close2 = CloseReadBack;
   packet_ = av_packet_alloc();
   if (packet_ == nullptr) Check(AVERROR(ENOMEM), "MP4 output");
   SetUpVideo(width, height, fps);
   SetUpAudio();
-  Check(avformat_write_header(format_, nullptr), "MP4 header");
+  AVDictionary* muxer_options = nullptr;
+  av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+  const int written = avformat_write_header(format_, &muxer_options);
+  av_dict_free(&muxer_options);
+  Check(written, "MP4 header");
 }
 
 Mp4Writer::~Mp4Writer() {
@@ -73,8 +142,7 @@ Mp4Writer::~Mp4Writer() {
   avcodec_free_context(&video_);
   avcodec_free_context(&audio_);
   avformat_free_context(format_);
-  if (io_ != nullptr) av_freep(&io_->buffer);
-  avio_context_free(&io_);
+  FreeContext(io_);
 }
 
 void Mp4Writer::Check(int result, const char* what) const {
@@ -193,12 +261,13 @@ void Mp4Writer::Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) 
   }
 }
 
-void Mp4Writer::Close() {
+std::string Mp4Writer::Close() {
   Encode(video_, video_stream_, nullptr);
   Encode(audio_, audio_stream_, nullptr);
   Check(av_write_trailer(format_), "MP4 output");
   avio_flush(io_);
   if (io_->error < 0) Check(io_->error, "MP4 output");
+  return std::move(file_.bytes);
 }
 
 }  // namespace record

@@ -1,12 +1,11 @@
-// Writes an MP4 through libavformat: H.264 video in yuv420p, the form every phone and browser
-// plays, and AAC audio from libavcodec's own encoder.
+// Makes an MP4 through libavformat: H.264 video in yuv420p, the form every phone and browser
+// plays, and AAC audio from libavcodec's own encoder. The file is made in memory, so its index can
+// go before the media ("fast start"): a browser plays it as it arrives.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <vector>
-
-#include "tools/record/output_file.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -22,9 +21,15 @@ inline constexpr int kAudioSampleRate = 48000;
 
 class Mp4Writer {
  public:
+  // The file as it is written; the muxer seeks back and reads it again.
+  struct Memory {
+    std::string bytes;
+    int64_t at = 0;
+  };
+
   // A video of width x height pixels at fps frames a second, shown at 4:3 whatever its size.
   // Throws OutputError.
-  Mp4Writer(OutputFile& out, int width, int height, int fps);
+  Mp4Writer(int width, int height, int fps);
   ~Mp4Writer();
   Mp4Writer(const Mp4Writer&) = delete;
   Mp4Writer& operator=(const Mp4Writer&) = delete;
@@ -35,8 +40,8 @@ class Mp4Writer {
   void PutFrames(int64_t first, int64_t end);
   // The whole sound track, mono samples from -1 to 1 at kAudioSampleRate, starting with the video.
   void PutAudio(const std::vector<float>& samples);
-  // Flushes both encoders and finishes the file; the caller commits it.
-  void Close();
+  // Flushes both encoders and returns the whole file.
+  std::string Close();
 
  private:
   void SetUpVideo(int width, int height, int fps);
@@ -45,7 +50,7 @@ class Mp4Writer {
   void Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
   void Check(int result, const char* what) const;
 
-  OutputFile& out_;
+  Memory file_;
   AVFormatContext* format_ = nullptr;
   AVIOContext* io_ = nullptr;
   AVCodecContext* video_ = nullptr;

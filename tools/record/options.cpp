@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "backends/live/pacer.h"
+
 namespace record {
 
 const char kUsage[] =
@@ -126,7 +128,8 @@ Options ParseOptions(int argc, char** argv) {
           WholeNumber(name, value(), 1, kMaxFps, "from 1 to " + std::to_string(kMaxFps)));
       options.fps_given = true;
     } else if (name == "--speed") {
-      options.timing.speed = Number(name, value(), 0, 1e6, false, "above 0, up to 1000000");
+      options.timing.speed =
+          Number(name, value(), pc::kMinSpeed, pc::kMaxSpeed, true, pc::kSpeedRangeText);
     } else if (name == "--format") {
       const std::string format = value();
       if (format == "raw") {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/back_end.h"
+#include "machine/messages.h"
 #include "tools/record/bell_counter.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
@@ -145,7 +146,7 @@ int Run(int argc, char** argv) {
   Recorder recorder(sink_timing, held, &progress);
   BellCounter console;
   pc::Install(console, recorder);
-  pc::SetFileFolder(pictures.fd);
+  pc::SetFileFolder(pictures.fd, options.picture_folder);
   RunProgram(program_argc, program_argv.data());
   if (video != nullptr) video->SetBells(console.bells());
   recorder.Finish();
@@ -155,6 +156,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int RecordMain(int argc, char** argv) {
+  pc::SetMessageProgram("bandsweep-record");
   RemoveTemporaryFilesOnSignals();
   try {
     return Run(argc, argv);

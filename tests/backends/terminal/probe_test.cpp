@@ -46,7 +46,7 @@ TEST(TakeIncompleteTail, HoldsOnlyWhatMayStillBecomeAnAnswer) {
   for (const Case& c : std::vector<Case>{
            {"ab\x1b[?62;", "\x1b[?62;", "ab"},
            {"ab\x1b[", "\x1b[", "ab"},
-           {"ab\x1b", "", "ab\x1b"},  // the Escape key goes on at once
+           {"ab\x1b", "\x1b", "ab"},  // the Escape key or the answer: what follows tells
            {"\x1b[A", "", "\x1b[A"},
            {"q", "", "q"},
        }) {

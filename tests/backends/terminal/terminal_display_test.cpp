@@ -156,17 +156,6 @@ TEST_F(TerminalDisplayTest, KeysTypedWhileTheTerminalWasAskedComeFirst) {
   EXPECT_EQ(std::string(keys.begin(), keys.end()), "c");
 }
 
-TEST_F(TerminalDisplayTest, ALateAnswerIsNoKey) {
-  PipeConsole console;
-  auto options = Unpaced();
-  options.late_answer_start = "\x1b[?6";  // its start came before the time limit
-  TerminalDisplay display(pty_.slave(), options);
-  console.Type("2;4ck");
-  pc::KeyBuffer keys;
-  ASSERT_TRUE(display.WaitKeys(console, keys));
-  EXPECT_EQ(std::string(keys.begin(), keys.end()), "k");
-}
-
 TEST_F(TerminalDisplayTest, SixelDrawingSendsAnImageAndEndsIt) {
   TerminalDisplay display(pty_.slave(), Unpaced(TerminalDisplay::Drawing::kSixel));
   GraphicsModeAllRed(display);

@@ -83,6 +83,82 @@ TEST(TerminalKeyDecoder, HoldsASequenceSplitAcrossReads) {
   EXPECT_EQ(Bytes(keys.begin(), keys.end()), (Bytes{0, 0x3F, 0x82}));
 }
 
+TEST(TerminalKeyDecoder, AnOverlongSequenceIsDroppedWithItsFinalByte) {
+  const std::string parameters(1'000'000, '1');
+  for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, parameters.size() + 3}) {
+    const std::string typed = "a\x1b[" + parameters + "Ab";
+    pc::KeyBuffer keys;
+    pc::TerminalKeyDecoder decoder;
+    for (size_t at = 0; at < typed.size(); at += piece) {
+      decoder.Feed(std::string_view(typed).substr(at, piece), keys);
+    }
+    EXPECT_FALSE(decoder.Pending());
+    EXPECT_EQ(Bytes(keys.begin(), keys.end()), (Bytes{'a', 'b'})) << "pieces of " << piece;
+  }
+  // Within the limit a sequence is a key as ever; a stalled overlong one ends at the pause.
+  EXPECT_EQ(Decode("\x1b[" + std::string(40, '0') + "1A"), (Bytes{0, 0x48}));
+  pc::KeyBuffer keys;
+  pc::TerminalKeyDecoder decoder;
+  decoder.Feed("\x1b[" + std::string(200, '1'), keys);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Flush(keys);
+  decoder.Feed("12", keys);
+  EXPECT_EQ(Bytes(keys.begin(), keys.end()), (Bytes{'1', '2'}));
+}
+
+// The terminal's answer to its device attributes, awaited after the time to ask ran out, cut
+// anywhere and fed with any pause between the pieces: no key, and the keys around it stay.
+TEST(TerminalKeyDecoder, AnAwaitedAnswerIsNoKeyHoweverItIsCut) {
+  const std::string answer = "\x1b[?62;22c";
+  for (const std::string started : {"", "\x1b", "\x1b[?6"}) {
+    const std::string rest = answer.substr(started.size());
+    for (size_t cut = 0; cut <= rest.size(); ++cut) {
+      pc::KeyBuffer keys;
+      pc::TerminalKeyDecoder decoder;
+      decoder.ExpectAnswer(started);
+      const std::string typed_before = started.empty() ? "x" : "";
+      decoder.Feed(typed_before + rest.substr(0, cut), keys);
+      if (decoder.Pending()) {
+        EXPECT_EQ(decoder.RestWaitMs(), pc::TerminalKeyDecoder::kAnswerRestWaitMs) << cut;
+      }
+      decoder.Feed(rest.substr(cut) + "y", keys);
+      EXPECT_EQ(std::string(keys.begin(), keys.end()), typed_before + "y")
+          << started.size() << " " << cut;
+      EXPECT_FALSE(decoder.AnswerExpected());
+    }
+  }
+}
+
+TEST(TerminalKeyDecoder, OnlyTheStartOfAnAwaitedAnswerWaitsLonger) {
+  struct Case {
+    bool expected;
+    std::string held;
+    int wait_ms;
+  };
+  for (const Case& c : std::vector<Case>{
+           {false, "\x1b", pc::TerminalKeyDecoder::kRestWaitMs},
+           {true, "\x1b", pc::TerminalKeyDecoder::kAnswerRestWaitMs},
+           {true, "\x1b[?62;", pc::TerminalKeyDecoder::kAnswerRestWaitMs},
+           {true, "\x1b[4;48", pc::TerminalKeyDecoder::kAnswerRestWaitMs},
+           {true, "\x1b[1;5", pc::TerminalKeyDecoder::kAnswerRestWaitMs},
+           {true, "\x1bO", pc::TerminalKeyDecoder::kRestWaitMs},
+           {true, "\xc3", pc::TerminalKeyDecoder::kRestWaitMs},
+       }) {
+    pc::KeyBuffer keys;
+    pc::TerminalKeyDecoder decoder;
+    if (c.expected) decoder.ExpectAnswer("");
+    decoder.Feed(c.held, keys);
+    EXPECT_EQ(decoder.RestWaitMs(), c.wait_ms) << c.expected << " " << c.held.substr(1);
+  }
+  // The Escape key alone is still a key when nothing follows it.
+  pc::KeyBuffer keys;
+  pc::TerminalKeyDecoder decoder;
+  decoder.ExpectAnswer("");
+  decoder.Feed("\x1b", keys);
+  decoder.Flush(keys);
+  EXPECT_EQ(Bytes(keys.begin(), keys.end()), (Bytes{27}));
+}
+
 TEST(Cp437FromUnicode, MapsTheHighHalfAndLeavesAsciiAlone) {
   // A sample from each block of the high half, by the characters themselves.
   EXPECT_EQ(pc::Cp437FromUnicode(U'Ç'), 0x80);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "machine/emulated_cost.h"
-#include "machine/pc.h"
 #include "backends/window/sdl_window.h"
 #include "backends/window/sdl_window_display.h"
+#include "machine/emulated_cost.h"
+#include "machine/pc.h"
 #include "tests/support/temp_folder.h"
 #include "transition/driver.h"
 
@@ -60,7 +61,9 @@ class Watcher : public pc::Display {
   explicit Watcher(pc::Display& inner) : inner_(inner) {}
   void ModeSet(uint8_t mode) override { inner_.ModeSet(mode); }
   void Progress(const pc::Moment& moment) override {
+    const auto before = Clock::now();
     inner_.Progress(moment);
+    longest_step_ = std::max(longest_step_, Clock::now() - before);
     if (moment.kind == pc::Moment::kPassEnds) {
       if (!first_pass_end_) first_pass_end_ = Clock::now();
       last_pass_end_ = Clock::now();
@@ -77,9 +80,13 @@ class Watcher : public pc::Display {
   double SecondsAfterFirstPass() const {
     return std::chrono::duration<double>(*last_pass_end_ - *first_pass_end_).count();
   }
+  // The longest the display took over one step: a frame that was slow to present, which the
+  // run then makes up for by running ahead.
+  double LongestStepSeconds() const { return std::chrono::duration<double>(longest_step_).count(); }
   std::function<void(const pc::Moment&)> on_progress;
 
  private:
+  Clock::duration longest_step_{};
   pc::Display& inner_;
   std::optional<Clock::time_point> first_pass_end_;
   std::optional<Clock::time_point> last_pass_end_;
@@ -279,9 +286,10 @@ TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   if (pace.speed_factor == 0) {
     EXPECT_LT(real_s, 1.5) << "unpaced";
   } else {
-    // One slow frame may be made up for by running ahead; nothing else makes the run faster.
+    // A slow frame is made up for by running ahead (it may have held up the first pass's end);
+    // nothing else makes the run faster.
     const double expected_s = emulated_s / pace.speed_factor;
-    EXPECT_GT(real_s, 0.9 * expected_s - 0.05);
+    EXPECT_GT(real_s, 0.9 * expected_s - 0.05 - watcher.LongestStepSeconds());
     EXPECT_LT(real_s, 1.5 * expected_s + 0.15);
   }
 }

@@ -1,0 +1,20 @@
+// The settings a run takes from the environment, read once: BANDSWEEP_DISPLAY, BANDSWEEP_SPEED
+// and BANDSWEEP_TERMINAL. A value that is not understood is reported in one line, with what is
+// taken instead: the default.
+#pragma once
+
+namespace pc {
+
+struct Settings {
+  enum class Display { kAuto, kWindow, kTerminal, kNone };
+  enum class TerminalDrawing { kAuto, kBlocks, kSixel };
+
+  Display display = Display::kAuto;
+  double speed = 1.0;  // 0: unpaced
+  TerminalDrawing terminal_drawing = TerminalDrawing::kAuto;
+};
+
+// Read at the first call, which reports what it does not understand.
+const Settings& RunSettings();
+
+}  // namespace pc

@@ -1,0 +1,29 @@
+// One-line messages on standard error for the person running the program: an input that cannot
+// be used, and what is done instead. Standard output, which belongs to the program, is never
+// touched.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The name in double quotes, with quotes, backslashes and control characters escaped (\n, \t,
+// \x1b), so that whatever a name holds, its message stays one line.
+std::string Quoted(std::string_view name);
+
+// Writes "PROGRAM: text" and a line end to standard error, or keeps it while messages are held.
+void Message(std::string_view text);
+
+// The name messages start with: "bandsweep" unless another program carries the machine.
+void SetMessageProgram(std::string_view program);
+
+// Messages wait from now on, until ReleaseMessages or the end of the process: while the program
+// has the text screen that standard error shows on, the screen's next clearing would take them
+// away unseen.
+void HoldMessages();
+
+// Writes the messages kept so far, in order, and stops holding them.
+void ReleaseMessages();
+
+}  // namespace pc

@@ -1,0 +1,74 @@
+// Messages for the person running the program: one line each, whatever the names in them hold.
+#include "machine/messages.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/back_end.h"
+#include "machine/pc.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TEST(Quoted, KeepsEveryNameOnOneLine) {
+  struct Case {
+    std::string name, quoted;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"pic1.raw", "\"pic1.raw\""},
+           {"/no\nsuch", "\"/no\\nsuch\""},
+           {"a\tb\rc\x1b[2J\x7f", "\"a\\tb\\x0dc\\x1b[2J\\x7f\""},
+           {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
+           {"caf\xc3\xa9 \xe2\x96\x80", "\"caf\xc3\xa9 \xe2\x96\x80\""},  // UTF-8 as it is
+           {"", "\"\""},
+       }) {
+    EXPECT_EQ(pc::Quoted(c.name), c.quoted);
+  }
+}
+
+TEST(Messages, HeldOnesComeOutInOrderWhenReleased) {
+  testing::internal::CaptureStderr();
+  pc::HoldMessages();
+  pc::Message("one");
+  pc::Message("two");
+  const std::string while_held = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  pc::ReleaseMessages();
+  pc::Message("three");
+  EXPECT_EQ(while_held, "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "bandsweep: one\nbandsweep: two\nbandsweep: three\n");
+}
+
+// A picture file that cannot be opened: its name as the folder is shown, and why.
+TEST(Messages, APictureThatCannotBeOpenedIsReportedInOneLine) {
+  testing_support::TempFolder folder;
+  ASSERT_EQ(mkdir((folder.path() / "pic2.raw").c_str(), 0755), 0);
+  const int fd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+  struct Case {
+    std::string_view shown_as;
+    const char* name;
+    std::string line;
+  };
+  const std::string tail = "): nothing is loaded from it and the screen stays as it is\n";
+  for (const Case& c : std::vector<Case>{
+           {"", "pic1.raw",
+            "bandsweep: cannot open \"pic1.raw\" (No such file or directory" + tail},
+           {".", "pic2.raw", "bandsweep: cannot open \"pic2.raw\" (it is a folder" + tail},
+           {"my\npictures", "pic1.raw",
+            "bandsweep: cannot open \"my\\npictures/pic1.raw\" (No such file or directory" + tail},
+       }) {
+    pc::SetFileFolder(fd, c.shown_as);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pc::fopen(c.name, "rb"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+  }
+  pc::SetFileFolder(-1);
+  close(fd);
+}
+
+}  // namespace

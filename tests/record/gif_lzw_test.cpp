@@ -1,0 +1,160 @@
+// The GIF compressor, read back by giflib's decoder, and compared with giflib's own encoder.
+#include "tools/record/gif_lzw.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace record_test {
+namespace {
+
+using record::CompressImageData;
+using record::CompressLzw;
+using record::FullTable;
+
+constexpr int kSide = 256;  // the images are kSide x rows
+
+// A GIF of one image with these compressed pixels and a grey table of 1 << code_size entries.
+std::string OneImageGif(int rows, int code_size, const std::string& image_data) {
+  std::string gif = "GIF89a";
+  const auto word = [&](int value) {
+    gif.push_back(static_cast<char>(value & 0xFF));
+    gif.push_back(static_cast<char>(value >> 8));
+  };
+  word(kSide);
+  word(rows);
+  gif.push_back(static_cast<char>(0xF0 | (code_size - 1)));
+  gif.append(2, '\0');
+  for (int k = 0; k < 1 << code_size; ++k) gif.append(3, static_cast<char>(k));
+  gif.push_back(',');
+  word(0);
+  word(0);
+  word(kSide);
+  word(rows);
+  gif.push_back('\0');
+  return gif + image_data + ';';
+}
+
+struct Reader {
+  const std::string& bytes;
+  size_t at = 0;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* out, int size) {
+  auto* reader = static_cast<Reader*>(gif->UserData);
+  const size_t n = std::min<size_t>(static_cast<size_t>(size), reader->bytes.size() - reader->at);
+  std::memcpy(out, reader->bytes.data() + reader->at, n);
+  reader->at += n;
+  return static_cast<int>(n);
+}
+
+// The pixels giflib decodes, or nothing when it refuses the file.
+std::vector<uint8_t> DecodeWithGiflib(const std::string& bytes) {
+  Reader reader{bytes};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, ReadBytes, &error);
+  if (gif == nullptr) return {};
+  std::vector<uint8_t> pixels;
+  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
+    const SavedImage& image = gif->SavedImages[0];
+    pixels.assign(image.RasterBits,
+                  image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+  }
+  DGifCloseFile(gif, &error);
+  return pixels;
+}
+
+int WriteBytes(GifFileType* gif, const GifByteType* data, int size) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), size);
+  return size;
+}
+
+// The compressed pixels as giflib's encoder writes them.
+std::string GiflibImageData(const std::vector<uint8_t>& pixels, int rows, int code_size) {
+  std::string bytes;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, WriteBytes, &error);
+  std::vector<GifColorType> grey(size_t{1} << code_size);
+  ColorMapObject* map = GifMakeMapObject(1 << code_size, grey.data());
+  EGifPutScreenDesc(gif, kSide, rows, 8, 0, map);
+  const size_t header = bytes.size();
+  EGifPutImageDesc(gif, 0, 0, kSide, rows, false, nullptr);
+  std::vector<GifPixelType> line(pixels.begin(), pixels.end());
+  EGifPutLine(gif, line.data(), static_cast<int>(line.size()));
+  const std::string data = bytes.substr(header + 10);  // after the image descriptor
+  GifFreeMapObject(map);
+  EGifCloseFile(gif, &error);
+  return data;
+}
+
+struct PixelsCase {
+  std::string name;
+  int rows;
+  int code_size;
+  int kinds;  // pixels drawn from this many numbers
+  int run;    // each number repeated this often
+};
+
+class Lzw : public testing::TestWithParam<PixelsCase> {
+ protected:
+  static std::vector<uint8_t> Pixels(const PixelsCase& c) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> pixels;
+    while (pixels.size() < static_cast<size_t>(kSide * c.rows)) {
+      pixels.insert(pixels.end(), static_cast<size_t>(c.run),
+                    static_cast<uint8_t>(random() % static_cast<unsigned>(c.kinds)));
+    }
+    pixels.resize(static_cast<size_t>(kSide * c.rows));
+    return pixels;
+  }
+};
+
+TEST_P(Lzw, GiflibDecodesBothWaysOfFillingTheTable) {
+  const PixelsCase& c = GetParam();
+  const std::vector<uint8_t> pixels = Pixels(c);
+  for (FullTable way : {FullTable::kClear, FullTable::kKeep}) {
+    std::string data;
+    CompressLzw(pixels.data(), pixels.size(), c.code_size, way, data);
+    EXPECT_EQ(DecodeWithGiflib(OneImageGif(c.rows, c.code_size, data)), pixels)
+        << (way == FullTable::kClear ? "clearing" : "keeping");
+  }
+}
+
+TEST_P(Lzw, ClearingAsGiflibDoesGivesItsVeryBytes) {
+  const PixelsCase& c = GetParam();
+  const std::vector<uint8_t> pixels = Pixels(c);
+  std::string data;
+  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, data);
+  EXPECT_EQ(data, GiflibImageData(pixels, c.rows, c.code_size));
+}
+
+TEST_P(Lzw, TheSmallerWayIsKept) {
+  const PixelsCase& c = GetParam();
+  const std::vector<uint8_t> pixels = Pixels(c);
+  std::string clearing, keeping, chosen;
+  const bool filled =
+      CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, clearing);
+  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kKeep, keeping);
+  CompressImageData(pixels.data(), pixels.size(), c.code_size, chosen);
+  EXPECT_EQ(chosen, filled && keeping.size() < clearing.size() ? keeping : clearing);
+  EXPECT_EQ(DecodeWithGiflib(OneImageGif(c.rows, c.code_size, chosen)), pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Lzw,
+    testing::Values(
+        // Noise over every number fills the table again and again; keeping it loses.
+        PixelsCase{"Noise256", 200, 8, 256, 1},
+        // Short runs of few numbers, or noise over half of them: the strings of the full table
+        // keep coming back, and keeping it wins.
+        PixelsCase{"RunsOfSixteen", 120, 4, 16, 3}, PixelsCase{"Noise128", 64, 7, 128, 1},
+        // The table never fills.
+        PixelsCase{"LongRuns", 200, 2, 4, 37}, PixelsCase{"Small", 2, 8, 256, 1},
+        PixelsCase{"OnePixel", 1, 2, 1, 256}),
+    [](const testing::TestParamInfo<PixelsCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace record_test

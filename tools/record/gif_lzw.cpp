@@ -1,0 +1,148 @@
+#include "tools/record/gif_lzw.h"
+
+#include <array>
+#include <vector>
+
+namespace record {
+namespace {
+
+constexpr int kMaxCodeBits = 12;
+constexpr uint32_t kCodeLimit = 1u << kMaxCodeBits;  // 4096 codes in all
+
+// The string table: code of (prefix code, next pixel), by open addressing. A generation number
+// per slot clears it in no time.
+class StringTable {
+ public:
+  StringTable() : slots_(kSlots) {}
+
+  void Clear() { ++generation_; }
+
+  // The code for key, or -1; where it is missing, slot() is where it goes.
+  int Find(uint32_t key) {
+    size_t at = (key * 2654435761u) >> (32 - kSlotBits);
+    while (slots_[at].generation == generation_) {
+      if (slots_[at].key == key) return slots_[at].code;
+      at = (at + 1) & (kSlots - 1);
+    }
+    free_ = at;
+    return -1;
+  }
+  void InsertAtFree(uint32_t key, int code) {
+    slots_[free_] = {generation_, key, static_cast<uint16_t>(code)};
+  }
+
+ private:
+  static constexpr int kSlotBits = 14;  // four times the codes: short probes
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  struct Slot {
+    uint32_t generation = 0;
+    uint32_t key = 0;
+    uint16_t code = 0;
+  };
+  std::vector<Slot> slots_;
+  uint32_t generation_ = 1;
+  size_t free_ = 0;
+};
+
+// Packs codes, least significant bit first, into sub-blocks.
+class CodeWriter {
+ public:
+  explicit CodeWriter(std::string& out) : out_(out) {}
+
+  void Put(uint32_t code, int width) {
+    bits_ |= uint64_t{code} << pending_;
+    pending_ += width;
+    while (pending_ >= 8) {
+      Byte(static_cast<uint8_t>(bits_));
+      bits_ >>= 8;
+      pending_ -= 8;
+    }
+  }
+
+  void Finish() {
+    if (pending_ > 0) Byte(static_cast<uint8_t>(bits_));
+    if (used_ > 0) Flush();
+    out_.push_back('\0');
+  }
+
+ private:
+  void Byte(uint8_t byte) {
+    if (used_ == block_.size()) Flush();
+    block_[used_++] = byte;
+  }
+  void Flush() {
+    out_.push_back(static_cast<char>(used_));
+    out_.append(reinterpret_cast<const char*>(block_.data()), used_);
+    used_ = 0;
+  }
+
+  std::string& out_;
+  uint64_t bits_ = 0;
+  int pending_ = 0;
+  std::array<uint8_t, 255> block_{};
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
+                 std::string& out) {
+  out.push_back(static_cast<char>(code_size));
+  CodeWriter writer(out);
+  const uint32_t clear = 1u << code_size;
+  const uint32_t end = clear + 1;
+  // A clearing table stops one short of the last code, as the common encoders do, so decoders
+  // that mishandle the last code never meet it.
+  const uint32_t limit = when_full == FullTable::kClear ? kCodeLimit - 1 : kCodeLimit;
+  static thread_local StringTable table;
+  table.Clear();
+  uint32_t next = end + 1;
+  int width = code_size + 1;
+  bool filled = false;
+
+  // After each code the width grows if the next code to be made no longer fits.
+  auto put = [&](uint32_t code) {
+    writer.Put(code, width);
+    if (next >= (1u << width) && width < kMaxCodeBits) ++width;
+  };
+
+  put(clear);
+  if (count > 0) {
+    uint32_t current = pixels[0];
+    for (size_t i = 1; i < count; ++i) {
+      const uint32_t pixel = pixels[i];
+      const uint32_t key = current << 8 | pixel;
+      if (const int code = table.Find(key); code >= 0) {
+        current = static_cast<uint32_t>(code);
+        continue;
+      }
+      put(current);
+      current = pixel;
+      if (next < limit) {
+        table.InsertAtFree(key, static_cast<int>(next++));
+      } else {
+        filled = true;
+        if (when_full == FullTable::kClear) {
+          put(clear);
+          next = end + 1;
+          width = code_size + 1;
+          table.Clear();
+        }
+      }
+    }
+    put(current);
+  }
+  put(end);
+  writer.Finish();
+  return filled;
+}
+
+void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out) {
+  const size_t start = out.size();
+  if (!CompressLzw(pixels, count, code_size, FullTable::kClear, out)) return;
+  std::string kept;
+  CompressLzw(pixels, count, code_size, FullTable::kKeep, kept);
+  if (kept.size() < out.size() - start) out.replace(start, std::string::npos, kept);
+}
+
+}  // namespace record
