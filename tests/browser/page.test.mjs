@@ -58,8 +58,10 @@ after(async () => {
 async function open(query) {
   const page = await browser.newPage();
   const errors = [];
+  const warnings = [];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(`${message.text()} (${message.location()?.url})`);
+    if (message.type() === 'warn') warnings.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
@@ -86,7 +88,7 @@ async function open(query) {
   });
   await page.goto(`${server.url}?${new URLSearchParams(query)}`);
   await page.waitForSelector('body[data-state="banner"]');
-  return { page, errors };
+  return { page, errors, warnings };
 }
 
 async function framesDigests(page) {
@@ -131,7 +133,7 @@ describe('the page gives the native program\'s screen at every pass', () => {
       const query = { speed: 'max' };
       if (c.width) query.width = c.width;
       if (c.pics) query.pics = c.pics;
-      const { page, errors } = await open(query);
+      const { page, errors, warnings } = await open(query);
       await page.keyboard.press('Space');
       await waitForState(page, 'final-wait');
       const got = await framesDigests(page);
@@ -144,6 +146,9 @@ describe('the page gives the native program\'s screen at every pass', () => {
       // The browser itself reports the picture that is not there; the page says nothing more.
       const missing = c.missing ? [`Failed to load resource: the server responded with a status of 404 (Not Found) (${server.url}${c.pics}/${c.missing})`] : [];
       assert.deepEqual(errors, missing);
+      // The program says which picture it could not open, as on standard error natively.
+      const told = warnings.filter((warning) => warning.includes('cannot open'));
+      assert.deepEqual(told.map((warning) => warning.includes(`"${c.missing}"`)), c.missing ? [true] : []);
       await page.close();
     });
   }
