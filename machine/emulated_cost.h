@@ -20,6 +20,13 @@ constexpr uint64_t SquareCostNs(int32_t size) {
   return kSquareNs + (size > 0 ? 4 * static_cast<uint64_t>(size) * kPointNs : 0);
 }
 
+// Emulated time for one pass: the square outlines from the screen's edge (320) to its centre (1).
+constexpr uint64_t PassCostNs() {
+  uint64_t cost_ns = 0;
+  for (int32_t size = 320; size >= 1; --size) cost_ns += SquareCostNs(size);
+  return cost_ns;
+}
+
 // Moves the emulated clock on by cost_ns and tells the display what happened.
 void Advance(Moment::Kind kind, int32_t value, uint64_t cost_ns);
 

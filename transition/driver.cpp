@@ -16,6 +16,12 @@ int16_t RangeFromCommandLine(int16_t argc, char** argv) {
   return width >= 1 ? width : kDefaultRange;
 }
 
+int PassCount(int16_t range) {
+  int passes = 0;
+  for (int16_t j = 0; j < 256; j = static_cast<int16_t>(j + range)) ++passes;
+  return passes;
+}
+
 void TransitionMain(int16_t argc, char** argv) {
   pc::clrscr();
   pc::printf("Brastel'96 == SUXX FOREVER");

@@ -10,5 +10,9 @@ void TransitionMain(int16_t argc, char** argv);
 // The console and display must be installed first.
 void RunProgram(int argc, char** argv);
 
+// How many passes the program makes with this band width (1 or more, as RangeFromCommandLine
+// gives it): one for each band start 0, range, 2 x range, ... below 256.
+int PassCount(int16_t range);
+
 // The band width a command line gives, with its words after the program's path.
 int16_t RangeFromCommandLine(int16_t argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backends/window/bare_x.h"
 #include "backends/window/sdl_library.h"
 
 namespace pc {
@@ -14,7 +15,12 @@ constexpr int kAspectHeight = 3;
 // The share of the desktop the window takes at first.
 constexpr double kDesktopShare = 0.8;
 
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+// Whether the scaler can draw straight into pixels of this format: 32 bits, each component 8 bits
+// on a byte of its own, as it blends them.
+bool BytePerComponent(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0 &&
+         format.Rshift % 8 == 0 && format.Gshift % 8 == 0 && format.Bshift % 8 == 0;
+}
 
 }  // namespace
 
@@ -32,6 +38,10 @@ SDL_Rect SdlScreen::PictureRect(int output_width, int output_height) {
 
 std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
   if (!LoadSdl()) return nullptr;
+  // The window's pixels go to the desktop as they are (through shared memory under X11), and only
+  // the rows drawn: not through a 3D driver that would draw the whole window again each time, in
+  // software where there is no graphics card.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // As large as fits in the share of the desktop, exactly 4:3.
   SDL_Rect desktop{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
@@ -43,125 +53,140 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
                        unit * kAspectHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return nullptr;
   SDL_SetWindowMinimumSize(window, vga::kWidth / 2, vga::kWidth / 2 * kAspectHeight / kAspectWidth);
-
-  // Presents wait for the display's refresh where the driver can.
-  SDL_Renderer* renderer = SDL_CreateRenderer(
-      window, -1,
-      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-  SDL_Texture* screen = renderer == nullptr ? nullptr
-                                            : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                                SDL_TEXTUREACCESS_STREAMING,
-                                                                vga::kWidth, vga::kHeight);
-  if (screen == nullptr) {
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  SDL_SetWindowMaximumSize(window, kMaxWidth, kMaxHeight);
+  if (SDL_GetWindowSurface(window) == nullptr) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  SDL_SetTextureScaleMode(screen, SDL_ScaleModeNearest);
-  return std::unique_ptr<SdlScreen>(new SdlScreen(window, renderer, screen));
+  return std::unique_ptr<SdlScreen>(new SdlScreen(window));
 }
 
-SdlScreen::SdlScreen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* screen)
-    : window_(window), renderer_(renderer), screen_(screen) {}
-
 SdlScreen::~SdlScreen() {
-  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-  SDL_DestroyTexture(screen_);
-  SDL_DestroyRenderer(renderer_);
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
 }
 
-SDL_Texture* SdlScreen::Enlargement(const SDL_Rect& picture) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) != 0 ||
-      (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
-    return nullptr;
+void SdlScreen::Adopt(SDL_Surface* surface) {
+  surface_ = surface;
+  surface_pixels_ = surface->pixels;
+  surface_width_ = surface->w;
+  surface_height_ = surface->h;
+  picture_ = PictureRect(surface->w, surface->h);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  if (!BytePerComponent(*surface->format)) {
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, picture_.w), std::max(1, picture_.h),
+                                              32, SDL_PIXELFORMAT_ARGB8888);
   }
-  // Whole pixels, at least as large as the picture, so the smooth scaling only ever shrinks and
-  // blends at most one screen pixel at each edge of a VGA pixel.
-  int width = vga::kWidth * std::max(1, CeilDiv(picture.w, vga::kWidth));
-  int height = vga::kHeight * std::max(1, CeilDiv(picture.h, vga::kHeight));
-  if (info.max_texture_width > 0) width = std::min(width, info.max_texture_width);
-  if (info.max_texture_height > 0) height = std::min(height, info.max_texture_height);
-  if (enlarged_ != nullptr && width == enlarged_width_ && height == enlarged_height_) {
-    return enlarged_;
-  }
-  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-  enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                width, height);
-  if (enlarged_ == nullptr) return nullptr;
-  SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-  enlarged_width_ = width;
-  enlarged_height_ = height;
-  return enlarged_;
+  scaler_.Resize(picture_.w, picture_.h);
+  pixel_colours_version_ = -1;  // the colours must be made again, in this surface's format
+  exposed_ = true;
 }
 
-void SdlScreen::Upload(const uint8_t* memory, const vga::ColourTable& colours,
-                       uint32_t colours_version) {
-  if (argb_version_ != colours_version) {
+SDL_Surface* SdlScreen::Draw(const uint8_t* memory, const vga::ColourTable& colours,
+                             uint32_t colours_version) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return nullptr;
+  if (surface != surface_ || surface->pixels != surface_pixels_ || surface->w != surface_width_ ||
+      surface->h != surface_height_) {
+    Adopt(surface);
+  }
+  if (picture_.w <= 0 || picture_.h <= 0) return surface;
+  SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
+  if (pixel_colours_version_ != colours_version) {
     for (size_t k = 0; k < colours.size(); ++k) {
-      argb_[k] = 0xFF000000u | uint32_t{vga::Expand6To8(colours[k].r)} << 16 |
-                 uint32_t{vga::Expand6To8(colours[k].g)} << 8 | vga::Expand6To8(colours[k].b);
+      pixel_colours_[k] = SDL_MapRGB(target->format, vga::Expand6To8(colours[k].r),
+                                     vga::Expand6To8(colours[k].g), vga::Expand6To8(colours[k].b));
     }
-    argb_version_ = colours_version;
+    pixel_colours_version_ = colours_version;
   }
 
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < vga::kHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      const uint8_t* indices = memory + y * vga::kWidth;
-      for (int x = 0; x < vga::kWidth; ++x) row[x] = argb_[indices[x]];
-    }
-    SDL_UnlockTexture(screen_);
-  }
-}
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return nullptr;
+  auto* origin = static_cast<uint8_t*>(target->pixels);
+  if (target == surface) origin += picture_.y * surface->pitch + picture_.x * 4;
+  const auto& runs = scaler_.Update(memory, pixel_colours_, reinterpret_cast<uint32_t*>(origin),
+                                    static_cast<size_t>(target->pitch / 4));
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 
-void SdlScreen::Compose() {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SDL_Rect picture = PictureRect(width, height);
-  SDL_Texture* shown = screen_;
-  if (SDL_Texture* enlarged = Enlargement(picture)) {
-    SDL_SetRenderTarget(renderer_, enlarged);
-    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    shown = enlarged;
+  for (const auto& run : runs) {
+    SDL_Rect rect{picture_.x, picture_.y + run.first, picture_.w, run.count};
+    if (staging_ != nullptr) {
+      SDL_Rect from{0, run.first, picture_.w, run.count};
+      SDL_Rect to = rect;
+      SDL_BlitSurface(staging_, &from, surface, &to);
+    }
+    sent_.push_back(rect);
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, shown, nullptr, &picture);
+  return surface;
 }
 
 void SdlScreen::Present(const uint8_t* memory, const vga::ColourTable& colours,
                         uint32_t colours_version) {
-  Upload(memory, colours, colours_version);
-  Compose();
-  SDL_RenderPresent(renderer_);
+  sent_.clear();
+  if (Draw(memory, colours, colours_version) == nullptr) return;
+  if (exposed_) {
+    if (SDL_UpdateWindowSurface(window_) == 0) exposed_ = false;
+  } else if (!sent_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
+  } else {
+    return;  // nothing changed: nothing to send
+  }
+  ++frames_shown_;
 }
 
 ScreenCapture SdlScreen::Capture(const uint8_t* memory, const vga::ColourTable& colours,
                                  uint32_t colours_version) {
-  Upload(memory, colours, colours_version);
-  Compose();
   ScreenCapture capture;
-  SDL_GetRendererOutputSize(renderer_, &capture.width, &capture.height);
-  capture.picture = PictureRect(capture.width, capture.height);
+  sent_.clear();
+  SDL_Surface* surface = Draw(memory, colours, colours_version);
+  exposed_ = true;  // what was drawn here has not been sent
+  if (surface == nullptr) return capture;
+  capture.width = surface->w;
+  capture.height = surface->h;
+  capture.picture = picture_;
   capture.pixels.resize(static_cast<size_t>(capture.width) * capture.height);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, capture.pixels.data(),
-                           capture.width * 4) != 0) {
+  if (SDL_ConvertPixels(capture.width, capture.height, surface->format->format, surface->pixels,
+                        surface->pitch, SDL_PIXELFORMAT_ARGB8888, capture.pixels.data(),
+                        capture.width * 4) != 0) {
     capture.pixels.clear();
   }
   return capture;
 }
 
 void SdlScreen::ToggleFullScreen() {
+  if (covering_display_) {
+    covering_display_ = false;
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_ShowCursor(SDL_ENABLE);
+    return;
+  }
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Full screen is the window manager's to give: an X server alone leaves the window as it is,
+  // while SDL takes it to be as large as the display. Move and size it instead.
+  SDL_Rect display{};
+  if (!full && OnXWithoutWindowManager(window_) &&
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    covering_display_ = true;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlScreen::Resized() {
+  surface_ = nullptr;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width > kMaxWidth || height > kMaxHeight) {
+    SDL_SetWindowSize(window_, std::min(width, kMaxWidth), std::min(height, kMaxHeight));
+  }
 }
 
 }  // namespace pc

@@ -1,17 +1,16 @@
 // The graphics screen in a window: 320 x 200 colour indices shown as a VGA monitor shows them, at
-// 4:3 (each pixel 1.2 times as tall as wide), letterboxed in a window of any size, and sharp: the
-// picture is enlarged by whole pixels without smoothing, and only that enlargement is scaled to
-// the final size smoothly, so integer sizes show no blur and other sizes no uneven pixels.
+// 4:3 (each pixel 1.2 times as tall as wide), letterboxed in a window of any size, and sharp (see
+// SharpScaler). The picture is drawn into the window's own pixels, and a present sends the desktop
+// only the rows that changed: nothing at all when nothing did.
 #pragma once
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
+#include "backends/window/sharp_scaler.h"
 #include "machine/vga.h"
 
 namespace pc {
@@ -29,6 +28,11 @@ struct ScreenCapture {
 
 class SdlScreen {
  public:
+  // The largest window drawn to, 4:3 on an 8K display: what it costs to draw grows with its size,
+  // and a larger one shows nothing more.
+  static constexpr int kMaxWidth = 7680;
+  static constexpr int kMaxHeight = 5760;
+
   // Opens the window, sized to fit about 80% of the desktop, or returns nothing when it cannot be
   // opened. SDL's video must be initialised.
   static std::unique_ptr<SdlScreen> Open(const char* title);
@@ -37,40 +41,58 @@ class SdlScreen {
   SdlScreen& operator=(const SdlScreen&) = delete;
   ~SdlScreen();
 
-  // Shows the graphics memory through the colour table: Upload, then draw and show it.
+  // Shows the graphics memory through the colour table: what changed since the last present is
+  // drawn and sent to the desktop. The colour table is converted again only when its version
+  // has changed.
   void Present(const uint8_t* memory, const vga::ColourTable& colours, uint32_t colours_version);
 
-  // Turns the graphics memory into colours for the graphics driver. The colour table is converted
-  // again only when it has changed since the last time.
-  void Upload(const uint8_t* memory, const vga::ColourTable& colours, uint32_t colours_version);
+  // The desktop lost what the window showed (uncovered, resized): the next present sends it all.
+  void Exposed() { exposed_ = true; }
 
   // Draws what Present would show and reads it back, without showing it.
   ScreenCapture Capture(const uint8_t* memory, const vga::ColourTable& colours,
                         uint32_t colours_version);
 
+  // Full screen, or back to the window as it was. Where no window manager would do it (an X
+  // server alone), the window covers the display itself.
   void ToggleFullScreen();
 
+  // The window has a new size: its pixels are new, to be drawn whole, even where SDL made them
+  // again at the same address; and one beyond the largest drawn to is taken back to it.
+  void Resized();
+
   SDL_Window* window() const { return window_; }
+  // Presents that changed what the window shows.
+  uint64_t frames_shown() const { return frames_shown_; }
 
   // Where the 4:3 picture lies in an output of this size: as large as fits, centred.
   static SDL_Rect PictureRect(int output_width, int output_height);
 
  private:
-  SdlScreen(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* screen);
+  explicit SdlScreen(SDL_Window* window) : window_(window) {}
 
-  // Draws the uploaded picture, letterboxed, into the window's next frame.
-  void Compose();
-  // The whole-pixel enlargement for a picture of this size, made anew when the size changes.
-  SDL_Texture* Enlargement(const SDL_Rect& picture);
+  // Brings the window's pixels up to date; the window's surface while it has one. Appends the
+  // rectangles that changed to sent_, or sets exposed_ when all of it did.
+  SDL_Surface* Draw(const uint8_t* memory, const vga::ColourTable& colours,
+                    uint32_t colours_version);
+  // A new surface (the first, or after a resize): black, with the whole picture still to draw.
+  void Adopt(SDL_Surface* surface);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_ = nullptr;    // 320 x 200, the colours of the pixels
-  SDL_Texture* enlarged_ = nullptr;  // screen_ enlarged by whole pixels
-  int enlarged_width_ = 0;
-  int enlarged_height_ = 0;
-  std::array<uint32_t, 256> argb_{};  // the colour table in the texture's format
-  std::optional<uint32_t> argb_version_;
+  SDL_Surface* surface_ = nullptr;  // the window's, as last drawn into; SDL owns it
+  void* surface_pixels_ = nullptr;
+  int surface_width_ = 0, surface_height_ = 0;
+  // Where the picture is drawn first when the window's pixels are not 8 bits a component.
+  SDL_Surface* staging_ = nullptr;
+  SDL_Rect picture_{};
+  SharpScaler scaler_;
+  SharpScaler::PixelColours pixel_colours_{};
+  int64_t pixel_colours_version_ = -1;
+  bool exposed_ = true;
+  SDL_Rect windowed_{};            // where the window was before it covered the display
+  bool covering_display_ = false;  // full screen of our own, without a window manager
+  std::vector<SDL_Rect> sent_;
+  uint64_t frames_shown_ = 0;
 };
 
 }  // namespace pc

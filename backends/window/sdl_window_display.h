@@ -24,6 +24,8 @@ class SdlWindowDisplay final : public LiveDisplay {
   std::optional<ScreenCapture> Capture();
   // The open window; null while there is none.
   SDL_Window* window() const { return screen_ ? screen_->window() : nullptr; }
+  // Frames the open window has shown, for the benchmarks; 0 while there is none.
+  uint64_t frames_shown() const { return screen_ ? screen_->frames_shown() : 0; }
 
  protected:
   void ShowGraphics(bool on) override;

@@ -11,30 +11,24 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "tools/record/gif_reader.h"
+#include "tests/support/gif_reader.h"
+#include "tools/common/raw_file.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight;
 
-struct RawFrame {
-  std::array<uint8_t, 768> palette;
-  std::vector<uint8_t> pixels;
-};
-
-RawFrame ReadRaw(const char* path) {
+tools::RawFile ReadRaw(const char* path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() != 32 + 768 + kPixels)
-    throw std::runtime_error(std::string(path) + ": not a frame");
-  RawFrame frame;
-  std::memcpy(frame.palette.data(), bytes.data() + 32, 768);
-  frame.pixels.assign(bytes.begin() + 800, bytes.end());
-  return frame;
+  const std::optional<tools::RawFile> frame = tools::DecodeRaw(bytes);
+  if (!frame) throw std::runtime_error(std::string(path) + ": not a frame");
+  return *frame;
 }
 
 // Centiseconds from the start to frame k at fps, rounded: delays add up without drift.
@@ -54,7 +48,7 @@ int Plain(int argc, char** argv) {
   const int count = argc - 5;
   std::vector<GifPixelType> line(kWidth);
   for (int k = 0; k < count; ++k) {
-    const RawFrame frame = ReadRaw(argv[5 + k]);
+    const tools::RawFile frame = ReadRaw(argv[5 + k]);
     std::array<GifColorType, 256> colours;
     for (int c = 0; c < 256; ++c) {
       colours[c] = {frame.palette[3 * c], frame.palette[3 * c + 1], frame.palette[3 * c + 2]};
@@ -87,7 +81,7 @@ int Plain(int argc, char** argv) {
 }
 
 int CheckGif(int argc, char** argv) {
-  const record::GifMovie movie = record::ReadGif(argv[2]);
+  const testing_support::GifMovie movie = testing_support::ReadGif(argv[2]);
   const int fps = std::atoi(argv[3]);
   if (movie.width != kWidth || movie.height != kHeight) {
     std::printf("size %dx%d, not 320x200\n", movie.width, movie.height);
@@ -104,7 +98,7 @@ int CheckGif(int argc, char** argv) {
   const int count = argc - 4;
   size_t shown = 0;
   for (int k = 0; k < count; ++k) {
-    const RawFrame frame = ReadRaw(argv[4 + k]);
+    const tools::RawFile frame = ReadRaw(argv[4 + k]);
     const int at = StartCs(k, fps);
     while (shown + 1 < starts.size() && starts[shown + 1] <= at) ++shown;
     const std::vector<uint8_t>& rgb = movie.screens[shown].rgb;

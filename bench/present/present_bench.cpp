@@ -42,7 +42,7 @@ pc::SdlScreen* FilledScreen(benchmark::State& state, Window& window) {
   return window.screen();
 }
 
-// A frame of the passes: the pixels changed, the colour table did not.
+// A frame of the passes at a small square: a few rows changed, the colour table did not.
 void BM_PresentFrame(benchmark::State& state) {
   Window window;
   pc::SdlScreen* screen = FilledScreen(state, window);
@@ -53,26 +53,38 @@ void BM_PresentFrame(benchmark::State& state) {
   }
 }
 
-// Only this program's share of a frame: the pixels through the colour table into the texture.
-// The rest of a present is the graphics driver's, fast on a graphics card and slow where it draws
-// in software (Xvfb).
-void BM_UploadFrame(benchmark::State& state) {
+// The most a frame of the passes can cost: every row changed (a large square's sides span them).
+void BM_PresentFrameAllRowsChanged(benchmark::State& state) {
   Window window;
   pc::SdlScreen* screen = FilledScreen(state, window);
   if (screen == nullptr) return;
   for (auto _ : state) {
-    ++vga::memory[32000];
-    screen->Upload(vga::memory, vga::Colours(), 1);
+    for (int y = 0; y < vga::kHeight; ++y) ++vga::memory[y * vga::kWidth + y];
+    screen->Present(vga::memory, vga::Colours(), 1);
   }
 }
 
-// A frame after the colour table changed: the colours are converted again.
+// A present with nothing changed, as during a key wait: nothing is drawn or sent.
+void BM_PresentUnchanged(benchmark::State& state) {
+  Window window;
+  pc::SdlScreen* screen = FilledScreen(state, window);
+  if (screen == nullptr) return;
+  for (auto _ : state) screen->Present(vga::memory, vga::Colours(), 1);
+}
+
+// A frame after the colour table changed: the colours are converted again and all is drawn.
 void BM_PresentFrameNewColours(benchmark::State& state) {
   Window window;
   pc::SdlScreen* screen = FilledScreen(state, window);
   if (screen == nullptr) return;
-  uint32_t version = 0;
-  for (auto _ : state) screen->Present(vga::memory, vga::Colours(), ++version);
+  uint8_t level = 0;
+  for (auto _ : state) {
+    vga::OutPort(vga::kDacWriteIndexPort, 0);
+    for (int component = 0; component < 3; ++component) {
+      vga::OutPort(vga::kDacDataPort, ++level & 63);
+    }
+    screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+  }
 }
 
 }  // namespace
@@ -80,6 +92,7 @@ void BM_PresentFrameNewColours(benchmark::State& state) {
 // Processor time of the whole process, so work the graphics driver does in threads of its own
 // counts as well.
 BENCHMARK(BM_PresentFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UploadFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrameAllRowsChanged)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentUnchanged)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentFrameNewColours)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -29,9 +29,9 @@ TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
   folder.Write("good.raw", std::vector<uint8_t>(64800, 7));
   folder.Write("afile", {'x'});
   folder.Write("keep.raw", {'o', 'l', 'd'});
-  // A TGA header (TGA has no signature) claiming 2048 x 2048 pixels, with no pixels behind it.
-  folder.Write("huge.tga", {0x00, 0x00, 0x02, 0x00, 0xfe, 0x00, 0x00, 0x00, 0x1d, 0x20, 0x20,
-                            0x20, 0x00, 0x08, 0x00, 0x08, 0x20, 0xff});
+  // A TGA header (a format the converter does not read) claiming 2048 x 2048 pixels.
+  folder.Write("huge.tga", {0x00, 0x00, 0x02, 0x00, 0xfe, 0x00, 0x00, 0x00, 0x1d, 0x20, 0x20, 0x20,
+                            0x00, 0x08, 0x00, 0x08, 0x20, 0xff});
   std::filesystem::create_directory(folder.path() / "subdir");
   // An old pair whose second name is taken by a folder.
   std::filesystem::create_directories(folder.path() / "clash" / "pic2.raw");
@@ -60,29 +60,29 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OptionOfAnotherSubcommand",
                   {"to-png", "short.raw", "x.png", "--dither"},
                   "unknown option"},
-        ErrorCase{"MissingImage", {"to-raw", "missing.png", "x.raw"}, "missing.png: cannot read"},
-        ErrorCase{"FolderAsImage", {"to-raw", "subdir", "x.raw"}, "subdir: cannot read"},
+        ErrorCase{
+            "MissingImage", {"to-raw", "missing.png", "x.raw"}, "\"missing.png\": cannot read"},
+        ErrorCase{"FolderAsImage", {"to-raw", "subdir", "x.raw"}, "\"subdir\": cannot read"},
         ErrorCase{"NotAnImage", {"to-raw", "notimage.txt", "keep.raw"}, "not an image"},
         ErrorCase{"EmptyImage", {"to-raw", "empty.png", "keep.raw"}, "empty file"},
         ErrorCase{"PairOverAFolder",
                   {"pair", "good.png", "good.png", "-o", "clash"},
-                  "pic2.raw: cannot write"},
-        ErrorCase{"HeaderClaimsMorePixelsThanTheFileHolds",
-                  {"to-raw", "huge.tga", "keep.raw"},
-                  "damaged image"},
+                  "pic2.raw\": cannot write"},
+        ErrorCase{"UnreadFormat", {"to-raw", "huge.tga", "keep.raw"}, "not an image of a kind"},
         ErrorCase{"SecondOfPairBad",
                   {"pair", "good.png", "notimage.txt", "-o", "new"},
-                  "notimage.txt: not an image"},
-        ErrorCase{"OutputInAFile", {"to-raw", "good.png", "afile/x.raw"}, "cannot write"},
-        ErrorCase{"OutputIsAFolder", {"to-raw", "good.png", "subdir"}, "subdir: cannot write"},
+                  "\"notimage.txt\": not an image"},
+        ErrorCase{
+            "OutputInAFile", {"to-raw", "good.png", "afile/x.raw"}, "\"afile\": not a folder"},
+        ErrorCase{"OutputIsAFolder", {"to-raw", "good.png", "subdir"}, "\"subdir\": cannot write"},
         ErrorCase{"PairFolderIsAFile",
                   {"pair", "good.png", "good.png", "-o", "afile"},
-                  "afile: not a folder"},
+                  "\"afile\": not a folder"},
         ErrorCase{"PairFolderUnderAFile",
                   {"pair", "good.png", "good.png", "-o", "afile/sub"},
                   "cannot make the folder"},
         ErrorCase{"ShortRaw", {"to-png", "short.raw", "x.png"}, "not a RAW picture"},
-        ErrorCase{"PngOverAFolder", {"to-png", "good.raw", "subdir"}, "subdir: cannot write"}),
+        ErrorCase{"PngOverAFolder", {"to-png", "good.raw", "subdir"}, "\"subdir\": cannot write"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

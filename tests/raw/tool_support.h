@@ -8,7 +8,10 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <vips/vips8>
 
+#include "tests/support/png_reader.h"
+#include "tests/support/tool_run.h"
 #include "tools/raw/colour.h"
 #include "tools/raw/image_loader.h"
 #include "tools/raw/raw_picture.h"
@@ -29,10 +32,12 @@ raw::RgbaImage Opaque(const RgbPicture& picture);
 // Writes the picture as a PNG file.
 void WritePng(const std::filesystem::path& path, const RgbPicture& picture);
 
-struct ToolRun {
-  int exit_code = -1;
-  std::string error_output;
-};
+// Writes the picture in the format its name's ending says (with libvips' options after it, as
+// "x.jpg[Q=95]"), after an optional change (a colour profile, an orientation tag, alpha...).
+void WriteImage(const std::filesystem::path& path, const RgbPicture& picture,
+                const std::function<vips::VImage(vips::VImage)>& change = nullptr);
+
+using testing_support::ToolRun;
 // Runs bandsweep-raw with these words in the given folder.
 ToolRun RunTool(const std::vector<std::string>& words, const std::filesystem::path& folder);
 
@@ -51,12 +56,7 @@ double Psnr(const RgbPicture& a, const RgbPicture& b);
 // Every file in the folder with its bytes, for checking that a failed run changed nothing.
 std::map<std::string, std::vector<uint8_t>> Snapshot(const std::filesystem::path& folder);
 
-struct PngContents {
-  int width = 0, height = 0, bit_depth = 0, colour_type = 0;
-  std::vector<raw::Rgb8> palette;
-  std::vector<uint8_t> pixels;  // rows one after another, as stored
-};
-// Reads a PNG without any transformation; fails the test if it cannot.
-PngContents ReadPng(const std::filesystem::path& path);
+using testing_support::PngContents;
+using testing_support::ReadPng;
 
 }  // namespace raw_testing

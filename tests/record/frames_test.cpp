@@ -32,9 +32,9 @@ TEST_P(PassFrames, OneRawFrameBeforeThePassesAndOneAfterEach) {
   std::filesystem::create_directory(out);
   std::vector<std::string> args{"-C", folder.path().string(), "-o", out, "--every", "pass", "--"};
   for (const std::string& word : Split(c.words)) args.push_back(word);
-  const Result result = RunRecorder(args);
-  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
-  EXPECT_EQ(result.stderr_text, "");
+  const ToolRun result = RunRecorder(args);
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(result.error_output, "");
 
   std::vector<std::string> expected;
   for (int n = 0; n <= c.passes; ++n) {
@@ -78,9 +78,9 @@ TEST_P(FinalPng, FinalScreenAsIndexedImageWithTheColourTable) {
   WriteTestPictures(folder);
   std::vector<std::string> args{"-C", folder.path().string(), "-o", folder / "final.png"};
   args.insert(args.end(), c.args.begin(), c.args.end());
-  const Result result = RunRecorder(args);
-  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
-  const PngImage png = ReadPng(folder / "final.png");
+  const ToolRun result = RunRecorder(args);
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
+  const testing_support::PngContents png = ReadPng(folder / "final.png");
   ASSERT_EQ(png.width, c.width);
   ASSERT_EQ(png.height, c.height);
   EXPECT_EQ(png.bit_depth, 8);
@@ -93,7 +93,7 @@ TEST_P(FinalPng, FinalScreenAsIndexedImageWithTheColourTable) {
     for (int x = 0; x < c.width; ++x)
       want.push_back(second[y * 200 / c.height * 320 + x * 320 / c.width]);
   }
-  EXPECT_EQ(png.indices, want);
+  EXPECT_EQ(png.pixels, want);
   // A pixel of the screen as stored is 5 wide by 6 tall: 6 across take the room of 5 down.
   EXPECT_EQ(std::pair(png.pixels_per_unit_x, png.pixels_per_unit_y),
             c.states_pixel_shape ? std::pair(6, 5) : std::pair(0, 0));
@@ -112,15 +112,15 @@ TEST(Png, FramesInAFolderScaledToFourByThree) {
   WriteTestPictures(folder);
   const std::string out = folder / "frames";
   std::filesystem::create_directory(out);
-  const Result result = RunRecorder({"-C", folder.path().string(), "-o", out, "--every", "pass",
-                                     "--format", "png", "--scale", "2", "--aspect", "256"});
-  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  const ToolRun result = RunRecorder({"-C", folder.path().string(), "-o", out, "--every", "pass",
+                                      "--format", "png", "--scale", "2", "--aspect", "256"});
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
   ASSERT_EQ(FileNames(out), (std::vector<std::string>{"frame-0000.png", "frame-0001.png"}));
 
   const std::pair<std::string, Pixels> frames[] = {{"frame-0000.png", FirstPixels()},
                                                    {"frame-0001.png", SecondPixels()}};
   for (const auto& [name, screen] : frames) {
-    const PngImage png = ReadPng(out + "/" + name);
+    const testing_support::PngContents png = ReadPng(out + "/" + name);
     ASSERT_EQ(png.width, 640);
     ASSERT_EQ(png.height, 480);
     // 200 rows stretched over 480: each screen row takes two or three output rows.
@@ -129,7 +129,7 @@ TEST(Png, FramesInAFolderScaledToFourByThree) {
       const int screen_y = y * 200 / 480;
       if (y > 0 && screen_y == (y - 1) * 200 / 480) ++repeated_rows;
       for (int x = 0; x < 640; ++x) {
-        ASSERT_EQ(png.indices[static_cast<size_t>(y * 640 + x)], screen[screen_y * 320 + x / 2])
+        ASSERT_EQ(png.pixels[static_cast<size_t>(y * 640 + x)], screen[screen_y * 320 + x / 2])
             << name << " at " << x << "," << y;
       }
     }
@@ -141,24 +141,24 @@ TEST(Progress, BarOnlyWhenStderrIsATerminal) {
   ScratchFolder folder;
   WriteTestPictures(folder);
   const std::vector<std::string> args{"-C", folder.path().string(), "-o", folder / "run.gif"};
-  const Result on_terminal = RunRecorder(args, true);
-  ASSERT_EQ(on_terminal.exit_code, 0) << on_terminal.stderr_text;
-  EXPECT_NE(on_terminal.stderr_text.find('\r'), std::string::npos);
-  EXPECT_NE(on_terminal.stderr_text.find("100%"), std::string::npos);
+  const ToolRun on_terminal = RunRecorder(args, true);
+  ASSERT_EQ(on_terminal.exit_code, 0) << on_terminal.error_output;
+  EXPECT_NE(on_terminal.error_output.find('\r'), std::string::npos);
+  EXPECT_NE(on_terminal.error_output.find("100%"), std::string::npos);
 
-  const Result redirected = RunRecorder(args);
+  const ToolRun redirected = RunRecorder(args);
   ASSERT_EQ(redirected.exit_code, 0);
-  EXPECT_EQ(redirected.stderr_text, "");
+  EXPECT_EQ(redirected.error_output, "");
 }
 
 // A missing picture is no error, as for the program, but the person recording is told.
 TEST(Pictures, MissingOnesAreReportedAndTheRunGoesOn) {
   ScratchFolder folder;
-  const Result result = RunRecorder({"-C", folder.path().string(), "-o", folder / "final.png"});
-  ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+  const ToolRun result = RunRecorder({"-C", folder.path().string(), "-o", folder / "final.png"});
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
   const std::string tail =
       " (No such file or directory): nothing is loaded from it and the screen stays as it is\n";
-  EXPECT_EQ(result.stderr_text, "bandsweep-record: cannot open \"" + folder / "pic2.raw" + "\"" +
+  EXPECT_EQ(result.error_output, "bandsweep-record: cannot open \"" + folder / "pic2.raw" + "\"" +
                                     tail + "bandsweep-record: cannot open \"" +
                                     folder / "pic1.raw" + "\"" + tail);
   EXPECT_TRUE(std::filesystem::exists(folder / "final.png"));
@@ -191,14 +191,32 @@ TEST_P(BadInput, OneLineExitTwoNothingWritten) {
   if (std::find(args.begin(), args.end(), "-C") == args.end()) {
     args.insert(args.begin(), {"-C", folder.path().string()});
   }
-  const Result result = RunRecorder(args);
+  const ToolRun result = RunRecorder(args);
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_TRUE(result.stderr_text.starts_with("bandsweep-record: ")) << result.stderr_text;
-  EXPECT_EQ(std::count(result.stderr_text.begin(), result.stderr_text.end(), '\n'), 1)
-      << result.stderr_text;
-  EXPECT_NE(result.stderr_text.find(GetParam().says), std::string::npos) << result.stderr_text;
+  EXPECT_TRUE(result.error_output.starts_with("bandsweep-record: ")) << result.error_output;
+  EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1)
+      << result.error_output;
+  EXPECT_NE(result.error_output.find(GetParam().says), std::string::npos) << result.error_output;
   EXPECT_EQ(FileNames(out), std::vector<std::string>{});
 }
+
+// A missing output folder is made, with its parents, whatever the output.
+class MissingFolder : public testing::TestWithParam<std::string> {};
+
+TEST_P(MissingFolder, IsMadeWithItsParents) {
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const std::string out = folder / GetParam();
+  const ToolRun result = RunRecorder({"-C", folder.path().string(), "-o", out, "256"});
+  ASSERT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_TRUE(
+      std::filesystem::exists(GetParam().ends_with("frames") ? out + "/frame-0000.raw" : out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, MissingFolder,
+                         testing::Values("new/deeper/frames", "new/deeper/run.gif",
+                                         "new/final.png"));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
@@ -231,8 +249,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FormatForMp4", {"-o", "OUT/a.mp4", "--format", "raw"}, "--format"},
         BadCase{"RawFormatForPng", {"-o", "OUT/a.png", "--format", "raw"}, "--format"},
         BadCase{"MissingPictureFolder", {"-C", "PICS/nowhere", "-o", "OUT/a.gif"}, "nowhere"},
-        BadCase{"MissingFrameFolder", {"-o", "OUT/nowhere"}, "nowhere"},
-        BadCase{"GifInMissingFolder", {"-o", "OUT/nowhere/a.gif"}, "nowhere"},
         BadCase{"PngUnderAFile", {"-o", "FILE/a.png"}, "file"},
         BadCase{"FramesIntoAFile", {"-o", "FILE"}, "file"}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });

@@ -6,14 +6,14 @@
 #include <numeric>
 
 #include "tests/record/record_test_support.h"
-#include "tools/record/gif_reader.h"
+#include "tests/support/gif_reader.h"
 #include "tools/record/gif_sink.h"
 
 namespace record_test {
 namespace {
 
-using record::GifMovie;
-using record::ReadGif;
+using testing_support::GifMovie;
+using testing_support::ReadGif;
 
 std::vector<int> Delays(const GifMovie& movie) {
   std::vector<int> delays;
@@ -24,9 +24,9 @@ std::vector<int> Delays(const GifMovie& movie) {
 GifMovie Record(const ScratchFolder& folder, std::vector<std::string> args) {
   const std::string out = folder / "run.gif";
   args.insert(args.begin(), {"-C", folder.path().string(), "-o", out});
-  const Result result = RunRecorder(args);
-  EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
-  EXPECT_EQ(result.stderr_text, "");
+  const ToolRun result = RunRecorder(args);
+  EXPECT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(result.error_output, "");
   return ReadGif(out);
 }
 

@@ -14,9 +14,9 @@ namespace {
 VideoFile Record(const ScratchFolder& folder, std::vector<std::string> args) {
   const std::string out = folder / "run.mp4";
   args.insert(args.begin(), {"-C", folder.path().string(), "-o", out});
-  const Result result = RunRecorder(args);
-  EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
-  EXPECT_EQ(result.stderr_text, "");
+  const ToolRun result = RunRecorder(args);
+  EXPECT_EQ(result.exit_code, 0) << result.error_output;
+  EXPECT_EQ(result.error_output, "");
   return ReadVideo(out);
 }
 

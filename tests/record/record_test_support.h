@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tool_run.h"
 
 namespace record_test {
 
@@ -29,7 +31,7 @@ Palette8 SecondPalette();
 Pixels FirstPixels();
 Pixels SecondPixels();
 
-// A RAW picture file.
+// A RAW picture file, its header bytes all 'H' (the program skips them).
 void WritePicture(const std::string& path, const Palette8& palette, const Pixels& pixels);
 // pic1.raw and pic2.raw from the pictures above.
 void WriteTestPictures(const ScratchFolder& folder);
@@ -44,21 +46,11 @@ struct RawFrame {
 };
 RawFrame ReadRawFrame(const std::string& path);
 
-struct PngImage {
-  int width = 0, height = 0, bit_depth = 0, colour_type = 0;
-  std::vector<uint8_t> palette;  // PLTE, 3 bytes an entry
-  Pixels indices;
-  int pixels_per_unit_x = 0, pixels_per_unit_y = 0;  // pHYs; 0 without one
-};
-PngImage ReadPng(const std::string& path);
+using testing_support::ReadPng;
+using testing_support::ToolRun;
 
-struct Result {
-  int exit_code;
-  std::string stderr_text;
-};
-// Runs bandsweep-record with these words; stdin and stdout are /dev/null. With stderr_on_pty the
-// recorder's stderr is a terminal.
-Result RunRecorder(const std::vector<std::string>& words, bool stderr_on_pty = false);
+// Runs bandsweep-record with these words. With stderr_on_pty its stderr is a terminal.
+ToolRun RunRecorder(const std::vector<std::string>& words, bool stderr_on_pty = false);
 
 // Files in a folder, sorted by name.
 std::vector<std::string> FileNames(const std::filesystem::path& folder);

@@ -1,12 +1,15 @@
 // A fresh folder for one test's files, removed with everything in it afterwards.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tools/common/raw_file.h"
 
 namespace testing_support {
 
@@ -36,13 +39,12 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// A RAW picture file: 32 header bytes, the palette, the indices.
+// A RAW picture file: 32 header bytes (all header_byte), the palette, the indices.
 inline std::vector<uint8_t> RawPicture(const std::vector<uint8_t>& palette768,
                                        const std::vector<uint8_t>& pixels64000,
                                        uint8_t header_byte = 0) {
-  std::vector<uint8_t> file(32, header_byte);
-  file.insert(file.end(), palette768.begin(), palette768.end());
-  file.insert(file.end(), pixels64000.begin(), pixels64000.end());
+  std::vector<uint8_t> file = tools::EncodeRaw(palette768, pixels64000);
+  std::fill_n(file.begin(), tools::kRawHeaderBytes, header_byte);
   return file;
 }
 

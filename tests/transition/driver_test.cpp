@@ -103,6 +103,7 @@ TEST_F(DriverTest, TheWidthWordSetsTheNumberOfPasses) {
     ASSERT_EQ(static_cast<int>(starts.size()), c.passes) << testing::PrintToString(c.words);
     for (size_t k = 0; k < starts.size(); ++k) ASSERT_EQ(starts[k], static_cast<int32_t>(k) * c.range);
     EXPECT_EQ(display_.Count(pc::Moment::kSquareDone), 320 * c.passes);
+    EXPECT_EQ(PassCount(c.range), c.passes) << "what the recorder is told";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "machine/vga.h"
+#include "tools/common/raw_file.h"
 
 namespace raw {
 
@@ -31,7 +32,7 @@ uint8_t Displayable(uint8_t c);
 Rgb8 Displayable(Rgb8 c);
 
 // What the screen shows for a palette byte read by the loader.
-inline uint8_t Shown(uint8_t byte) { return vga::Expand6To8(static_cast<uint8_t>(byte >> 2)); }
+inline uint8_t Shown(uint8_t byte) { return tools::ShownByte(byte); }
 
 // Relative luminance in linear light, 0 to 1: orders colours from dark to light.
 double Luminance(Rgb8 c);

@@ -1,30 +1,26 @@
 #include "tools/raw/raw_picture.h"
 
-#include <algorithm>
-
 namespace raw {
 
 std::vector<uint8_t> EncodeRaw(const RawPicture& picture) {
-  std::vector<uint8_t> bytes(kFileBytes, 0);
-  uint8_t* out = bytes.data() + kHeaderBytes;
-  for (const Rgb8& c : picture.palette) {
-    *out++ = c.r;
-    *out++ = c.g;
-    *out++ = c.b;
+  tools::RawPalette palette;
+  for (size_t k = 0; k < picture.palette.size(); ++k) {
+    const Rgb8 c = picture.palette[k];
+    palette[3 * k] = c.r;
+    palette[3 * k + 1] = c.g;
+    palette[3 * k + 2] = c.b;
   }
-  std::copy(picture.pixels.begin(), picture.pixels.end(), out);
-  return bytes;
+  return tools::EncodeRaw(palette, picture.pixels);
 }
 
 std::optional<RawPicture> DecodeRaw(std::span<const uint8_t> bytes) {
-  if (bytes.size() < static_cast<size_t>(kFileBytes)) return std::nullopt;
+  std::optional<tools::RawFile> file = tools::DecodeRaw(bytes);
+  if (!file) return std::nullopt;
   RawPicture picture;
-  const uint8_t* in = bytes.data() + kHeaderBytes;
-  for (Rgb8& c : picture.palette) {
-    c = {in[0], in[1], in[2]};
-    in += 3;
+  for (size_t k = 0; k < picture.palette.size(); ++k) {
+    picture.palette[k] = {file->palette[3 * k], file->palette[3 * k + 1], file->palette[3 * k + 2]};
   }
-  std::copy(in, in + kPixelBytes, picture.pixels.begin());
+  picture.pixels = std::move(file->pixels);
   return picture;
 }
 

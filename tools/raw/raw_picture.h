@@ -1,5 +1,5 @@
-// The RAW picture file the program loads: a 32-byte header, a 768-byte palette (256 entries of
-// red, green, blue) and 320 x 200 colour indices, row by row from the top-left.
+// A picture as the converter makes it, ready to be written as a RAW picture file
+// (tools/common/raw_file.h): 256 colours and the 320 x 200 colour indices.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,17 @@
 #include <span>
 #include <vector>
 
+#include "tools/common/raw_file.h"
 #include "tools/raw/colour.h"
 
 namespace raw {
 
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr int kPixelBytes = kScreenWidth * kScreenHeight;
-inline constexpr int kHeaderBytes = 32;
-inline constexpr int kPaletteBytes = 768;
-inline constexpr int kFileBytes = kHeaderBytes + kPaletteBytes + kPixelBytes;  // 64,800
+inline constexpr int kScreenWidth = vga::kWidth;
+inline constexpr int kScreenHeight = vga::kHeight;
+inline constexpr int kPixelBytes = static_cast<int>(tools::kRawPixelBytes);
+inline constexpr int kHeaderBytes = static_cast<int>(tools::kRawHeaderBytes);
+inline constexpr int kPaletteBytes = static_cast<int>(tools::kRawPaletteBytes);
+inline constexpr int kFileBytes = static_cast<int>(tools::kRawFileBytes);  // 64,800
 
 struct RawPicture {
   Palette palette{};

@@ -1,18 +1,11 @@
-// The one kind of failure the converter reports: a message for the user, shown on one line.
+// The converter's failures are the tools' one error type.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "tools/common/tool_error.h"
 
 namespace raw {
 
-struct ToolError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// "PATH: what went wrong", the shape of every message about a file.
-inline ToolError FileError(const std::string& path, const std::string& what) {
-  return ToolError(path + ": " + what);
-}
+using tools::FileError;
+using tools::ToolError;
 
 }  // namespace raw

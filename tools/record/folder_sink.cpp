@@ -2,10 +2,16 @@
 
 #include <cstdio>
 
-#include "tools/record/output_file.h"
+#include "tools/common/tool_error.h"
 #include "tools/record/picture_files.h"
 
 namespace record {
+namespace {
+
+// Frames put in place at a time: one flush to the disk for each such batch.
+constexpr size_t kBatch = 48;
+
+}  // namespace
 
 FolderSink::FolderSink(std::string folder, FrameFormat format, Geometry geometry, int digits)
     : folder_(std::move(folder)), format_(format), geometry_(std::move(geometry)), digits_(digits) {
@@ -16,13 +22,16 @@ void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
   char name[64];
   std::snprintf(name, sizeof name, "frame-%0*d.%s", digits_, next_,
                 format_ == FrameFormat::kRaw ? "raw" : "png");
-  const std::string path = folder_ + name;
-  if (format_ == FrameFormat::kRaw) {
-    WriteRaw(frame, path);
-  } else {
-    WritePng(frame, geometry_, path);
-  }
+  auto file = std::make_unique<tools::OutputFile>(folder_ + name);
+  file->Write(format_ == FrameFormat::kRaw ? RawBytes(frame) : PngBytes(frame, geometry_));
+  waiting_.push_back(std::move(file));
+  if (waiting_.size() == kBatch) Finish();
   ++next_;
+}
+
+void FolderSink::Finish() {
+  tools::OutputFile::CommitMany(waiting_);
+  waiting_.clear();
 }
 
 FinalPngSink::FinalPngSink(std::string path, Geometry geometry)
@@ -34,8 +43,8 @@ void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
 }
 
 void FinalPngSink::Finish() {
-  if (!any_) throw OutputError("the run showed no graphics screen");
-  WritePng(last_, geometry_, path_, PixelShape::kStated);
+  if (!any_) throw tools::ToolError("the run showed no graphics screen");
+  tools::WriteFileAtomically(path_, PngBytes(last_, geometry_, PixelShape::kStated));
 }
 
 }  // namespace record

@@ -2,8 +2,11 @@
 // they come, every one written, repeats included, so the sequence plays at its frame rate.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "tools/common/output_file.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 
@@ -17,9 +20,7 @@ class FolderSink final : public FrameSink {
   FolderSink(std::string folder, FrameFormat format, Geometry geometry, int digits);
 
   void Add(const Frame& frame, int64_t time_ns) override;
-  void Finish() override {}
-
-  int frames_written() const { return next_; }
+  void Finish() override;
 
  private:
   std::string folder_;
@@ -27,6 +28,8 @@ class FolderSink final : public FrameSink {
   Geometry geometry_;
   int digits_;
   int next_ = 0;
+  // Written, waiting to be put in place together.
+  std::vector<std::unique_ptr<tools::OutputFile>> waiting_;
 };
 
 // Keeps the last frame and writes it as one PNG at the end.

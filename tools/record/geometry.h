@@ -31,8 +31,6 @@ class Geometry {
   // The first output row showing screen row y; FirstRow(200) is the height.
   int FirstRow(int screen_y) const;
 
-  bool operator==(const Geometry&) const = default;
-
  private:
   int scale_;
   int width_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/common/tool_error.h"
 #include "tools/record/colour_plan.h"
 #include "tools/record/gif_encoder.h"
 

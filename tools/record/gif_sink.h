@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/output_file.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
-#include "tools/record/output_file.h"
 #include "tools/record/screen_change.h"
 #include "tools/record/screen_schedule.h"
 
@@ -42,7 +42,7 @@ class GifSink final : public FrameSink {
   void Replay(Put put) const;
   std::vector<Colour> PlanTable() const;
 
-  OutputFile out_;
+  tools::OutputFile out_;
   Geometry geometry_;
   int loop_;
   int64_t hold_cs_;

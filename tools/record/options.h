@@ -1,7 +1,6 @@
 // The recorder's command line.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,12 +9,6 @@
 #include "tools/record/recorder.h"
 
 namespace record {
-
-// A command line that cannot be run; the message is one line for stderr.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 enum class OutputKind { kGif, kWebp, kMp4, kPng, kFolder, kUnknown };
 
@@ -34,6 +27,7 @@ struct Options {
   int size_scale = 0;  // --size: the width of a screen pixel at 4:3; 0 when not given
   bool raw = false;    // --raw: the screen's 320 x 200 pixels as stored
   bool help = false;
+  bool version = false;
   std::vector<std::string> words;  // the program's own command-line words, WIDTH
 };
 
@@ -43,15 +37,14 @@ inline constexpr int kMaxFps = 1000;
 inline constexpr int kMp4Fps = 70;  // the VGA's refresh rate, near enough
 inline constexpr int kMaxSizeScale = 10;
 
-// Reads the words after the program's name. Throws UsageError.
+// Reads the words after the program's name. Throws ToolError.
 Options ParseOptions(int argc, char** argv);
 
 // What -o names: an existing folder, else by its ending (.gif, .webp, .mp4, .png); a name with
-// another ending is unknown, and one without is a folder that does not exist, which is an error
-// the caller reports.
+// another ending is unknown, and one without is a folder to make.
 OutputKind KindOfOutput(const std::string& output, bool is_folder);
 
-// The checks that need the kind of output. Throws UsageError.
+// The checks that need the kind of output. Throws ToolError.
 void CheckFitsOutput(const Options& options, OutputKind kind);
 
 // The size the output is written at: the options', else the kind's own (4:3 for animations and
@@ -61,6 +54,7 @@ Geometry GeometryFor(const Options& options, OutputKind kind);
 // The frame timing for the kind: the options', with the kind's frame rate unless --fps is given.
 Timing TimingFor(const Options& options, OutputKind kind);
 
-extern const char kUsage[];
+// What --help shows.
+std::string Usage();
 
 }  // namespace record

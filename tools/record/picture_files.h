@@ -1,22 +1,23 @@
-// One screen as a file: a RAW picture (what the program itself reads) or an indexed PNG.
+// One screen as a file's bytes: a RAW picture (what the program itself reads) or an indexed PNG.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <vector>
 
 #include "tools/record/frame.h"
 #include "tools/record/geometry.h"
 
 namespace record {
 
-// 32 zero header bytes, the palette, the 64,000 indices. Throws OutputError.
-void WriteRaw(const Frame& frame, const std::string& path);
+// 32 zero header bytes, the palette, the 64,000 indices.
+std::vector<uint8_t> RawBytes(const Frame& frame);
 
 // Whether a PNG of the screen's own pixel shape says so in a pHYs chunk.
 enum class PixelShape { kUnstated, kStated };
 
 // An 8-bit indexed PNG with the palette as its colour table and the indices unchanged, enlarged
-// as geometry says. Throws OutputError.
-void WritePng(const Frame& frame, const Geometry& geometry, const std::string& path,
-              PixelShape shape = PixelShape::kUnstated);
+// as geometry says. Throws ToolError.
+std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry,
+                              PixelShape shape = PixelShape::kUnstated);
 
 }  // namespace record

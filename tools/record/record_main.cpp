@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "bandsweep_version.h"
 #include "machine/back_end.h"
 #include "machine/messages.h"
+#include "tools/common/output_folder.h"
+#include "tools/common/tool_error.h"
 #include "tools/record/bell_counter.h"
 #include "tools/record/folder_sink.h"
 #include "tools/record/gif_sink.h"
 #include "tools/record/held_start.h"
 #include "tools/record/mp4_sink.h"
 #include "tools/record/options.h"
-#include "tools/record/output_file.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/recorder.h"
 #include "tools/record/webp_sink.h"
@@ -27,8 +29,6 @@
 
 namespace record {
 namespace {
-
-constexpr int kBadInput = 2;
 
 // Closes the picture folder on every way out.
 struct Folder {
@@ -41,21 +41,6 @@ struct Folder {
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void CheckWritableFolder(const std::string& folder) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) throw OutputError("no folder " + Describe(folder, errno));
-  if (!S_ISDIR(st.st_mode)) throw OutputError("no folder " + Describe(folder, ENOTDIR));
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    throw OutputError("cannot write in " + Describe(folder, errno));
-  }
 }
 
 // Digits for the frame numbers: four, or more if the run will make more frames than that.
@@ -77,10 +62,57 @@ int FrameDigits(const Timing& timing, const RunLength& length) {
   return digits;
 }
 
+// The program's own command line: its name, then the words it was given.
+struct ProgramWords {
+  explicit ProgramWords(const std::vector<std::string>& given) : words{"bandsweep"} {
+    words.insert(words.end(), given.begin(), given.end());
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(words.size()); }
+  // How long its passes take, from the band width the words give.
+  RunLength Length() {
+    return LengthOfRun(
+        RangeFromCommandLine(static_cast<int16_t>(argc() > 32767 ? 32767 : argc()), argv.data()));
+  }
+
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+};
+
+std::unique_ptr<FrameSink> MakeSink(const Options& options, OutputKind kind,
+                                    const Geometry& geometry, const Timing& timing,
+                                    const RunLength& length) {
+  switch (kind) {
+    case OutputKind::kGif:
+      return std::make_unique<GifSink>(options.output, geometry, options.loop,
+                                       std::llround(options.hold_s * 100));
+    case OutputKind::kWebp:
+      return std::make_unique<WebpSink>(options.output, geometry, options.loop,
+                                        std::llround(options.hold_s * 1000));
+    case OutputKind::kMp4:
+      return std::make_unique<Mp4Sink>(options.output, geometry, timing.fps,
+                                       std::llround(options.hold_s * 1e9));
+    case OutputKind::kPng:
+      return std::make_unique<FinalPngSink>(options.output, geometry);
+    case OutputKind::kFolder:
+      return std::make_unique<FolderSink>(options.output,
+                                          options.format_given ? options.format : FrameFormat::kRaw,
+                                          geometry, FrameDigits(timing, length));
+    case OutputKind::kUnknown:
+      break;
+  }
+  throw tools::ToolError("no way to write " + tools::Quoted(options.output));  // refused before
+}
+
 int Run(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs("bandsweep-record " BANDSWEEP_VERSION "\n", stdout);
     return 0;
   }
 
@@ -92,64 +124,32 @@ int Run(int argc, char** argv) {
   Folder pictures;
   pictures.fd = open(options.picture_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (pictures.fd < 0) {
-    throw UsageError("cannot read pictures from " + Describe(options.picture_folder, errno));
+    throw tools::SystemError(options.picture_folder, "cannot read pictures", errno);
   }
+  ProgramWords program(options.words);
+  const RunLength length = program.Length();
 
-  // The program's own command line: its name, then the words it was given.
-  std::vector<std::string> words{"bandsweep"};
-  words.insert(words.end(), options.words.begin(), options.words.end());
-  std::vector<char*> program_argv;
-  for (std::string& word : words) program_argv.push_back(word.data());
-  program_argv.push_back(nullptr);
-  const int program_argc = static_cast<int>(words.size());
-  const RunLength length = LengthOfRun(RangeFromCommandLine(
-      static_cast<int16_t>(program_argc > 32767 ? 32767 : program_argc), program_argv.data()));
-
-  Timing sink_timing = timing;
-  std::unique_ptr<FrameSink> sink;
-  Mp4Sink* video = nullptr;  // told the bells after the run
-  switch (kind) {
-    case OutputKind::kGif:
-      sink = std::make_unique<GifSink>(options.output, geometry, options.loop,
-                                       std::llround(options.hold_s * 100));
-      break;
-    case OutputKind::kWebp:
-      sink = std::make_unique<WebpSink>(options.output, geometry, options.loop,
-                                        std::llround(options.hold_s * 1000));
-      break;
-    case OutputKind::kMp4:
-      sink = std::make_unique<Mp4Sink>(options.output, geometry, timing.fps,
-                                       std::llround(options.hold_s * 1e9));
-      video = static_cast<Mp4Sink*>(sink.get());
-      break;
-    case OutputKind::kPng:
-      CheckWritableFolder(FolderOf(options.output));
-      sink_timing.every = Every::kPass;  // only the final screen is written
-      sink = std::make_unique<FinalPngSink>(options.output, geometry);
-      break;
-    case OutputKind::kFolder:
-      CheckWritableFolder(options.output);
-      sink = std::make_unique<FolderSink>(options.output,
-                                          options.format_given ? options.format : FrameFormat::kRaw,
-                                          geometry, FrameDigits(timing, length));
-      break;
-    case OutputKind::kUnknown:
-      break;  // refused above
-  }
+  // The folder the output goes to, made when missing; a run that fails leaves no folder it made.
+  tools::OutputFolder folder(kind == OutputKind::kFolder ? options.output
+                                                         : tools::FolderOf(options.output));
+  const std::unique_ptr<FrameSink> sink = MakeSink(options, kind, geometry, timing, length);
   // Animations rest on the first picture before the sweep; frames are for the program, and a
   // final picture has no time.
   const bool animation =
       kind == OutputKind::kGif || kind == OutputKind::kWebp || kind == OutputKind::kMp4;
   HeldStart held(*sink, animation ? std::llround(options.first_hold_s * 1e9) : 0);
+  Timing sink_timing = timing;
+  if (kind == OutputKind::kPng) sink_timing.every = Every::kPass;  // only the final screen counts
 
   ProgressBar progress(STDERR_FILENO);
-  Recorder recorder(sink_timing, held, &progress);
+  Recorder recorder(sink_timing, length, held, &progress);
   BellCounter console;
   pc::Install(console, recorder);
   pc::SetFileFolder(pictures.fd, options.picture_folder);
-  RunProgram(program_argc, program_argv.data());
-  if (video != nullptr) video->SetBells(console.bells());
+  RunProgram(program.argc(), program.argv.data());
+  if (kind == OutputKind::kMp4) static_cast<Mp4Sink&>(*sink).SetBells(console.bells());
   recorder.Finish();
+  folder.Keep();
   return 0;
 }
 
@@ -157,15 +157,7 @@ int Run(int argc, char** argv) {
 
 int RecordMain(int argc, char** argv) {
   pc::SetMessageProgram("bandsweep-record");
-  RemoveTemporaryFilesOnSignals();
-  try {
-    return Run(argc, argv);
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "bandsweep-record: %s\n", error.what());
-  } catch (const OutputError& error) {
-    std::fprintf(stderr, "bandsweep-record: %s\n", error.what());
-  }
-  return kBadInput;
+  return tools::ReportFailures("bandsweep-record", [&] { return Run(argc, argv); });
 }
 
 }  // namespace record

@@ -3,23 +3,19 @@
 #include <cmath>
 
 #include "machine/emulated_cost.h"
-#include "tools/record/output_file.h"
+#include "tools/common/tool_error.h"
 #include "tools/record/progress_bar.h"
-#include "transition/globals.h"
+#include "transition/driver.h"
 
 namespace record {
 
 RunLength LengthOfRun(int16_t range) {
-  // The driver's own schedule: band starts 0, range, 2 x range, ... while below 256, in 16 bits.
-  int passes = 0;
-  for (int16_t j = 0; j < 256 && passes < 65536; j = static_cast<int16_t>(j + range)) ++passes;
-  uint64_t pass_ns = 0;
-  for (int32_t size = 320; size >= 1; --size) pass_ns += pc::SquareCostNs(size);
-  return {passes, static_cast<uint64_t>(passes) * pass_ns};
+  const int passes = PassCount(range);
+  return {passes, static_cast<uint64_t>(passes) * pc::PassCostNs()};
 }
 
-Recorder::Recorder(Timing timing, FrameSink& sink, ProgressBar* progress)
-    : timing_(timing), sink_(sink), progress_(progress) {}
+Recorder::Recorder(Timing timing, RunLength length, FrameSink& sink, ProgressBar* progress)
+    : timing_(timing), sink_(sink), progress_(progress), length_ns_(length.emulated_ns) {}
 
 int64_t Recorder::RealNs(uint64_t emulated_ns) const {
   return std::llround(static_cast<double>(emulated_ns - start_ns_) / timing_.speed);
@@ -47,7 +43,6 @@ void Recorder::Progress(const pc::Moment& moment) {
     // The first picture is on the screen as loaded: the animation starts here.
     started_ = true;
     start_ns_ = moment.emulated_ns;
-    length_ns_ = LengthOfRun(RANGE).emulated_ns;
     TakeFrame(0);
     return;
   }
@@ -76,7 +71,7 @@ void Recorder::Progress(const pc::Moment& moment) {
 }
 
 void Recorder::Finish() {
-  if (!started_) throw OutputError("the run showed no graphics screen");
+  if (!started_) throw tools::ToolError("the run showed no graphics screen");
   // Timed frames go on to the first tick at or after the end, which shows the final screen,
   // unless the last tick taken fell on the end itself.
   const bool last_tick_at_end = !TickDue(next_tick_ - 1, end_ns_ - 1);

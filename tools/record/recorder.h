@@ -24,7 +24,7 @@ struct Timing {
   double speed = 1.0;  // as the live display's speed setting: 2 plays twice as fast
 };
 
-// How long the passes of a run take on the emulated clock, from the band width in force.
+// How long the passes of a run take on the emulated clock, from its band width.
 struct RunLength {
   int passes;
   uint64_t emulated_ns;
@@ -33,8 +33,8 @@ RunLength LengthOfRun(int16_t range);
 
 class Recorder final : public pc::Display {
  public:
-  // progress may be null.
-  Recorder(Timing timing, FrameSink& sink, ProgressBar* progress);
+  // length: what the run will take, for the progress bar; progress may be null.
+  Recorder(Timing timing, RunLength length, FrameSink& sink, ProgressBar* progress);
 
   void Progress(const pc::Moment& moment) override;
 
@@ -52,9 +52,9 @@ class Recorder final : public pc::Display {
   FrameSink& sink_;
   ProgressBar* progress_;
   bool started_ = false;
-  uint64_t start_ns_ = 0;   // emulated time of the first pass
-  uint64_t end_ns_ = 0;     // emulated time of the last pass's end
-  uint64_t length_ns_ = 0;  // expected emulated time of all passes, for the progress bar
+  uint64_t start_ns_ = 0;  // emulated time of the first pass
+  uint64_t end_ns_ = 0;    // emulated time of the last pass's end
+  uint64_t length_ns_;     // expected emulated time of all passes, for the progress bar
   int64_t next_tick_ = 1;
   Frame frame_{};
   Frame final_{};  // the screen after the latest pass

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/record/output_file.h"
+#include "tools/common/tool_error.h"
 
 namespace record {
 
@@ -35,7 +35,7 @@ void ScreenSchedule::Commit() {
 }
 
 void ScreenSchedule::Finish(int64_t hold) {
-  if (!shown_) throw OutputError("the run showed no graphics screen");
+  if (!shown_) throw tools::ToolError("the run showed no graphics screen");
   if (next_) Commit();
   show_(*shown_, shown_at_, hold);
 }

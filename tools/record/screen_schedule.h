@@ -24,7 +24,7 @@ class ScreenSchedule {
   // The screen shown from time_ns on (nanoseconds since the first screen; never decreasing).
   void Add(const Frame& frame, int64_t time_ns);
 
-  // The screen added last is the final one: it is shown for hold units. Throws OutputError when
+  // The screen added last is the final one: it is shown for hold units. Throws ToolError when
   // no screen came at all.
   void Finish(int64_t hold);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ struct Case {
   const char* name;
   std::vector<std::string> settings;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class NoWindowRun : public ::testing::TestWithParam<Case> {};
 

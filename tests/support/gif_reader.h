@@ -1,10 +1,11 @@
 // Reads an animated GIF back as the screens a viewer shows, for checking what was written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace record {
+namespace testing_support {
 
 struct GifScreen {
   int delay_cs;
@@ -26,4 +27,4 @@ struct GifMovie {
 // Throws std::runtime_error when the file cannot be read.
 GifMovie ReadGif(const std::string& path);
 
-}  // namespace record
+}  // namespace testing_support

@@ -1,0 +1,26 @@
+// Runs one of the built programs as a user would, and collects what it says.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ToolRun {
+  int exit_code = -1;        // 128 + the signal's number when a signal ended it
+  std::string output;        // standard output
+  std::string error_output;  // standard error
+};
+
+struct RunSettings {
+  std::filesystem::path folder;  // where it runs; the test's own current folder when empty
+  bool stderr_on_pty = false;    // standard error is a terminal
+};
+
+// Runs the program of this name in the build folder with these words. Standard input is
+// /dev/null.
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& words,
+                const RunSettings& settings = {});
+
+}  // namespace testing_support

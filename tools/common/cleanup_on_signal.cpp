@@ -1,0 +1,181 @@
+#include "tools/common/cleanup_on_signal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "tools/common/tool_error.h"
+
+namespace tools {
+namespace {
+
+// A handler may only touch plain memory, hence fixed slots with fixed room for names.
+constexpr int kSlots = 64;  // a batch of frames, and room to spare
+constexpr size_t kNameBytes = 4096;
+
+enum Kind : sig_atomic_t { kFree = 0, kFile = 1, kFolders = 2 };
+
+struct Slot {
+  volatile sig_atomic_t kind = kFree;
+  char path[kNameBytes];
+  char outermost[kNameBytes];
+};
+Slot g_slots[kSlots];
+
+volatile sig_atomic_t g_held = 0;      // a SignalsHeld is alive
+volatile sig_atomic_t g_deferred = 0;  // the signal that came meanwhile
+
+// Faults of the process itself cannot wait: returning would only repeat them.
+bool IsFault(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
+         signal_number == SIGILL || signal_number == SIGTRAP || signal_number == SIGSYS;
+}
+
+void RemoveEverything() {
+  for (Slot& slot : g_slots) {
+    if (slot.kind == kFile) unlink(slot.path);
+  }
+  for (Slot& slot : g_slots) {
+    if (slot.kind == kFolders) RemoveMadeFolders(slot.outermost, slot.path);
+  }
+}
+
+[[noreturn]] void EndAs(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  raise(signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // delivered here when raised inside the handler
+  _exit(128 + signal_number);               // not reached
+}
+
+extern "C" void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
+  // The kernel signals a write past the file-size limit as if the process had sent it itself;
+  // the write then fails with EFBIG, which the tool reports.
+  if (signal_number == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
+      info->si_pid == getpid()) {
+    return;
+  }
+  if (g_held && !IsFault(signal_number)) {
+    g_deferred = signal_number;
+    return;
+  }
+  RemoveEverything();
+  EndAs(signal_number);
+}
+
+void CatchEndingSignalsOnce() {
+  static const bool installed = [] {
+    int endings[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,  SIGFPE,
+                     SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGXCPU, SIGXFSZ,
+                     SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGSTKFLT};
+    struct sigaction action {};
+    action.sa_sigaction = OnEndingSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : endings) sigaddset(&action.sa_mask, signal_number);
+    auto install = [&](int signal_number) {
+      struct sigaction old {};
+      if (sigaction(signal_number, nullptr, &old) != 0) return;
+      const bool plain = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+      if (plain) sigaction(signal_number, &action, nullptr);
+    };
+    for (int signal_number : endings) install(signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+      install(signal_number);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+int Take(Kind kind, const std::string& path, const std::string& outermost) {
+  if (path.size() >= kNameBytes || outermost.size() >= kNameBytes) {
+    throw FileError(path, "the name is too long");
+  }
+  CatchEndingSignalsOnce();
+  for (int i = 0; i < kSlots; ++i) {
+    Slot& slot = g_slots[i];
+    if (slot.kind != kFree) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::memcpy(slot.outermost, outermost.c_str(), outermost.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.kind = kind;
+    return i;
+  }
+  throw FileError(path, "too many files at once");
+}
+
+}  // namespace
+
+Tracked& Tracked::operator=(Tracked&& other) noexcept {
+  if (this != &other) {
+    Forget();
+    slot_ = other.slot_;
+    other.slot_ = -1;
+  }
+  return *this;
+}
+
+Tracked Tracked::File(const std::string& path) { return Tracked(Take(kFile, path, "")); }
+
+Tracked Tracked::Folders(const std::string& outermost, const std::string& innermost) {
+  return Tracked(Take(kFolders, innermost, outermost));
+}
+
+void Tracked::Forget() {
+  if (slot_ >= 0) g_slots[slot_].kind = kFree;
+  slot_ = -1;
+}
+
+void RemoveMadeFolders(const char* outermost, const char* innermost) {
+  // Only plain calls here: this runs in signal handlers too.
+  const int folder = open(innermost, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (folder >= 0) {
+    alignas(8) char entries[4096];
+    long got;
+    while ((got = syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+        if (entry->d_type != DT_DIR) unlinkat(folder, entry->d_name, 0);
+        at += entry->d_reclen;
+      }
+    }
+    close(folder);
+  }
+  char path[kNameBytes];
+  const size_t length = strnlen(innermost, kNameBytes - 1);
+  std::memcpy(path, innermost, length);
+  path[length] = '\0';
+  const size_t outer_length = strnlen(outermost, kNameBytes - 1);
+  for (;;) {
+    // A folder not made yet (the signal came while they were being made) is no reason to stop.
+    if (rmdir(path) != 0 && errno != ENOENT) return;
+    if (std::strlen(path) <= outer_length) return;
+    char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return;
+    *slash = '\0';
+  }
+}
+
+SignalsHeld::SignalsHeld() { g_held = 1; }
+
+SignalsHeld::~SignalsHeld() {
+  g_held = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (const int signal_number = g_deferred; signal_number != 0) {
+    RemoveEverything();
+    EndAs(signal_number);
+  }
+}
+
+}  // namespace tools

@@ -1,0 +1,177 @@
+#include "tools/common/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "tools/common/tool_error.h"
+
+namespace tools {
+namespace {
+
+constexpr int kMaxLinks = 40;  // as many as the system follows in a path
+
+std::string FolderPrefix(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Where writing to path ends up: path itself, or the file its chain of links points to.
+std::string LinkTarget(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(at.c_str(), target.data(), target.size());
+    if (length < 0) return at;
+    target.resize(static_cast<size_t>(length));
+    at = target.starts_with('/') ? target : FolderPrefix(at) + target;
+  }
+  throw SystemError(path, "cannot write", ELOOP);
+}
+
+mode_t NewFileMode() {
+  // mkstemp makes the file private; a new output gets the mode any new file would get.
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// The owner and group of the file replaced, as far as the user may give them (root always may).
+void KeepOwner(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), destination_(LinkTarget(path_)) {
+  const size_t slash = destination_.rfind('/');
+  const std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
+  struct stat old;
+  const bool exists = stat(destination_.c_str(), &old) == 0;
+  if (name.empty() || (exists && S_ISDIR(old.st_mode)))
+    throw SystemError(path_, "cannot write", EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) throw FileError(path_, "cannot write: not a plain file");
+  if (exists && access(destination_.c_str(), W_OK) != 0) {
+    throw SystemError(path_, "cannot write", errno);
+  }
+
+  temp_path_ = FolderPrefix(destination_);
+  temp_path_ += ".";
+  temp_path_ += name;
+  temp_path_ += ".XXXXXX";
+  {
+    // The name is known to the signal handler before the file exists.
+    const SignalsHeld held;
+    fd_ = mkostemp(temp_path_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      const int error = errno;
+      temp_path_.clear();
+      throw SystemError(path_, "cannot write", error);
+    }
+    tracked_ = Tracked::File(temp_path_);
+  }
+  if (exists) KeepOwner(fd_, old);
+  if (fchmod(fd_, exists ? old.st_mode & 07777 : NewFileMode()) != 0) Fail(errno);
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_path_.empty()) unlink(temp_path_.c_str());
+  temp_path_.clear();
+  tracked_.Forget();
+}
+
+void OutputFile::Fail(int error) {
+  Discard();
+  throw SystemError(path_, "cannot write", error);
+}
+
+void OutputFile::Write(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(fd_, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) Fail(wrote < 0 ? errno : EIO);
+    bytes = bytes.subspan(static_cast<size_t>(wrote));
+  }
+}
+
+void OutputFile::Finish(bool sync) {
+  // On the disk before it has its name, so no crash leaves an empty or partial file under it.
+  if (sync && fsync(fd_) != 0 && errno != EINVAL) Fail(errno);  // EINVAL: cannot be synced
+  const int closed = close(fd_);
+  fd_ = -1;
+  if (closed != 0 && errno != EINTR) Fail(errno);
+}
+
+void OutputFile::Place(bool keep_old) {
+  if (keep_old && renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, destination_.c_str(),
+                            RENAME_EXCHANGE) == 0) {
+    old_kept_ = true;  // the temporary name holds the old file now
+  } else if (std::rename(temp_path_.c_str(), destination_.c_str()) == 0) {
+    temp_path_.clear();
+    tracked_.Forget();
+  } else {
+    Fail(errno);
+  }
+  placed_ = true;
+}
+
+void OutputFile::Undo() {
+  if (!placed_) return;
+  if (old_kept_) {
+    renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE);
+  } else {
+    unlink(destination_.c_str());
+  }
+  placed_ = false;
+}
+
+void OutputFile::Commit() {
+  Finish(true);
+  Place(false);
+}
+
+void OutputFile::CommitBoth(OutputFile& first, OutputFile& second) {
+  const SignalsHeld held;
+  first.Finish(true);
+  second.Finish(true);
+  first.Place(true);
+  try {
+    second.Place(false);
+  } catch (const ToolError&) {
+    first.Undo();
+    first.Discard();
+    throw;
+  }
+  first.Discard();  // the old first file, if there was one
+}
+
+void OutputFile::CommitMany(std::span<const std::unique_ptr<OutputFile>> files) {
+  if (files.empty()) return;
+  // One flush of the file system they are on puts them all on the disk.
+  OutputFile& last = *files.back();
+  if (syncfs(last.fd_) != 0) last.Fail(errno);
+  for (const auto& file : files) file->Finish(false);
+  for (const auto& file : files) file->Place(false);
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+  OutputFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+}  // namespace tools

@@ -1,0 +1,69 @@
+// Files the tools write appear whole or not at all. Each is written under a temporary name in the
+// folder it goes to, flushed to the disk, and only then renamed into place; on every way out
+// before that (an error, an exception, a signal that ends the process) the temporary file goes.
+//
+// A destination that is a symbolic link is written through: the link stays and its target gets
+// the new contents. An existing file keeps its mode (and its owner, where the user may keep it);
+// a file the user may not write is refused, as is one that is no plain file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/common/cleanup_on_signal.h"
+
+namespace tools {
+
+class OutputFile {
+ public:
+  // Creates the temporary file. Throws ToolError naming path when the destination cannot be
+  // written.
+  explicit OutputFile(std::string path);
+  // Removes the temporary file unless the output was put in place.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Throws ToolError when the bytes cannot be written, a full disk or the file-size limit too.
+  void Write(std::span<const uint8_t> bytes);
+  void Write(std::string_view bytes) {
+    Write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  }
+
+  // Flushes the file to the disk and gives it its name. Throws ToolError.
+  void Commit();
+
+  // Puts both in place, or neither: when the second cannot take its name, the first gets its
+  // old contents back (or goes again, if it is new). Throws ToolError.
+  static void CommitBoth(OutputFile& first, OutputFile& second);
+
+  // Puts files of one folder in place one by one, each as Commit does, but with one flush to the
+  // disk for all of them: a folder of thousands of frames costs seconds less. Throws ToolError.
+  static void CommitMany(std::span<const std::unique_ptr<OutputFile>> files);
+
+ private:
+  [[noreturn]] void Fail(int error);
+  // Closes the file; with sync, once it is on the disk.
+  void Finish(bool sync);
+  // Renames the temporary file into place, keeping the file it replaces under the temporary
+  // name when keep_old (old_kept_ says whether there was one).
+  void Place(bool keep_old);
+  void Undo();
+  void Discard();
+
+  std::string path_;         // as the user named it, for messages
+  std::string destination_;  // where it goes: path_, or the target path_ links to
+  std::string temp_path_;
+  int fd_ = -1;
+  bool old_kept_ = false;
+  bool placed_ = false;
+  Tracked tracked_;
+};
+
+// The whole file, in one go.
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace tools

@@ -1,0 +1,33 @@
+// The folder outputs go to. A missing one is made, with its parents, as mkdir -p makes it; if the
+// run then fails or a signal ends it, the folders it made go again, with whatever of ours they
+// hold. An existing folder must be one the user may write in.
+#pragma once
+
+#include <string>
+
+#include "tools/common/cleanup_on_signal.h"
+
+namespace tools {
+
+class OutputFolder {
+ public:
+  // Throws ToolError naming folder when it is no folder, cannot be made or cannot be written in.
+  explicit OutputFolder(const std::string& folder);
+  // Removes what it made, unless kept.
+  ~OutputFolder();
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+
+  // The run succeeded: the folders stay.
+  void Keep();
+
+ private:
+  std::string outermost_made_;  // empty when the folder was there already
+  std::string innermost_;
+  Tracked tracked_;
+};
+
+// The folder a file name is in: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+}  // namespace tools
