@@ -98,7 +98,7 @@ function play() {
 }
 
 async function usePictureFiles(fileList) {
-  const files = [...fileList].filter((file) => file.size > 0 || file.name);
+  const files = [...fileList];
   if (files.length === 0) return;
   const byName = (name) => files.find((file) => file.name.toLowerCase() === name);
   // Files with other names fill the pair in the order of their names.
@@ -125,12 +125,12 @@ function toggleFullScreen() {
 
 function onKey(event) {
   bells.unlock();
-  if (event.target.closest?.('input, select, textarea')) return;
   if (event.altKey && event.key === 'Enter') {
     event.preventDefault();
     if (!event.repeat) toggleFullScreen();
     return;
   }
+  if (event.target.closest?.('input, select, textarea')) return;
   if (run?.key(event)) event.preventDefault();
 }
 
