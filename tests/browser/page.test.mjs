@@ -213,8 +213,8 @@ describe('keys as the PC gives them', () => {
   });
 
   it('a key pressed during the passes answers the final wait', limit, async () => {
-    // A quarter of the pace: about two seconds of passes.
-    const { page, errors } = await open({ speed: '0.25', width: '256' });
+    // A tenth of the pace: about four seconds of loading and passes.
+    const { page, errors } = await open({ speed: '0.1', width: '256' });
     await page.keyboard.press('a');
     await waitForState(page, 'running');
     await pause(400);
