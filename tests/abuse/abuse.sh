@@ -169,6 +169,12 @@ run_case resized-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'sleep
   'resize:80x24' 'expect:\x1b[2J' 'sleep:0.2' 'resize:160x50' 'expect:\x1b[2J' 'resize:20x6' \
   'expect:\x1b[2J' 'expect:\a\a\a\a' 'resize:100x32' 'expect:\x1b[2J' 'key:y'
 launcher=()
+# Terminals that lie about their size: the picture keeps a bounded size, the run its pace.
+run_case huge-terminal -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'resize:65535x65535' \
+  'expect:\x1b[2J' 'expect:\a\a\a\a' 'key:y'
+run_case sixel-terminal-of-a-million-pixels --answer-da '\x1b[4;999999;999999t\x1b[?62;4;22c' \
+  -- 'expect:FOREVER' 'key:x' 'expect:\x1bP' 'resize:65535x65535' 'expect:\x1b[2J' \
+  'expect:\a\a\a\a' 'key:y'
 run_case ctrl-z-then-fg-mid-run -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'sleep:0.3' \
   'key:\x1a' 'stopped' 'handed-back' 'signal:CONT' 'expect:\x1b[?1049h' 'key:y'
 run_case ctrl-z-in-the-first-wait -- 'expect:FOREVER' 'key:\x1a' 'stopped' 'handed-back' \
