@@ -6,11 +6,15 @@
 #include <charconv>
 #include <cstring>
 
+#include "backends/terminal/terminal_display_blocks.h"
+
 namespace pc {
 namespace {
 
 constexpr char kClearToBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
 constexpr int kMaxScale = 2;
+// No font draws a character cell larger than this.
+constexpr int kMaxCellPx = 1024;
 
 void AppendNumber(std::string& out, int value) {
   char digits[12];
@@ -20,10 +24,11 @@ void AppendNumber(std::string& out, int value) {
 }  // namespace
 
 SixelArea FitSixel(int cols, int rows, int cell_w, int cell_h) {
-  cols = std::max(cols, 1);
-  rows = std::max(rows, 2);
-  cell_w = std::max(cell_w, 1);
-  cell_h = std::max(cell_h, 1);
+  // Sizes a terminal reports may lie; within these bounds no product below can overflow.
+  cols = std::clamp(cols, 1, kMaxTerminalCells);
+  rows = std::clamp(rows, 2, kMaxTerminalCells);
+  cell_w = std::clamp(cell_w, 1, kMaxCellPx);
+  cell_h = std::clamp(cell_h, 1, kMaxCellPx);
   const int room_w = cols * cell_w, room_h = (rows - 1) * cell_h;
   SixelArea area;
   // Twice the screen's size at most: larger images cost the terminal more than they show.
@@ -31,8 +36,8 @@ SixelArea FitSixel(int cols, int rows, int cell_w, int cell_h) {
   if (width >= vga::kWidth) width -= width % vga::kWidth;  // whole multiples stay sharp
   area.width_px = std::max(width, 4);
   area.height_px = std::max(area.width_px * 3 / 4, 3);
-  area.left = (room_w - area.width_px) / 2 / cell_w;
-  area.top = (room_h - area.height_px) / 2 / cell_h;
+  area.left = std::max(0, (room_w - area.width_px) / 2 / cell_w);
+  area.top = std::max(0, (room_h - area.height_px) / 2 / cell_h);
   return area;
 }
 

@@ -76,11 +76,11 @@ struct Pen {
 }  // namespace
 
 CellArea FitCells(int cols, int rows) {
-  cols = std::max(cols, 1);
-  rows = std::max(rows, 1);
+  cols = std::clamp(cols, 1, kMaxTerminalCells);
+  rows = std::clamp(rows, 1, kMaxTerminalCells);
   CellArea area;
   // 4:3 with square half-cell pixels: width / height_px = 4 / 3.
-  area.width = std::max(1, std::min(cols, rows * 2 * 4 / 3));
+  area.width = std::max(1, std::min({cols, rows * 2 * 4 / 3, kMaxPictureCells}));
   area.height_px = std::clamp((area.width * 3 + 2) / 4, 1, rows * 2);
   area.left = (cols - area.width) / 2;
   area.top = (rows - area.rows()) / 2;

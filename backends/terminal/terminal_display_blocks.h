@@ -11,8 +11,14 @@
 
 namespace pc {
 
-// Where the picture sits on a terminal of cols x rows cells: as large as fits at 4:3, centred.
-// A cell is about twice as tall as wide, so it holds two square pixels, one above the other.
+// A terminal's size is what it says; whatever it says, the picture stays within these: four
+// cells to a pixel across show nothing more, and their cost would grow with the lie.
+inline constexpr int kMaxTerminalCells = 65535;
+inline constexpr int kMaxPictureCells = 4 * vga::kWidth;
+
+// Where the picture sits on a terminal of cols x rows cells: as large as fits at 4:3 (up to
+// kMaxPictureCells across), centred. A cell is about twice as tall as wide, so it holds two
+// square pixels, one above the other.
 struct CellArea {
   int left = 0, top = 0;  // first cell column and row, from 0
   int width = 1;          // cells across

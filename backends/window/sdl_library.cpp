@@ -8,8 +8,10 @@ namespace {
 // SDL 2's library name at run time, the same on every release of SDL 2.
 constexpr char kSdlLibrary[] = "libSDL2-2.0.so.0";
 
+void* library = nullptr;
+
 bool Load() {
-  void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+  library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return false;
   bool found = true;
 #define BANDSWEEP_SDL_FIND(name) found = found && dlsym(library, #name) != nullptr;
@@ -17,6 +19,7 @@ bool Load() {
 #undef BANDSWEEP_SDL_FIND
   if (!found) {
     dlclose(library);
+    library = nullptr;
     return false;
   }
 #define BANDSWEEP_SDL_SET(name) name = reinterpret_cast<decltype(name)>(dlsym(library, #name));
@@ -31,5 +34,7 @@ bool LoadSdl() {
   static const bool loaded = Load();
   return loaded;
 }
+
+void* SdlFunction(const char* name) { return library != nullptr ? dlsym(library, name) : nullptr; }
 
 }  // namespace pc

@@ -24,7 +24,10 @@ namespace pc {
   X(SDL_GetDisplayBounds)           \
   X(SDL_GetDisplayUsableBounds)     \
   X(SDL_GetQueuedAudioSize)         \
+  X(SDL_GetWindowDisplayIndex)      \
   X(SDL_GetWindowFlags)             \
+  X(SDL_GetWindowPosition)          \
+  X(SDL_GetWindowSize)              \
   X(SDL_GetWindowSurface)           \
   X(SDL_InitSubSystem)              \
   X(SDL_LockSurface)                \
@@ -38,7 +41,10 @@ namespace pc {
   X(SDL_RegisterEvents)             \
   X(SDL_SetHint)                    \
   X(SDL_SetWindowFullscreen)        \
+  X(SDL_SetWindowMaximumSize)       \
   X(SDL_SetWindowMinimumSize)       \
+  X(SDL_SetWindowPosition)          \
+  X(SDL_SetWindowSize)              \
   X(SDL_ShowCursor)                 \
   X(SDL_StartTextInput)             \
   X(SDL_UnlockSurface)              \
@@ -54,5 +60,10 @@ BANDSWEEP_SDL_FUNCTIONS(BANDSWEEP_SDL_POINTER)
 // Loads SDL and finds every function above, once per process; false, and nothing changed, when
 // SDL is not installed or lacks one of them. SDL stays loaded to the end of the process.
 bool LoadSdl();
+
+// A function of the loaded SDL whose header is not <SDL.h> (SDL_GetWindowWMInfo, from
+// <SDL_syswm.h>, which brings the X headers with it), as a pointer of its own type; nullptr before
+// LoadSdl or when SDL lacks it.
+void* SdlFunction(const char* name);
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backends/window/bare_x.h"
 #include "backends/window/sdl_library.h"
 
 namespace pc {
@@ -52,6 +53,7 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
                        unit * kAspectHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return nullptr;
   SDL_SetWindowMinimumSize(window, vga::kWidth / 2, vga::kWidth / 2 * kAspectHeight / kAspectWidth);
+  SDL_SetWindowMaximumSize(window, kMaxWidth, kMaxHeight);
   if (SDL_GetWindowSurface(window) == nullptr) {
     SDL_DestroyWindow(window);
     return nullptr;
@@ -153,9 +155,38 @@ ScreenCapture SdlScreen::Capture(const uint8_t* memory, const vga::ColourTable& 
 }
 
 void SdlScreen::ToggleFullScreen() {
+  if (covering_display_) {
+    covering_display_ = false;
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_ShowCursor(SDL_ENABLE);
+    return;
+  }
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Full screen is the window manager's to give: an X server alone leaves the window as it is,
+  // while SDL takes it to be as large as the display. Move and size it instead.
+  SDL_Rect display{};
+  if (!full && OnXWithoutWindowManager(window_) &&
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    covering_display_ = true;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlScreen::Resized() {
+  surface_ = nullptr;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width > kMaxWidth || height > kMaxHeight) {
+    SDL_SetWindowSize(window_, std::min(width, kMaxWidth), std::min(height, kMaxHeight));
+  }
 }
 
 }  // namespace pc

@@ -28,6 +28,11 @@ struct ScreenCapture {
 
 class SdlScreen {
  public:
+  // The largest window drawn to, 4:3 on an 8K display: what it costs to draw grows with its size,
+  // and a larger one shows nothing more.
+  static constexpr int kMaxWidth = 7680;
+  static constexpr int kMaxHeight = 5760;
+
   // Opens the window, sized to fit about 80% of the desktop, or returns nothing when it cannot be
   // opened. SDL's video must be initialised.
   static std::unique_ptr<SdlScreen> Open(const char* title);
@@ -48,7 +53,13 @@ class SdlScreen {
   ScreenCapture Capture(const uint8_t* memory, const vga::ColourTable& colours,
                         uint32_t colours_version);
 
+  // Full screen, or back to the window as it was. Where no window manager would do it (an X
+  // server alone), the window covers the display itself.
   void ToggleFullScreen();
+
+  // The window has a new size: its pixels are new, to be drawn whole, even where SDL made them
+  // again at the same address; and one beyond the largest drawn to is taken back to it.
+  void Resized();
 
   SDL_Window* window() const { return window_; }
   // Presents that changed what the window shows.
@@ -78,6 +89,8 @@ class SdlScreen {
   SharpScaler::PixelColours pixel_colours_{};
   int64_t pixel_colours_version_ = -1;
   bool exposed_ = true;
+  SDL_Rect windowed_{};            // where the window was before it covered the display
+  bool covering_display_ = false;  // full screen of our own, without a window manager
   std::vector<SDL_Rect> sent_;
   uint64_t frames_shown_ = 0;
 };

@@ -110,6 +110,9 @@ void SdlWindowDisplay::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndNow();
       // While the program waits nothing else draws: a window uncovered or resized is drawn here.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && screen_) {
+        screen_->Resized();
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         if (screen_) screen_->Exposed();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the default example run to an animated GIF with bandsweep-record and compares it, on the
+# Renders the default example run, the screen as stored (320 x 200, --raw) and with no rest before
+# the sweep, to an animated GIF with bandsweep-record and compares it, on the
 # same frames (50 per second of the run), with two other ways to the same GIF:
 #   - ffmpeg's palettegen/paletteuse from PNG frames;
 #   - gifsicle -O3 on a plain GIF of the frames (every frame whole, one colour table).
@@ -48,7 +49,7 @@ mkdir "$work/raw" "$work/png"
 "$record" -C "$examples" -o "$work/raw"
 frames=("$work"/raw/frame-*.raw)
 
-ours_time=$(best_of 5 "$record" -C "$examples" -o "$work/ours.gif")
+ours_time=$(best_of 5 "$record" -C "$examples" -o "$work/ours.gif" --raw --first-hold 0)
 png_time=$(best_of 3 "$record" -C "$examples" -o "$work/png" --format png)
 ffmpeg_time=$(best_of 3 ffmpeg -y -v error -framerate 50 -i "$work/png/frame-%04d.png" \
   -vf "split[a][b];[a]palettegen[p];[b][p]paletteuse" -loop 0 "$work/ffmpeg.gif")
@@ -60,7 +61,7 @@ check() { "$tools" check "$1" 50 "${frames[@]}"; }
 
 echo "The default example run: ${#frames[@]} frames at 50 per second, $(nproc) cores."
 printf '%-48s %9s %10s  %s\n' "way" "time (s)" "size (B)" "frames"
-printf '%-48s %9s %10s  %s\n' "bandsweep-record -o run.gif" "$ours_time" \
+printf '%-48s %9s %10s  %s\n' "bandsweep-record -o run.gif --raw --first-hold 0" "$ours_time" \
   "$(size "$work/ours.gif")" "$(check "$work/ours.gif")"
 printf '%-48s %9s %10s  %s\n' "ffmpeg palettegen/paletteuse from PNG frames" "$ffmpeg_time" \
   "$(size "$work/ffmpeg.gif")" "$(check "$work/ffmpeg.gif")"

@@ -52,7 +52,8 @@ def stty_g(path):
 
 
 def set_size(fd, cols, rows):
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, cols * 8, rows * 16))
+    pixels = (min(cols * 8, 65535), min(rows * 16, 65535))
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, *pixels))
 
 
 def proc_state(pid):

@@ -29,7 +29,7 @@ TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
   folder.Write("good.raw", std::vector<uint8_t>(64800, 7));
   folder.Write("afile", {'x'});
   folder.Write("keep.raw", {'o', 'l', 'd'});
-  // A TGA header (TGA has no signature) claiming 2048 x 2048 pixels, with no pixels behind it.
+  // A TGA header (a format the converter does not read) claiming 2048 x 2048 pixels.
   folder.Write("huge.tga", {0x00, 0x00, 0x02, 0x00, 0xfe, 0x00, 0x00, 0x00, 0x1d, 0x20, 0x20, 0x20,
                             0x00, 0x08, 0x00, 0x08, 0x20, 0xff});
   std::filesystem::create_directory(folder.path() / "subdir");
@@ -60,20 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OptionOfAnotherSubcommand",
                   {"to-png", "short.raw", "x.png", "--dither"},
                   "unknown option"},
-        ErrorCase{"MissingImage", {"to-raw", "missing.png", "x.raw"}, "\"missing.png\": cannot read"},
+        ErrorCase{
+            "MissingImage", {"to-raw", "missing.png", "x.raw"}, "\"missing.png\": cannot read"},
         ErrorCase{"FolderAsImage", {"to-raw", "subdir", "x.raw"}, "\"subdir\": cannot read"},
         ErrorCase{"NotAnImage", {"to-raw", "notimage.txt", "keep.raw"}, "not an image"},
         ErrorCase{"EmptyImage", {"to-raw", "empty.png", "keep.raw"}, "empty file"},
         ErrorCase{"PairOverAFolder",
                   {"pair", "good.png", "good.png", "-o", "clash"},
                   "pic2.raw\": cannot write"},
-        ErrorCase{"HeaderClaimsMorePixelsThanTheFileHolds",
-                  {"to-raw", "huge.tga", "keep.raw"},
-                  "damaged image"},
+        ErrorCase{"UnreadFormat", {"to-raw", "huge.tga", "keep.raw"}, "not an image of a kind"},
         ErrorCase{"SecondOfPairBad",
                   {"pair", "good.png", "notimage.txt", "-o", "new"},
                   "\"notimage.txt\": not an image"},
-        ErrorCase{"OutputInAFile", {"to-raw", "good.png", "afile/x.raw"}, "\"afile\": not a folder"},
+        ErrorCase{
+            "OutputInAFile", {"to-raw", "good.png", "afile/x.raw"}, "\"afile\": not a folder"},
         ErrorCase{"OutputIsAFolder", {"to-raw", "good.png", "subdir"}, "\"subdir\": cannot write"},
         ErrorCase{"PairFolderIsAFile",
                   {"pair", "good.png", "good.png", "-o", "afile"},

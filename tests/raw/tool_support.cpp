@@ -1,11 +1,13 @@
 #include "tests/raw/tool_support.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vips/vips8>
+
+#include "tools/raw/vips_session.h"
 
 namespace raw_testing {
 
@@ -36,9 +38,22 @@ raw::RgbaImage Opaque(const RgbPicture& picture) {
 }
 
 void WritePng(const std::filesystem::path& path, const RgbPicture& picture) {
-  ASSERT_TRUE(stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(),
-                             picture.width * 3))
-      << path;
+  WriteImage(path, picture);
+}
+
+void WriteImage(const std::filesystem::path& path, const RgbPicture& picture,
+                const std::function<vips::VImage(vips::VImage)>& change) {
+  raw::StartVips();
+  try {
+    vips::VImage image =
+        vips::VImage::new_from_memory(const_cast<uint8_t*>(picture.rgb.data()), picture.rgb.size(),
+                                      picture.width, picture.height, 3, VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    if (change) image = change(image);
+    image.write_to_file(path.c_str());
+  } catch (const vips::VError& error) {
+    FAIL() << path << ": " << error.what();
+  }
 }
 
 ToolRun RunTool(const std::vector<std::string>& words, const std::filesystem::path& folder) {

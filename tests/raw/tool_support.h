@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <vips/vips8>
 
 #include "tests/support/png_reader.h"
 #include "tests/support/tool_run.h"
@@ -30,6 +31,11 @@ raw::RgbaImage Opaque(const RgbPicture& picture);
 
 // Writes the picture as a PNG file.
 void WritePng(const std::filesystem::path& path, const RgbPicture& picture);
+
+// Writes the picture in the format its name's ending says (with libvips' options after it, as
+// "x.jpg[Q=95]"), after an optional change (a colour profile, an orientation tag, alpha...).
+void WriteImage(const std::filesystem::path& path, const RgbPicture& picture,
+                const std::function<vips::VImage(vips::VImage)>& change = nullptr);
 
 using testing_support::ToolRun;
 // Runs bandsweep-raw with these words in the given folder.

@@ -1,27 +1,13 @@
 #include "tools/raw/command_line.h"
 
+#include <algorithm>
 #include <map>
+#include <span>
 
+#include "tools/common/option_scanner.h"
 #include "tools/raw/tool_error.h"
 
 namespace raw {
-
-const char kUsage[] =
-    "usage: bandsweep-raw pair FIRST SECOND [-o DIR] [--fit MODE] [--order ORDER] [--dither]\n"
-    "       bandsweep-raw to-raw IMAGE OUT.raw [--fit MODE] [--order ORDER] [--dither]\n"
-    "       bandsweep-raw to-png IN.raw OUT.png [--aspect]\n"
-    "\n"
-    "pair     two images to DIR/pic1.raw and DIR/pic2.raw with one shared palette\n"
-    "to-raw   one image to a RAW picture with its own palette\n"
-    "to-png   a RAW picture to an indexed PNG (--aspect: 320 x 240 truecolour, as a 4:3\n"
-    "         monitor shows it)\n"
-    "\n"
-    "--fit cover|contain|stretch  fill the 4:3 screen and crop (default), show all with bars,\n"
-    "                             or stretch the whole image over the screen\n"
-    "--order luma|none            palette from dark to light (default), or as quantised\n"
-    "--dither                     error-diffusion dithering (off by default)\n"
-    "-o DIR                       where pair writes (default: the current folder)\n";
-
 namespace {
 
 struct TaskRule {
@@ -39,81 +25,110 @@ const std::map<std::string, TaskRule>& Tasks() {
   return tasks;
 }
 
-Fit ParseFit(const std::string& value) {
-  if (value == "cover") return Fit::kCover;
-  if (value == "contain") return Fit::kContain;
-  if (value == "stretch") return Fit::kStretch;
-  throw ToolError("--fit takes cover, contain or stretch, not '" + value + "'");
+// An option and the subcommands that take it.
+struct Row {
+  std::vector<Task> tasks;
+  tools::Option option;
+};
+
+const std::vector<Task> kConverting{Task::kPair, Task::kToRaw};
+const std::vector<Task> kAll{Task::kPair, Task::kToRaw, Task::kToPng};
+
+std::vector<Row> OptionTable(Command& c) {
+  return {
+      {{Task::kPair},
+       {"-o", "DIR",
+        "pair: the folder pic1.raw and pic2.raw go to, made with its parents when missing "
+        "(default: the current folder)",
+        [&](const std::string& v) {
+          if (v.empty()) throw ToolError("-o needs a folder name");
+          c.out_folder = v;
+        }}},
+      {kConverting,
+       {"--fit", "cover|contain|stretch",
+        "pair, to-raw: how an image fills the 4:3 screen: cover (the default) fills it and crops "
+        "the centre, contain shows the whole image with bars of the darkest colour, stretch "
+        "spreads the whole image over the screen",
+        [&](const std::string& v) {
+          c.fit = tools::Choice<Fit>(
+              "--fit", v,
+              {{"cover", Fit::kCover}, {"contain", Fit::kContain}, {"stretch", Fit::kStretch}});
+        }}},
+      {kConverting,
+       {"--order", "luma|none",
+        "pair, to-raw: the palette from dark to light, so the bands reveal shadows first (luma, "
+        "the default), or as the quantiser left it",
+        [&](const std::string& v) {
+          c.quantize.order = tools::Choice<PaletteOrder>(
+              "--order", v, {{"luma", PaletteOrder::kLuma}, {"none", PaletteOrder::kNone}});
+        }}},
+      {kConverting,
+       {"--dither", "",
+        "pair, to-raw: error-diffusion dithering (off by default: it makes the "
+        "bands look noisy)",
+        [&](const std::string&) { c.quantize.dither = true; }}},
+      {{Task::kToPng},
+       {"--aspect", "",
+        "to-png: a 320x240 truecolour picture, the rows stretched as a 4:3 monitor shows them "
+        "(default: the 320x200 indices as they are)",
+        [&](const std::string&) { c.aspect = true; }}},
+      {kAll,
+       {"-h, --help", "", "show this help and exit",
+        [&](const std::string&) { c.task = Task::kHelp; }}},
+      {kAll,
+       {"--version", "", "show the version and exit",
+        [&](const std::string&) { c.task = Task::kVersion; }}},
+  };
 }
 
-PaletteOrder ParseOrder(const std::string& value) {
-  if (value == "luma") return PaletteOrder::kLuma;
-  if (value == "none") return PaletteOrder::kNone;
-  throw ToolError("--order takes luma or none, not '" + value + "'");
+std::vector<tools::Option> OptionsFor(const std::vector<Row>& rows, Task task) {
+  std::vector<tools::Option> options;
+  for (const Row& row : rows) {
+    if (std::find(row.tasks.begin(), row.tasks.end(), task) != row.tasks.end()) {
+      options.push_back(row.option);
+    }
+  }
+  return options;
 }
 
 }  // namespace
+
+std::string Usage() {
+  Command unused;
+  std::vector<tools::Option> all;
+  for (const Row& row : OptionTable(unused)) all.push_back(row.option);
+  return "usage: bandsweep-raw pair FIRST SECOND [OPTION...]\n"
+         "       bandsweep-raw to-raw IMAGE OUT.raw [OPTION...]\n"
+         "       bandsweep-raw to-png IN.raw OUT.png [--aspect]\n"
+         "       bandsweep-raw --help | --version\n"
+         "\n"
+         "Makes RAW pictures for bandsweep from ordinary images, and PNGs from RAW\n"
+         "pictures.\n"
+         "\n"
+         "pair     two images to DIR/pic1.raw (shown first) and DIR/pic2.raw (revealed),\n"
+         "         with one palette for both\n"
+         "to-raw   one image to a RAW picture with a palette of its own\n"
+         "to-png   a RAW picture to a PNG, the palette as the screen shows it\n"
+         "\n" +
+         tools::OptionHelp(all);
+}
 
 Command ParseCommandLine(const std::vector<std::string>& words) {
   Command command;
   if (words.empty()) throw ToolError("no subcommand given; try bandsweep-raw --help");
   if (words[0] == "--help" || words[0] == "-h") return command;
+  if (words[0] == "--version") {
+    command.task = Task::kVersion;
+    return command;
+  }
   const auto rule = Tasks().find(words[0]);
   if (rule == Tasks().end()) {
-    throw ToolError("unknown subcommand '" + words[0] + "'; try bandsweep-raw --help");
+    throw ToolError("unknown subcommand " + tools::Quoted(words[0]) + "; try bandsweep-raw --help");
   }
   command.task = rule->second.task;
-  const bool converts = command.task != Task::kToPng;
-
-  bool only_files = false;  // after "--", every word is a file
-  for (size_t i = 1; i < words.size(); ++i) {
-    std::string word = words[i];
-    if (only_files || word.size() < 2 || word[0] != '-') {
-      command.files.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      only_files = true;
-      continue;
-    }
-    if (word == "--help" || word == "-h") {
-      command.task = Task::kHelp;
-      return command;
-    }
-    // Options with a value take it as the next word or after "=".
-    std::string value;
-    bool has_value = false;
-    if (const size_t equals = word.find('='); word.starts_with("--") && equals != word.npos) {
-      value = word.substr(equals + 1);
-      word.resize(equals);
-      has_value = true;
-    }
-    const bool wants_value = word == "--fit" || word == "--order" || word == "-o";
-    if (wants_value && !has_value) {
-      if (i + 1 >= words.size()) throw ToolError(word + " needs a value");
-      value = words[++i];
-    } else if (!wants_value && has_value) {
-      throw ToolError(word + " takes no value");
-    }
-
-    const bool allowed =
-        (word == "-o" && command.task == Task::kPair) ||
-        ((word == "--fit" || word == "--order" || word == "--dither") && converts) ||
-        (word == "--aspect" && command.task == Task::kToPng);
-    if (!allowed) throw ToolError("unknown option '" + word + "' for " + words[0]);
-    if (word == "-o") {
-      if (value.empty()) throw ToolError("-o needs a folder name");
-      command.out_folder = value;
-    } else if (word == "--fit") {
-      command.fit = ParseFit(value);
-    } else if (word == "--order") {
-      command.quantize.order = ParseOrder(value);
-    } else if (word == "--dither") {
-      command.quantize.dither = true;
-    } else {
-      command.aspect = true;
-    }
-  }
+  const std::vector<tools::Option> options = OptionsFor(OptionTable(command), command.task);
+  command.files = tools::ScanOptions(std::span(words).subspan(1), options, " for " + words[0]);
+  if (command.task == Task::kHelp || command.task == Task::kVersion) return command;
   if (command.files.size() != rule->second.files) {
     throw ToolError(words[0] + " needs " + rule->second.what + ", got " +
                     std::to_string(command.files.size()) + " file name" +

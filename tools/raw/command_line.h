@@ -9,7 +9,7 @@
 
 namespace raw {
 
-enum class Task { kHelp, kPair, kToRaw, kToPng };
+enum class Task { kHelp, kVersion, kPair, kToRaw, kToPng };
 
 struct Command {
   Task task = Task::kHelp;
@@ -23,6 +23,7 @@ struct Command {
 // The command, or a ToolError saying what is wrong with the words.
 Command ParseCommandLine(const std::vector<std::string>& words);
 
-extern const char kUsage[];
+// What --help shows.
+std::string Usage();
 
 }  // namespace raw

@@ -1,11 +1,13 @@
 #include "tools/raw/conversions.h"
 
+#include <cstdio>
 #include <string>
 
 #include "tools/common/output_file.h"
 #include "tools/common/output_folder.h"
-#include "tools/raw/file_bytes.h"
+#include "tools/raw/image_file.h"
 #include "tools/raw/image_loader.h"
+#include "tools/raw/image_signature.h"
 #include "tools/raw/png_writer.h"
 #include "tools/raw/raw_picture.h"
 #include "tools/raw/tool_error.h"
@@ -16,7 +18,7 @@ namespace {
 std::vector<RawPicture> Convert(const std::vector<std::string>& paths, const Command& command) {
   // Every image is read before anything is written, so a bad one leaves no output behind.
   std::vector<FittedPicture> fitted;
-  for (const std::string& path : paths) fitted.push_back(FitToScreen(LoadImage(path), command.fit));
+  for (const std::string& path : paths) fitted.push_back(LoadPicture(path, command.fit));
   return QuantizeTogether(fitted, command.quantize);
 }
 
@@ -50,14 +52,25 @@ void MakeRaw(const Command& command) {
 
 void MakePng(const Command& command) {
   const std::string& path = command.files[0];
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  const std::optional<RawPicture> picture = DecodeRaw(bytes);
+  const FileHead head = ReadFileHead(path, kFileBytes);
+  if (const std::optional<std::string> format = ImageFormatOf(head.bytes)) {
+    throw FileError(path, "a " + *format + " image, not a RAW picture (bandsweep-raw to-raw " +
+                              "makes one from it)");
+  }
+  const std::optional<RawPicture> picture = DecodeRaw(head.bytes);
   if (!picture) {
-    throw FileError(path, "not a RAW picture (" + std::to_string(bytes.size()) +
+    throw FileError(path, "not a RAW picture (" + std::to_string(head.file_size) +
                               " bytes; a RAW picture has " + std::to_string(kFileBytes) + ")");
   }
   WriteOutput(command.files[1],
               command.aspect ? EncodeAspectPng(*picture) : EncodeIndexedPng(*picture));
+  if (head.longer()) {
+    // Not an error: the program itself loads such a file, reading only as far as this did.
+    std::fprintf(stderr,
+                 "bandsweep-raw: %s: note: %lld bytes, longer than a RAW picture; only the "
+                 "first %d were read, as bandsweep reads them\n",
+                 tools::Quoted(path).c_str(), head.file_size, kFileBytes);
+  }
 }
 
 }  // namespace raw

@@ -1,58 +1,90 @@
 #include "tools/raw/image_loader.h"
 
-#include <stb_image.h>
+#include <vips/vips8>
 
-#include <memory>
-
-#include "tools/raw/file_bytes.h"
+#include "tools/raw/image_file.h"
 #include "tools/raw/tool_error.h"
+#include "tools/raw/vips_session.h"
 
 namespace raw {
 namespace {
 
-// A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
-constexpr long long kMostPixels = 1LL << 26;  // 8192 x 8192
+using vips::VImage;
+using vips::VSource;
 
-// No format stb_image reads packs more than about eight thousand pixels into a byte: a 1-bit PNG
-// of one colour does, deflate's best of about a thousand to one times eight pixels a byte; the
-// run-length formats pack far fewer. A header that claims more than twice that for the bytes that
-// follow it is damaged; decoding it would cost seconds and gigabytes for nothing.
-constexpr long long kMostPixelsPerByte = 1 << 14;
+// A JPEG decoder can shrink by 2, 4 or 8 as it decodes, at a fraction of the cost of decoding
+// every pixel, but it averages the stored values rather than the light. So it shrinks only as
+// far as leaves at least this much of the shrinking to the resampling in linear light.
+constexpr double kShrinkLeftInLinearLight = 2.0;
+constexpr int kMostJpegShrink = 8;
+
+int JpegShrinkFor(int width, int height, Fit fit) {
+  const double least = LeastShrink(width, height, fit);
+  int shrink = 1;
+  while (shrink < kMostJpegShrink && least / (shrink * 2) >= kShrinkLeftInLinearLight) shrink *= 2;
+  return shrink;
+}
+
+bool TurnsSideways(const VImage& picture) {
+  return picture.get_typeof(VIPS_META_ORIENTATION) != 0 &&
+         picture.get_int(VIPS_META_ORIENTATION) >= 5;
+}
+
+VImage Open(const VSource& source, int shrink) {
+  vips::VOption* options = VImage::option()
+                               ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                               ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+  if (shrink > 1) options->set("shrink", shrink);
+  return VImage::new_from_source(source, "", options);
+}
+
+// The picture's colours in sRGB, through the colour profile it carries. A profile the colour
+// engine cannot use is ignored, as viewers ignore it.
+VImage InSrgb(const VImage& picture) {
+  if (picture.get_typeof(VIPS_META_ICC_NAME) == 0) return picture;
+  try {
+    return picture.icc_transform("srgb", VImage::option()->set("embedded", true)->set("depth", 16));
+  } catch (const vips::VError&) {
+    TakeVipsError();
+    return picture;
+  }
+}
+
+FittedPicture Load(const std::string& path, const ImageFile& file, Fit fit) {
+  const VSource source = VSource::new_from_descriptor(file.descriptor());
+  const char* found = vips_foreign_find_load_source(source.get_source());
+  const std::string loader = found ? found : "";
+  if (loader.empty() || !IsAcceptedLoader(loader)) {
+    TakeVipsError();
+    throw FileError(
+        path, std::string("not an image of a kind bandsweep-raw reads (") + kAcceptedFormats + ")");
+  }
+  VImage picture = Open(source, 1);
+  const long long pixels = static_cast<long long>(picture.width()) * picture.height();
+  if (pixels > kMostPixels) {
+    throw FileError(path, "image too large (" + std::to_string(picture.width()) + " x " +
+                              std::to_string(picture.height()) + " pixels; at most " +
+                              std::to_string(kMostPixels / 1000000) + " megapixels)");
+  }
+  if (loader == "VipsForeignLoadJpegSource") {
+    const bool sideways = TurnsSideways(picture);
+    const int shrink = JpegShrinkFor(sideways ? picture.height() : picture.width(),
+                                     sideways ? picture.width() : picture.height(), fit);
+    if (shrink > 1) picture = Open(source, shrink);
+  }
+  return FitToScreen(InSrgb(picture), fit);
+}
 
 }  // namespace
 
-RgbaImage LoadImage(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  if (bytes.empty()) throw FileError(path, "empty file, not an image");
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw FileError(path, "file too large");
-  const int size = static_cast<int>(bytes.size());
-
-  int width = 0, height = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
-    throw FileError(path, "not an image of a known kind (PNG, JPEG, BMP, GIF, TGA, ...)");
+FittedPicture LoadPicture(const std::string& path, Fit fit) {
+  StartVips();
+  const ImageFile file = OpenImageFile(path);
+  try {
+    return Load(path, file, fit);
+  } catch (const vips::VError&) {
+    throw FileError(path, "damaged or unsupported image (" + TakeVipsError() + ")");
   }
-  const long long pixels_claimed = static_cast<long long>(width) * height;
-  if (pixels_claimed > kMostPixels) {
-    throw FileError(
-        path, "image too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
-  }
-  if (pixels_claimed > kMostPixelsPerByte * size) {
-    throw FileError(path, "damaged image (its header claims " + std::to_string(width) + " x " +
-                              std::to_string(height) + " pixels in " + std::to_string(size) +
-                              " bytes)");
-  }
-  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
-      stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4), stbi_image_free);
-  if (!pixels || width <= 0 || height <= 0) {
-    const char* reason = stbi_failure_reason();
-    throw FileError(path, std::string("damaged or unsupported image (") +
-                              (reason ? reason : "no picture") + ")");
-  }
-  RgbaImage image;
-  image.width = width;
-  image.height = height;
-  image.rgba.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * height * 4);
-  return image;
 }
 
 }  // namespace raw

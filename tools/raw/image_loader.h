@@ -1,21 +1,19 @@
-// Ordinary pictures in: PNG, JPEG, BMP, GIF (its first frame), TGA and the other formats the
-// image decoder knows, as 8-bit RGBA.
+// Ordinary pictures in: JPEG, PNG, GIF (its first frame), WebP, TIFF, HEIC, AVIF and PNM, decoded
+// by libvips, turned upright as their orientation tag says, brought from their colour profile to
+// sRGB, and fitted to the screen. Large JPEGs are shrunk while they are decoded.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "tools/raw/screen_fit.h"
 
 namespace raw {
 
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;  // width x height x 4, rows top to bottom, alpha not premultiplied
-};
+// A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
+inline constexpr long long kMostPixels = 1LL << 26;  // 8192 x 8192
 
-// The picture in the file at path; a ToolError says why when the file cannot be read or holds
-// no picture.
-RgbaImage LoadImage(const std::string& path);
+// The picture in the file at path, fitted to the screen; a ToolError says why when the file
+// cannot be read or holds no picture the converter reads.
+FittedPicture LoadPicture(const std::string& path, Fit fit);
 
 }  // namespace raw

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bandsweep_version.h"
 #include "tools/common/tool_error.h"
 #include "tools/raw/command_line.h"
 #include "tools/raw/conversions.h"
@@ -14,7 +15,10 @@ int main(int argc, char** argv) {
         raw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.task) {
       case raw::Task::kHelp:
-        std::fputs(raw::kUsage, stdout);
+        std::fputs(raw::Usage().c_str(), stdout);
+        break;
+      case raw::Task::kVersion:
+        std::fputs("bandsweep-raw " BANDSWEEP_VERSION "\n", stdout);
         break;
       case raw::Task::kPair:
         raw::MakePair(command);

@@ -1,9 +1,10 @@
 #include "tools/raw/png_writer.h"
 
-#include <stb_image_resize.h>
+#include <vips/vips8>
 
 #include "tools/common/png_file.h"
 #include "tools/raw/tool_error.h"
+#include "tools/raw/vips_session.h"
 
 namespace raw {
 namespace {
@@ -34,13 +35,32 @@ std::vector<uint8_t> EncodeAspectPng(const RawPicture& picture) {
     std::copy(c, c + 3, &screen[i * 3]);
   }
   // Catmull-Rom leaves the columns untouched (the width does not change) and stretches the rows
-  // without blurring much.
-  std::vector<uint8_t> stretched(kScreenWidth * kAspectHeight * 3);
-  if (!stbir_resize_uint8_generic(screen.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3,
-                                  stretched.data(), kScreenWidth, kAspectHeight, kScreenWidth * 3,
-                                  3, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
-                                  STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_SRGB, nullptr)) {
-    throw ToolError("out of memory while stretching the picture");
+  // without blurring much, in linear light.
+  StartVips();
+  std::vector<uint8_t> stretched;
+  try {
+    const vips::VImage shown =
+        vips::VImage::new_from_memory(screen.data(), screen.size(), kScreenWidth, kScreenHeight, 3,
+                                      VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    // Output row centres sit 1.2 input rows apart: y + 0.5 = 1.2 (y_in + 0.5), hence the 0.1.
+    const double stretch = static_cast<double>(kAspectHeight) / kScreenHeight;
+    const vips::VImage tall =
+        shown.colourspace(VIPS_INTERPRETATION_scRGB)
+            .affine({1, 0, 0, stretch},
+                    vips::VImage::option()
+                        ->set("interpolate", vips::VInterpolate::new_from_name("bicubic"))
+                        ->set("oarea", std::vector<int>{0, 0, kScreenWidth, kAspectHeight})
+                        ->set("ody", (stretch - 1) / 2)
+                        ->set("extend", VIPS_EXTEND_COPY))
+            .colourspace(VIPS_INTERPRETATION_sRGB)
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy_memory();
+    if (tall.width() != kScreenWidth || tall.height() != kAspectHeight) throw vips::VError();
+    const auto* pixels = static_cast<const uint8_t*>(tall.data());
+    stretched.assign(pixels, pixels + kScreenWidth * kAspectHeight * 3);
+  } catch (const vips::VError&) {
+    throw ToolError("cannot stretch the picture: " + TakeVipsError());
   }
   return tools::EncodeRgbPng(kScreenWidth, kAspectHeight, stretched);
 }

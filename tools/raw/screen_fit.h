@@ -5,8 +5,7 @@
 
 #include <cstdint>
 #include <vector>
-
-#include "tools/raw/image_loader.h"
+#include <vips/vips8>
 
 namespace raw {
 
@@ -27,6 +26,17 @@ struct Placement {
 
 Placement PlaceOnScreen(int picture_width, int picture_height, Fit fit);
 
+// How many picture pixels go into one screen pixel along the axis that shrinks least (below 1
+// when the picture is enlarged): a decoder may shrink that much while it decodes.
+double LeastShrink(int picture_width, int picture_height, Fit fit);
+
+// A picture in memory: 8-bit sRGB with alpha.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width x height x 4, rows top to bottom, alpha not premultiplied
+};
+
 // The shown part of a picture, resampled to its place on the screen in linear light, laid over
 // black where the picture is transparent.
 struct FittedPicture {
@@ -34,6 +44,10 @@ struct FittedPicture {
   std::vector<uint8_t> rgba;  // placement.width x placement.height x 4, opaque
 };
 
+// A decoded picture in sRGB (8 or 16 bits, grey or colour, with or without alpha), turned
+// upright by its orientation tag. libvips computes it only now, so a damaged file shows here as a
+// vips::VError.
+FittedPicture FitToScreen(vips::VImage picture, Fit fit);
 FittedPicture FitToScreen(const RgbaImage& image, Fit fit);
 
 }  // namespace raw

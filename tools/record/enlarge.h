@@ -2,6 +2,7 @@
 // geometry says, as colour indices or as true colour.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +27,7 @@ void Enlarge(const Frame& frame, const Geometry& geometry, const std::array<T, 2
       continue;
     }
     const uint8_t* source = frame.pixels.data() + geometry.SourceRow(y) * kWidth;
-    for (size_t x = 0; x < width; ++x) row[x] = value_of[source[x / scale]];
+    for (int x = 0; x < kWidth; ++x) row = std::fill_n(row, scale, value_of[source[x]]);
   }
 }
 

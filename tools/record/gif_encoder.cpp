@@ -124,42 +124,43 @@ void GifEncoder::PutImageData(int left, int top, int width, int height,
   CompressImageData(pixels.data(), pixels.size(), code_size, bytes_);
 }
 
-void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int delay_cs) {
+GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
+                                              const ScreenChange& change) const {
   // Numbers for the colours drawn: the global table's if it has them all, else a table of the
   // image's own.
-  const bool global = std::all_of(change.colours.begin(), change.colours.end(),
-                                  [&](Colour c) { return global_.contains(c); });
-  std::array<int, 256> number_of_index{};
-  std::vector<uint8_t> taken(257, 0);
-  int largest = 0;
-  for (int k = 0; k < 256; ++k) {
-    const Colour colour = ColourOf(frame.palette, k);
-    int number = 0;
-    if (global) {
+  Numbers numbers;
+  numbers.global = std::all_of(change.colours.begin(), change.colours.end(),
+                               [&](Colour c) { return global_.contains(c); });
+  const auto number_of = [&](Colour colour) {
+    if (numbers.global) {
       const auto found = global_.find(colour);
-      number = found != global_.end() ? found->second : 0;
-    } else {
-      number = static_cast<int>(std::find(change.colours.begin(), change.colours.end(), colour) -
-                                change.colours.begin());
-      if (number >= 256) number = 0;  // a colour this image does not draw
+      return found != global_.end() ? found->second : 0;
     }
-    number_of_index[static_cast<size_t>(k)] = number;
+    const auto at = std::find(change.colours.begin(), change.colours.end(), colour);
+    const auto number = static_cast<int>(at - change.colours.begin());
+    return number < 256 ? number : 0;  // 0 for a colour this image does not draw
+  };
+  for (int k = 0; k < 256; ++k) {
+    numbers.of_index[static_cast<size_t>(k)] = number_of(ColourOf(frame.palette, k));
   }
+  std::vector<uint8_t> taken(257, 0);
   for (Colour colour : change.colours) {
-    const int number =
-        global ? global_.at(colour)
-               : static_cast<int>(std::find(change.colours.begin(), change.colours.end(), colour) -
-                                  change.colours.begin());
+    const int number = number_of(colour);
     taken[static_cast<size_t>(number)] = 1;
-    largest = std::max(largest, number);
+    numbers.largest = std::max(numbers.largest, number);
   }
   // "As before" takes the lowest number no drawn colour has.
-  int transparent = -1;
   if (!change.opaque && images_ > 0) {
-    transparent = static_cast<int>(std::find(taken.begin(), taken.end(), 0) - taken.begin());
-    largest = std::max(largest, transparent);
+    numbers.transparent =
+        static_cast<int>(std::find(taken.begin(), taken.end(), 0) - taken.begin());
+    numbers.largest = std::max(numbers.largest, numbers.transparent);
   }
-  PutControl(delay_cs, transparent);
+  return numbers;
+}
+
+void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int delay_cs) {
+  const Numbers numbers = NumberColours(frame, change);
+  PutControl(delay_cs, numbers.transparent);
 
   // An image whose numbers are all small gets codes that start narrower.
   const int scale = geometry_.scale();
@@ -168,7 +169,8 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
   const int top = geometry_.FirstRow(change.y0);
   const int bottom = geometry_.FirstRow(change.y1 + 1);
   const auto pixel = [&](size_t i) {
-    return static_cast<uint8_t>(change.drawn[i] ? number_of_index[frame.pixels[i]] : transparent);
+    return static_cast<uint8_t>(change.drawn[i] ? numbers.of_index[frame.pixels[i]]
+                                                : numbers.transparent);
   };
   pixels_.clear();
   for (int y = top; y < bottom; ++y) {
@@ -178,8 +180,8 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
                      pixel(row + static_cast<size_t>(x)));
     }
   }
-  PutImageData(left, top, width, bottom - top, global ? nullptr : &change.colours,
-               CodeSizeFor(largest), pixels_);
+  PutImageData(left, top, width, bottom - top, numbers.global ? nullptr : &change.colours,
+               CodeSizeFor(numbers.largest), pixels_);
   ++images_;
 }
 

@@ -4,6 +4,7 @@
 // whose colours are not all in it carries a table of its own.
 #pragma once
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,14 @@ class GifEncoder {
   std::string Close();
 
  private:
+  // How an image numbers its pixels.
+  struct Numbers {
+    bool global = false;  // by the global table; else by a table of the image's own
+    std::array<int, 256> of_index{};
+    int largest = 0;       // the largest number drawn, "as before" included
+    int transparent = -1;  // the number for "as before"; -1 for an opaque image
+  };
+  Numbers NumberColours(const Frame& frame, const ScreenChange& change) const;
   void PutImage(const Frame& frame, const ScreenChange& change, int delay_cs);
   void PutDelayOnly(int delay_cs);
   void PutControl(int delay_cs, int transparent);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/output_file.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/mp4_writer.h"
-#include "tools/common/output_file.h"
 #include "tools/record/screen_schedule.h"
 
 namespace record {
@@ -34,6 +34,7 @@ class Mp4Sink final : public FrameSink {
   Geometry geometry_;
   int fps_;
   int64_t hold_ns_;
+  Geometry picture_;  // the size the screen is handed to the writer at
   int bells_ = 0;
   Mp4Writer writer_;
   ScreenSchedule schedule_;

@@ -113,7 +113,7 @@ int CloseReadBack(AVFormatContext*, AVIOContext* io) {
 
 }  // namespace
 
-Mp4Writer::Mp4Writer(int width, int height, int fps) {
+Mp4Writer::Mp4Writer(int width, int height, int fps, int picture_width, int picture_height) {
   // Errors come back as results, and the encoders' statistics are nobody's business.
   av_log_set_level(AV_LOG_QUIET);
   Check(avformat_alloc_output_context2(&format_, nullptr, "mp4", nullptr), "MP4 muxer");
@@ -126,7 +126,7 @@ Mp4Writer::Mp4Writer(int width, int height, int fps) {
   format_->io_close2 = CloseReadBack;
   packet_ = av_packet_alloc();
   if (packet_ == nullptr) Check(AVERROR(ENOMEM), "MP4 output");
-  SetUpVideo(width, height, fps);
+  SetUpVideo(width, height, fps, picture_width, picture_height);
   SetUpAudio();
   AVDictionary* muxer_options = nullptr;
   av_dict_set(&muxer_options, "movflags", "+faststart", 0);
@@ -149,7 +149,7 @@ void Mp4Writer::Check(int result, const char* what) const {
   if (result < 0) throw tools::ToolError(std::string(what) + ": " + ErrorText(result));
 }
 
-void Mp4Writer::SetUpVideo(int width, int height, int fps) {
+void Mp4Writer::SetUpVideo(int width, int height, int fps, int picture_width, int picture_height) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
   if (codec == nullptr) throw tools::ToolError("this libavcodec has no H.264 encoder");
@@ -187,8 +187,11 @@ void Mp4Writer::SetUpVideo(int width, int height, int fps) {
   picture_->width = width;
   picture_->height = height;
   Check(av_frame_get_buffer(picture_, 0), "H.264 encoder");
-  to_yuv_ = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
-                           SWS_POINT, nullptr, nullptr, nullptr);
+  // Enlarged by whole blocks, nearest pixel: no pixel blurs into the next.
+  picture_width_ = picture_width;
+  picture_height_ = picture_height;
+  to_yuv_ = sws_getContext(picture_width, picture_height, AV_PIX_FMT_BGRA, width, height,
+                           AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
   if (to_yuv_ == nullptr) throw tools::ToolError("cannot convert pictures to yuv420p");
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
   sws_setColorspaceDetails(to_yuv_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
@@ -216,8 +219,8 @@ void Mp4Writer::SetPicture(const std::vector<uint32_t>& argb) {
   // The encoder may still hold the last picture: it gets a copy of its own first.
   Check(av_frame_make_writable(picture_), "H.264 encoder");
   const auto* source = reinterpret_cast<const uint8_t*>(argb.data());
-  const int stride = picture_->width * 4;
-  sws_scale(to_yuv_, &source, &stride, 0, picture_->height, picture_->data, picture_->linesize);
+  const int stride = picture_width_ * 4;
+  sws_scale(to_yuv_, &source, &stride, 0, picture_height_, picture_->data, picture_->linesize);
 }
 
 void Mp4Writer::PutFrames(int64_t first, int64_t end) {

@@ -27,14 +27,15 @@ class Mp4Writer {
     int64_t at = 0;
   };
 
-  // A video of width x height pixels at fps frames a second, shown at 4:3 whatever its size.
+  // A video of width x height pixels at fps frames a second, shown at 4:3 whatever its size, of
+  // pictures picture_width x picture_height, each picture pixel a whole block of the video's.
   // Throws ToolError.
-  Mp4Writer(int width, int height, int fps);
+  Mp4Writer(int width, int height, int fps, int picture_width, int picture_height);
   ~Mp4Writer();
   Mp4Writer(const Mp4Writer&) = delete;
   Mp4Writer& operator=(const Mp4Writer&) = delete;
 
-  // The picture to show from now on, width x height opaque 0xAARRGGBB words.
+  // The picture to show from now on, picture_width x picture_height opaque 0xAARRGGBB words.
   void SetPicture(const std::vector<uint32_t>& argb);
   // Shows the picture set last for the frames from first up to, not including, end.
   void PutFrames(int64_t first, int64_t end);
@@ -44,7 +45,7 @@ class Mp4Writer {
   std::string Close();
 
  private:
-  void SetUpVideo(int width, int height, int fps);
+  void SetUpVideo(int width, int height, int fps, int picture_width, int picture_height);
   void SetUpAudio();
   // Sends frame (null: the end) to the encoder and writes the packets it gives back.
   void Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
@@ -60,6 +61,7 @@ class Mp4Writer {
   AVFrame* picture_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* to_yuv_ = nullptr;
+  int picture_width_ = 0, picture_height_ = 0;
   bool picture_new_ = false;
 };
 

@@ -5,48 +5,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string_view>
 
 #include "backends/live/pacer.h"
+#include "tools/common/option_scanner.h"
 #include "tools/common/tool_error.h"
 
 namespace record {
 
-const char kUsage[] =
-    "usage: bandsweep-record [-C DIR] -o OUT [--every tick|square|pass] [--fps N] [--speed X]\n"
-    "                        [--size WxH | --raw] [--first-hold SECONDS] [--hold SECONDS]\n"
-    "                        [--loop N] [--format raw|png] [WIDTH]\n"
-    "Runs bandsweep on DIR/pic1.raw and DIR/pic2.raw and records the graphics screen.\n"
-    "OUT ending in .gif, .webp: an animation (640x480); .mp4: a video with the bells\n"
-    "(1600x1200); .png: the final screen (640x480); otherwise an existing folder that receives\n"
-    "frame-0000.raw (or .png), frame-0001, ... of the screen as stored (320x200).\n";
-
-const char kEndings[] = "a file ending in .gif, .webp, .mp4 or .png, or an existing folder";
+const char kEndings[] = "a file ending in .gif, .webp, .mp4 or .png, or a folder";
 
 namespace {
-
-long WholeNumber(const std::string& option, const std::string& text, long low, long high,
-                 const std::string& range_text) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-    throw tools::ToolError(option + " takes a whole number " + range_text + ", not '" + text + "'");
-  }
-  return value;
-}
-
-double Number(const std::string& option, const std::string& text, double low, double high,
-              bool low_allowed, const std::string& range_text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  const bool above_low = low_allowed ? value >= low : value > low;
-  if (text.empty() || *end != '\0' || !std::isfinite(value) || !above_low || value > high) {
-    throw tools::ToolError(option + " takes a number " + range_text + ", not '" + text + "'");
-  }
-  return value;
-}
 
 // --size: a 4:3 size whose width is a whole number of times the screen's.
 int SizeScale(const std::string& text) {
@@ -57,7 +26,7 @@ int SizeScale(const std::string& text) {
       height * 4 != width * 3) {
     throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
                            std::to_string(kWidth * kMaxSizeScale) + "x" +
-                           std::to_string(240 * kMaxSizeScale) + "), not '" + text + "'");
+                           std::to_string(240 * kMaxSizeScale) + "), not " + tools::Quoted(text));
   }
   return width / kWidth;
 }
@@ -71,103 +40,110 @@ bool EndsWith(std::string_view text, std::string_view ending) {
   return true;
 }
 
+constexpr char kSeconds[] = "of seconds from 0 to 600";
+
+// Every option: what it is called, what it takes, what it does and its default, and how it
+// sets the options.
+std::vector<tools::Option> OptionTable(Options& o) {
+  return {
+      {"-C", "DIR", "read pic1.raw and pic2.raw from DIR (default: the current folder)",
+       [&](const std::string& v) { o.picture_folder = v; }},
+      {"-o", "OUT",
+       "what to write, chosen by its ending: .gif or .webp an animation (640x480), .mp4 a video "
+       "with the bells (1600x1200), .png the final screen (640x480); any other name is a folder "
+       "that receives the frames (320x200), made with its parents when missing. Required.",
+       [&](const std::string& v) {
+         if (v.empty()) throw tools::ToolError("-o needs a file or folder name");
+         o.output = v;
+       }},
+      {"--every", "tick|square|pass",
+       "when a frame is taken: every 1/fps second of the run (tick, the default), after each "
+       "square of the sweep, or after each pass",
+       [&](const std::string& v) {
+         o.timing.every = tools::Choice<Every>(
+             "--every", v,
+             {{"tick", Every::kTick}, {"square", Every::kSquare}, {"pass", Every::kPass}});
+       }},
+      {"--fps", "N",
+       "frames a second with --every tick, from 1 to 1000 (default 50, 70 for .mp4; a GIF takes "
+       "at most 50, a WebP 90)",
+       [&](const std::string& v) {
+         o.timing.fps = static_cast<int>(tools::WholeNumber("--fps", v, 1, kMaxFps));
+         o.fps_given = true;
+       }},
+      {"--speed", "X",
+       "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, from 0.01 to "
+       "1000 (default 1)",
+       [&](const std::string& v) {
+         o.timing.speed =
+             tools::Number("--speed", v, pc::kMinSpeed, pc::kMaxSpeed, pc::kSpeedRangeText);
+       }},
+      {"--size", "WxH",
+       "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "
+       "for .mp4)",
+       [&](const std::string& v) { o.size_scale = SizeScale(v); }},
+      {"--raw", "", "the screen's 320x200 pixels as stored, not stretched to 4:3",
+       [&](const std::string&) { o.raw = true; }},
+      {"--scale", "N",
+       "the screen's pixels enlarged N times, from 1 to 10, not stretched to 4:3 unless --aspect "
+       "is given too",
+       [&](const std::string& v) {
+         o.scale = static_cast<int>(tools::WholeNumber("--scale", v, 1, 10));
+       }},
+      {"--aspect", "", "with --scale: the 200 rows stretched to 240, as a VGA monitor shows them",
+       [&](const std::string&) { o.aspect = true; }},
+      {"--first-hold", "SECONDS",
+       "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",
+       [&](const std::string& v) {
+         o.first_hold_s = tools::Number("--first-hold", v, 0, 600, kSeconds);
+       }},
+      {"--hold", "SECONDS",
+       "how long an animation holds the final screen, from 0 to 600 (default 2)",
+       [&](const std::string& v) { o.hold_s = tools::Number("--hold", v, 0, 600, kSeconds); }},
+      {"--loop", "N", "how many times a GIF or WebP plays, from 0 to 65535 (default 0: for ever)",
+       [&](const std::string& v) {
+         o.loop = static_cast<int>(tools::WholeNumber("--loop", v, 0, 65535));
+       }},
+      {"--format", "raw|png",
+       "the frames in a folder as RAW pictures the program loads (the default) or as PNG",
+       [&](const std::string& v) {
+         o.format = tools::Choice<FrameFormat>(
+             "--format", v, {{"raw", FrameFormat::kRaw}, {"png", FrameFormat::kPng}});
+         o.format_given = true;
+       }},
+      {"-h, --help", "", "show this help and exit", [&](const std::string&) { o.help = true; }},
+      {"--version", "", "show the version and exit", [&](const std::string&) { o.version = true; }},
+  };
+}
+
 }  // namespace
+
+std::string Usage() {
+  Options unused;
+  return "usage: bandsweep-record [-C DIR] -o OUT [OPTION...] [WIDTH]\n"
+         "       bandsweep-record --help | --version\n"
+         "\n"
+         "Runs bandsweep on DIR/pic1.raw and DIR/pic2.raw, answering both key waits at\n"
+         "once, and records the graphics screen. WIDTH and any further words reach the\n"
+         "program as its own command line.\n"
+         "\n" +
+         tools::OptionHelp(OptionTable(unused));
+}
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  bool options_ended = false;
-  for (int n = 1; n < argc; ++n) {
-    const std::string word = argv[n];
-    // A width may be negative ("-8"): the program's rules deal with it.
-    const bool is_word = options_ended || word.size() < 2 || word[0] != '-' ||
-                         std::isdigit(static_cast<unsigned char>(word[1]));
-    if (is_word) {
-      options.words.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string name = word;
-    std::optional<std::string> attached;
-    if (const size_t equals = word.find('=');
-        word.starts_with("--") && equals != std::string::npos) {
-      name = word.substr(0, equals);
-      attached = word.substr(equals + 1);
-    }
-    auto value = [&]() -> std::string {
-      if (attached) return *attached;
-      if (n + 1 >= argc) throw tools::ToolError(name + " needs a value");
-      return argv[++n];
-    };
-    auto no_value = [&] {
-      if (attached) throw tools::ToolError(name + " takes no value");
-    };
-
-    if (name == "-h" || name == "--help") {
-      no_value();
-      options.help = true;
-    } else if (name == "-C") {
-      options.picture_folder = value();
-    } else if (name == "-o") {
-      options.output = value();
-      if (options.output.empty()) throw tools::ToolError("-o needs a file or folder name");
-    } else if (name == "--every") {
-      const std::string every = value();
-      if (every == "tick") {
-        options.timing.every = Every::kTick;
-      } else if (every == "square") {
-        options.timing.every = Every::kSquare;
-      } else if (every == "pass") {
-        options.timing.every = Every::kPass;
-      } else {
-        throw tools::ToolError("--every takes tick, square or pass, not '" + every + "'");
-      }
-    } else if (name == "--fps") {
-      options.timing.fps = static_cast<int>(
-          WholeNumber(name, value(), 1, kMaxFps, "from 1 to " + std::to_string(kMaxFps)));
-      options.fps_given = true;
-    } else if (name == "--speed") {
-      options.timing.speed =
-          Number(name, value(), pc::kMinSpeed, pc::kMaxSpeed, true, pc::kSpeedRangeText);
-    } else if (name == "--format") {
-      const std::string format = value();
-      if (format == "raw") {
-        options.format = FrameFormat::kRaw;
-      } else if (format == "png") {
-        options.format = FrameFormat::kPng;
-      } else {
-        throw tools::ToolError("--format takes raw or png, not '" + format + "'");
-      }
-      options.format_given = true;
-    } else if (name == "--first-hold") {
-      options.first_hold_s = Number(name, value(), 0, 600, true, "of seconds from 0 to 600");
-    } else if (name == "--size") {
-      options.size_scale = SizeScale(value());
-    } else if (name == "--raw") {
-      no_value();
-      options.raw = true;
-    } else if (name == "--hold") {
-      options.hold_s = Number(name, value(), 0, 600, true, "of seconds from 0 to 600");
-    } else if (name == "--loop") {
-      options.loop = static_cast<int>(WholeNumber(name, value(), 0, 65535, "from 0 to 65535"));
-    } else if (name == "--scale") {
-      options.scale = static_cast<int>(WholeNumber(name, value(), 1, 10, "from 1 to 10"));
-    } else if (name == "--aspect") {
-      no_value();
-      options.aspect = true;
-    } else {
-      throw tools::ToolError("unknown option '" + word + "' (see --help)");
-    }
-  }
-  if (!options.help && options.output.empty()) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  // A width may be negative ("-8"): it is a word for the program, whose rules deal with it.
+  options.words = tools::ScanOptions(words, OptionTable(options));
+  if (options.help || options.version) return options;
+  if (options.output.empty()) {
     throw tools::ToolError(std::string("-o OUT is required: ") + kEndings);
   }
   const int sizes =
       (options.size_scale != 0) + options.raw + (options.scale != 1 || options.aspect);
-  if (sizes > 1)
+  if (sizes > 1) {
     throw tools::ToolError("--size, --raw and --scale/--aspect each set the size: give one");
+  }
   return options;
 }
 
@@ -189,8 +165,8 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
   }
   switch (kind) {
     case OutputKind::kUnknown:
-      throw tools::ToolError("cannot tell what to write to '" + options.output + "': -o takes " +
-                             kEndings);
+      throw tools::ToolError("cannot tell what to write to " + tools::Quoted(options.output) +
+                             ": -o takes " + kEndings);
     case OutputKind::kGif:
       if (options.timing.fps > kMaxGifFps) {
         throw tools::ToolError(

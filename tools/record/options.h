@@ -1,7 +1,6 @@
 // The recorder's command line.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@ struct Options {
   int size_scale = 0;  // --size: the width of a screen pixel at 4:3; 0 when not given
   bool raw = false;    // --raw: the screen's 320 x 200 pixels as stored
   bool help = false;
+  bool version = false;
   std::vector<std::string> words;  // the program's own command-line words, WIDTH
 };
 
@@ -54,6 +54,7 @@ Geometry GeometryFor(const Options& options, OutputKind kind);
 // The frame timing for the kind: the options', with the kind's frame rate unless --fps is given.
 Timing TimingFor(const Options& options, OutputKind kind);
 
-extern const char kUsage[];
+// What --help shows.
+std::string Usage();
 
 }  // namespace record

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bandsweep_version.h"
 #include "machine/back_end.h"
 #include "machine/messages.h"
 #include "tools/common/output_folder.h"
@@ -107,7 +108,11 @@ std::unique_ptr<FrameSink> MakeSink(const Options& options, OutputKind kind,
 int Run(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs("bandsweep-record " BANDSWEEP_VERSION "\n", stdout);
     return 0;
   }
 

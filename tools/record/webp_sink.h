@@ -1,7 +1,11 @@
-// Turns timed screens into a lossless animated WebP through libwebp's animation encoder, which
-// stores each frame as the rectangle that changed. Times are whole milliseconds (see
-// ScreenSchedule); browsers show a frame of 10 ms or less for 100 ms, so none is shorter than
-// 11 ms. The final screen is held for hold_ms.
+// Turns timed screens into a lossless animated WebP with libwebp. Times are whole milliseconds
+// (see ScreenSchedule); browsers show a frame of 10 ms or less for 100 ms, so none is shorter
+// than 11 ms. The final screen is held for hold_ms.
+//
+// Each frame after the first is only the rectangle that changed, drawn over the frame before with
+// the pixels that did not change left transparent, as in the GIF. libwebp's own animation encoder
+// finds the same rectangles, but by comparing whole enlarged pictures, which costs more than the
+// encoding itself; the recorder knows what changed from the screens.
 #pragma once
 
 #include <webp/encode.h>
@@ -10,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/output_file.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
-#include "tools/common/output_file.h"
 #include "tools/record/screen_schedule.h"
 
 namespace record {
@@ -31,17 +35,18 @@ class WebpSink final : public FrameSink {
   void Finish() override;
 
  private:
-  void Encode(const Frame& frame, int64_t start_ms);
-  [[noreturn]] void Fail() const;
+  void Encode(const Frame& frame, int64_t duration_ms);
 
   tools::OutputFile out_;
   Geometry geometry_;
+  int loop_;
   int64_t hold_ms_;
   WebPConfig config_;
-  WebPAnimEncoder* encoder_ = nullptr;
+  WebPMux* mux_ = nullptr;
+  bool any_ = false;
+  Frame shown_{};  // what a viewer shows after the frames so far
   std::vector<uint32_t> argb_;
   ScreenSchedule schedule_;
-  int64_t end_ms_ = 0;
 };
 
 }  // namespace record

@@ -47,6 +47,28 @@ TEST(FitCells, AlwaysInsideAndAsLargeAsFits) {
   }
 }
 
+// A terminal of 65535 x 65535 cells: the picture four cells to a pixel across at most, centred,
+// and painting it costs what that size costs.
+TEST(FitCells, AHugeTerminalGetsAPictureOfBoundedSize) {
+  const CellArea a = FitCells(65535, 65535);
+  EXPECT_EQ(a.width, 4 * 320);
+  EXPECT_EQ(a.height_px, 960);
+  EXPECT_EQ(a.left, (65535 - a.width) / 2);
+  EXPECT_EQ(a.top, (65535 - a.rows()) / 2);
+
+  pc::BlockPainter painter;
+  painter.Resize(65535, 65535);
+  std::vector<uint8_t> screen(vga::kScreenBytes, 1);
+  vga::ColourTable colours{};
+  colours[1] = {63, 0, 0};
+  std::string out;
+  painter.Paint(screen.data(), colours, out);
+  EXPECT_LT(out.size(), size_t{64} << 20);
+  const std::string first_cell =
+      "\x1b[" + std::to_string(a.top + 1) + ";" + std::to_string(a.left + 1) + "H";
+  EXPECT_NE(out.find(first_cell), std::string::npos) << "the first cell, where it belongs";
+}
+
 TEST(AxisSampler, EveryOutputAveragesExactlyWhatItCovers) {
   for (int source : {320, 200}) {
     for (int output = 1; output <= 2 * source; ++output) {

@@ -28,6 +28,20 @@ TEST(FitSixel, WholeMultiplesAtFourByThreeAboveTheLastRow) {
   }
 }
 
+// A terminal that lies about its size: the image stays the largest there is, inside the terminal.
+TEST(FitSixel, SizesThatLieAreBounded) {
+  for (const int cells : {65535, 1, 0, -5}) {
+    for (const int px : {999999, 65535, 0}) {
+      const SixelArea area = FitSixel(cells, cells, px, px);
+      EXPECT_LE(area.width_px, 640) << cells << " " << px;
+      EXPECT_EQ(area.width_px * 3, area.height_px * 4) << cells << " " << px;
+      EXPECT_GE(area.left, 0) << cells << " " << px;
+      EXPECT_GE(area.top, 0) << cells << " " << px;
+    }
+  }
+  EXPECT_EQ(FitSixel(65535, 65535, 999999, 999999).width_px, 640);
+}
+
 struct Decoded {
   int width = 0, height = 0;
   std::vector<uint8_t> indices;

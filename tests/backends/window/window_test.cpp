@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/live/pacer.h"
 #include "backends/window/sdl_screen.h"
 #include "backends/window/sdl_window.h"
 #include "backends/window/sdl_window_display.h"
@@ -26,6 +27,9 @@
 #include "machine/pc.h"
 #include "tests/support/temp_folder.h"
 #include "transition/driver.h"
+
+// Last: the X headers' macros (None, Bool, Status) would clash with the others.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -281,21 +285,26 @@ struct PaceCase {
   const char* speed;
   int passes;
   double speed_factor;
+  int window_width = 0;  // the window made this wide (4:3) as the passes begin; 0: as it opened
 };
 void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowPace : public WindowTest, public ::testing::WithParamInterface<PaceCase> {};
 
-// The passes take as long as the emulated PC took, divided by BANDSWEEP_SPEED: so the time grows
-// with the number of passes and shrinks with the speed.
+// The passes take as long as the emulated PC took, divided by the speed setting: so the time
+// grows with the number of passes and shrinks with the speed. A window so large that each frame
+// is slow to draw shows fewer frames, at the same pace.
 TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   const PaceCase& pace = GetParam();
-  setenv("BANDSWEEP_SPEED", pace.speed, 1);
   TestConsole console("xy");
-  auto display = pc::OpenWindowDisplay(console);
-  unsetenv("BANDSWEEP_SPEED");
+  auto display = pc::SdlWindowDisplay::Open(console, pc::Pacer::SpeedFromSetting(pace.speed));
   ASSERT_TRUE(display);
   Watcher watcher(*display);
+  watcher.on_progress = [&](const pc::Moment& moment) {
+    if (pace.window_width > 0 && moment.kind == pc::Moment::kPassBegins && moment.value == 0) {
+      SDL_SetWindowSize(display->window(), pace.window_width, pace.window_width * 3 / 4);
+    }
+  };
   pc::Install(console, watcher);
   RunBandsweep({pace.width});
 
@@ -320,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(WidthsAndSpeeds, WindowPace,
                          ::testing::Values(PaceCase{"Default_Speed4", "16", "4", 16, 4},
                                            PaceCase{"Width64_Speed4", "64", "4", 4, 4},
                                            PaceCase{"Default_Speed8", "16", "8", 16, 8},
-                                           PaceCase{"Default_Unpaced", "16", "max", 16, 0}),
+                                           PaceCase{"Default_Unpaced", "16", "max", 16, 0},
+                                           PaceCase{"LargeWindow", "16", "4", 16, 4, 5120}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WindowKeysCase {
@@ -368,6 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {0, 0x3B, 'b', 27}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Full screen and back, on a bare X server (no window manager, as under Xvfb): each time the
+// picture fills the window as it now is, at 4:3, its corners in the screen's colours.
 TEST_F(WindowTest, AltEnterTogglesFullScreen) {
   TestConsole console;
   console.input_ends = false;
@@ -375,15 +387,73 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen) {
   ASSERT_TRUE(display);
   display->ModeSet(vga::kGraphicsMode);
   ASSERT_NE(display->window(), nullptr);
-  for (bool expect_full : {true, false}) {
+  std::memset(vga::memory, 7, vga::kScreenBytes);
+  int windowed_width = 0, windowed_height = 0;
+  SDL_GetWindowSize(display->window(), &windowed_width, &windowed_height);
+  for (bool expect_full : {true, false, true, false}) {
     SDL_Event alt_enter = KeyDown(SDLK_RETURN, KMOD_LALT);
     SDL_PushEvent(&alt_enter);
     PushEndMark();
     pc::KeyBuffer keys;
     ASSERT_TRUE(display->WaitKeys(console, keys));
     EXPECT_EQ(Bytes(keys.begin(), keys.end()), Bytes{'!'});
-    EXPECT_EQ((SDL_GetWindowFlags(display->window()) & SDL_WINDOW_FULLSCREEN) != 0, expect_full);
+
+    // The window takes its new size when the X server says so.
+    for (int tries = 0; tries < 25; ++tries) {
+      SDL_PumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(display->window(), &width, &height);
+    SDL_Rect desktop{};
+    SDL_GetDisplayBounds(0, &desktop);
+    EXPECT_EQ(width, expect_full ? desktop.w : windowed_width);
+    EXPECT_EQ(height, expect_full ? desktop.h : windowed_height);
+    const auto capture = display->Capture();
+    ASSERT_TRUE(capture);
+    ASSERT_FALSE(capture->pixels.empty()) << SDL_GetError();
+    EXPECT_EQ(capture->width, width) << (expect_full ? "full screen" : "windowed");
+    EXPECT_EQ(capture->height, height) << (expect_full ? "full screen" : "windowed");
+    const SDL_Rect& p = capture->picture;
+    EXPECT_EQ(p.w == capture->width || p.h == capture->height, true);
+    EXPECT_NEAR(p.w * 3.0 / (p.h * 4.0), 1.0, 0.01);
+    for (const auto& [x, y] : {std::pair{p.x + 2, p.y + 2}, {p.x + p.w - 3, p.y + p.h - 3}}) {
+      EXPECT_EQ(capture->At(x, y), 0xFFAAAAAAu)
+          << std::hex << capture->At(x, y) << std::dec << " at " << x << "," << y << " of "
+          << capture->width << "x" << capture->height << (expect_full ? ", full screen" : "");
+    }
   }
+  display->ModeSet(vga::kTextMode);
+}
+
+// Any X client may make a window larger than any display: it is taken back to the largest size
+// drawn to, so a frame's cost stays bounded.
+TEST_F(WindowTest, AWindowResizedBeyondAnyDisplayIsTakenBack) {
+  TestConsole console;
+  console.input_ends = false;
+  auto display = pc::SdlWindowDisplay::Open(console, 0.0);
+  ASSERT_TRUE(display);
+  display->ModeSet(vga::kGraphicsMode);
+  ASSERT_NE(display->window(), nullptr);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(display->window(), &info));
+  if (info.subsystem != SDL_SYSWM_X11) GTEST_SKIP() << "resized through the X server";
+  XResizeWindow(info.info.x11.display, info.info.x11.window, 30000, 30000);
+  XFlush(info.info.x11.display);
+  XWindowAttributes attributes{};
+  for (int tries = 0; tries < 25; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PushEndMark();
+    pc::KeyBuffer keys;
+    ASSERT_TRUE(display->WaitKeys(console, keys));  // the window's events are taken here
+    XSync(info.info.x11.display, False);
+    XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
+    if (attributes.width <= pc::SdlScreen::kMaxWidth) break;
+  }
+  EXPECT_LE(attributes.width, pc::SdlScreen::kMaxWidth);
+  EXPECT_LE(attributes.height, pc::SdlScreen::kMaxHeight);
+  EXPECT_GT(attributes.width, 1280) << "as large as it may be";
   display->ModeSet(vga::kTextMode);
 }
 

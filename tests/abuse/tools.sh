@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Runs bandsweep-record and bandsweep-raw as users and their shells abuse them: a file-size limit,
+# signals in the middle of a recording, a hang-up under nohup, outputs that are links or read-only,
+# a pair whose second file cannot take its name, names with a newline. Every failure must be one
+# line on stderr with exit status 2 (or the signal's own ending), and leave nothing behind: no
+# temporary file, no folder the run made, no old file changed.
+#
+#   tools.sh BUILD_DIR
+set -uo pipefail
+build=$(realpath "$1")
+record=$build/bandsweep-record
+convert=$build/bandsweep-raw
+here=$(cd "$(dirname "$0")" && pwd)
+pictures=$here/../../examples
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"  # an ordinary user runs some cases
+cp "$pictures/pic1.raw" "$pictures/pic2.raw" "$work/"
+"$convert" to-png "$work/pic1.raw" "$work/a.png" && "$convert" to-png "$work/pic2.raw" "$work/b.png" ||
+  { echo "FAIL  cannot make the test images"; exit 1; }
+passed=0 failed=0
+
+ok() { passed=$((passed + 1)); echo "ok    $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
+
+# Every name under the folder, with its type, size, mode and contents' sum.
+fingerprint() {
+  (cd "$1" && find . -printf '%p %y %s %m %l\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+
+# expect_one_line NAME STATUS STDERR WANT: exit status 2, one line naming the tool, containing WANT.
+expect_one_line() {
+  local name=$1 status=$2 text=$3 want=$4
+  if [ "$status" -ne 2 ]; then fail "$name" "exit status $status, not 2: $text"; return 1; fi
+  if [ "$(printf '%s\n' "$text" | wc -l)" -ne 1 ] || [[ $text != bandsweep-*": "* ]]; then
+    fail "$name" "not one line: $text"; return 1
+  fi
+  if [[ $text != *"$want"* ]]; then fail "$name" "says '$text', not '$want'"; return 1; fi
+}
+
+# --- The file-size limit is a write error: one line, exit 2, nothing left ---
+limit_case() {
+  local name=$1; shift
+  local before after text status
+  before=$(fingerprint "$work")
+  text=$(cd "$work" && ulimit -f 16 && "$@" 2>&1 >/dev/null)
+  status=$?
+  after=$(fingerprint "$work")
+  expect_one_line "$name" "$status" "$text" "File too large" || return
+  if [ "$before" != "$after" ]; then
+    fail "$name" "left: $(diff <(echo "$before") <(echo "$after") | grep '^>' | head -3)"
+    return
+  fi
+  ok "$name"
+}
+limit_case file-size-limit-gif "$record" -C . -o new/run.gif
+limit_case file-size-limit-webp "$record" -C . -o new/run.webp
+limit_case file-size-limit-mp4 "$record" -C . -o new/run.mp4
+limit_case file-size-limit-png "$record" -C . -o new/final.png
+limit_case file-size-limit-frames "$record" -C . -o new/frames --every pass
+limit_case file-size-limit-to-raw "$convert" to-raw a.png new/a.raw
+limit_case file-size-limit-to-png "$convert" to-png pic1.raw new/a.png --aspect
+limit_case file-size-limit-pair "$convert" pair a.png b.png -o new/pair
+
+# --- A signal in the middle of a recording removes what it was writing, folders it made too ---
+# Waits until the recorder has begun writing under new/, then sends the signal.
+signal_case() {
+  local name=$1 signal=$2 pattern=$3; shift 3
+  local before after status waited=0
+  before=$(fingerprint "$work")
+  (cd "$work" && exec "$@" 2>/dev/null) &
+  local pid=$!
+  until compgen -G "$work/$pattern" >/dev/null; do
+    sleep 0.01
+    waited=$((waited + 1))
+    if [ $waited -gt 1000 ]; then fail "$name" "nothing was written"; kill -KILL $pid; return; fi
+  done
+  kill -s "$signal" $pid
+  { wait $pid; } 2>/dev/null
+  status=$?
+  after=$(fingerprint "$work")
+  local want=$((128 + $(kill -l "$signal")))
+  if [ $status -ne $want ]; then fail "$name" "exit status $status, not $want"; return; fi
+  if [ "$before" != "$after" ]; then
+    fail "$name" "left: $(diff <(echo "$before") <(echo "$after") | grep '^>' | head -3)"
+    return
+  fi
+  ok "$name"
+}
+for signal in INT TERM HUP QUIT ABRT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PWR; do
+  signal_case "sig$signal-while-recording-a-gif" "$signal" 'new/deeper/.run.gif.*' \
+    "$record" -C . -o new/deeper/run.gif 1
+done
+signal_case sigTERM-while-writing-frames TERM 'new/frames/frame-*' \
+  "$record" -C . -o new/frames --every square 1
+
+# --- A hang-up the parent ignored, as under nohup, does not end the run ---
+(
+  trap '' HUP
+  cd "$work" && exec "$record" -C . -o hup/run.gif 1
+) &
+pid=$!
+until compgen -G "$work/hup/.run.gif.*" >/dev/null; do sleep 0.01; done
+kill -HUP $pid
+wait $pid
+status=$?
+if [ $status -eq 0 ] && [ -s "$work/hup/run.gif" ]; then ok ignored-hang-up; else
+  fail ignored-hang-up "exit status $status"
+fi
+rm -rf "$work/hup"
+
+# --- Outputs that are links are written through; an existing file keeps its mode ---
+mkdir "$work/target"
+echo old > "$work/target/run.gif" && chmod 640 "$work/target/run.gif"
+ln -s target/run.gif "$work/link.gif"
+echo old > "$work/target/a.raw"
+ln -s target/a.raw "$work/link.raw"
+(cd "$work" && "$record" -C . -o link.gif --raw 256 && "$convert" to-raw a.png link.raw)
+if [ -L "$work/link.gif" ] && [ -L "$work/link.raw" ] &&
+  [ "$(head -c 6 "$work/target/run.gif")" = GIF89a ] &&
+  [ "$(stat -c %s "$work/target/a.raw")" = 64800 ] &&
+  [ "$(stat -c %a "$work/target/run.gif")" = 640 ]; then
+  ok outputs-through-links-keep-their-mode
+else
+  fail outputs-through-links-keep-their-mode "$(ls -l "$work" "$work/target")"
+fi
+rm -rf "$work/target" "$work/link.gif" "$work/link.raw"
+
+# --- Names with a newline stay on one line ---
+text=$(cd "$work" && "$record" -C $'/no\nsuch' -o x.gif 2>&1)
+expect_one_line newline-in-picture-folder $? "$text" '"/no\nsuch"' && ok newline-in-picture-folder
+text=$(cd "$work" && "$convert" to-raw $'no\nsuch.png' x.raw 2>&1)
+expect_one_line newline-in-image-name $? "$text" '"no\nsuch.png"' && ok newline-in-image-name
+
+# --- As an ordinary user: a read-only output is refused; a pair is all or nothing ---
+if [ "$(id -u)" -ne 0 ]; then
+  as_user=()
+elif command -v setpriv >/dev/null; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+else
+  as_user=(skip)
+fi
+if [ "${as_user[*]}" != skip ] && ! "${as_user[@]}" test -x "$convert"; then
+  as_user=(skip)  # the build lies where an ordinary user cannot reach it
+fi
+if [ "${as_user[*]}" = skip ]; then
+  echo "skip  read-only-output, pair-all-or-nothing: no ordinary user can run the tools"
+else
+  # A folder anyone may write in but only owners may rename in, as /tmp.
+  shared=$work/shared
+  mkdir "$shared" && chmod 1777 "$shared"
+  cp "$work/a.png" "$work/b.png" "$shared/" && chmod 644 "$shared"/*.png
+  for tool_case in "record:$record -C $work -o locked.gif" "convert:$convert to-raw a.png locked.gif"; do
+    name=read-only-output-${tool_case%%:*}
+    "${as_user[@]}" sh -c "echo old > '$shared/locked.gif' && chmod 444 '$shared/locked.gif'"
+    text=$(cd "$shared" && "${as_user[@]}" ${tool_case#*:} 2>&1)
+    expect_one_line "$name" $? "$text" "Permission denied" &&
+      [ "$(cat "$shared/locked.gif")" = old ] && ok "$name"
+    rm -f "$shared/locked.gif"
+  done
+  # pic2.raw belongs to someone else: the second rename fails, and pic1.raw must stay as it was.
+  "${as_user[@]}" sh -c "echo old-first > '$shared/pic1.raw'"
+  echo someone-elses > "$shared/pic2.raw" && chmod 666 "$shared/pic2.raw"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "skip  pair-all-or-nothing: needs a second user to own pic2.raw"
+  else
+    text=$(cd "$shared" && "${as_user[@]}" "$convert" pair a.png b.png 2>&1)
+    if expect_one_line pair-all-or-nothing $? "$text" "pic2.raw" &&
+      [ "$(cat "$shared/pic1.raw")" = old-first ] &&
+      [ "$(cat "$shared/pic2.raw")" = someone-elses ] &&
+      [ -z "$(find "$shared" -name '.*' -newer "$shared/a.png")" ]; then
+      ok pair-all-or-nothing
+    elif [ "$(cat "$shared/pic1.raw")" != old-first ]; then
+      fail pair-all-or-nothing "pic1.raw was replaced"
+    fi
+  fi
+fi
+
+echo "tools abuse: $passed passed, $failed failed"
+[ $failed -eq 0 ]
