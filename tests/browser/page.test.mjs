@@ -58,8 +58,10 @@ after(async () => {
 async function open(query) {
   const page = await browser.newPage();
   const errors = [];
+  const warnings = [];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(`${message.text()} (${message.location()?.url})`);
+    if (message.type() === 'warn') warnings.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
@@ -68,6 +70,7 @@ async function open(query) {
     window.bandsweepTest = {
       frames: [],
       states: [],
+      bellSeconds: [],
       // Frames as the recorder writes them: 32 zero bytes, the colour table widened to 8 bits,
       // the 64,000 indices. The first is the screen before the first pass.
       pass(ended, bandStart, screen) {
@@ -80,11 +83,12 @@ async function open(query) {
       state(name, run) {
         this.states.push({ name, at: performance.now(), emulated: run.emulatedSeconds() });
       },
+      bells(seconds) { this.bellSeconds.push(seconds); },
     };
   });
   await page.goto(`${server.url}?${new URLSearchParams(query)}`);
   await page.waitForSelector('body[data-state="banner"]');
-  return { page, errors };
+  return { page, errors, warnings };
 }
 
 async function framesDigests(page) {
@@ -106,6 +110,9 @@ function recordedDigests(folder, words) {
   }
 }
 
+// However a test goes wrong, it ends.
+const limit = { timeout: 120000 };
+
 const waitForState = (page, state, timeout = 60000) =>
   page.waitForSelector(`body[data-state="${state}"]`, { timeout });
 
@@ -122,11 +129,11 @@ describe('the page gives the native program\'s screen at every pass', () => {
       folder: () => join(fixtures, 'odd'), missing: 'pic1.raw' },
   ];
   for (const c of cases) {
-    it(c.name, async () => {
+    it(c.name, limit, async () => {
       const query = { speed: 'max' };
       if (c.width) query.width = c.width;
       if (c.pics) query.pics = c.pics;
-      const { page, errors } = await open(query);
+      const { page, errors, warnings } = await open(query);
       await page.keyboard.press('Space');
       await waitForState(page, 'final-wait');
       const got = await framesDigests(page);
@@ -139,28 +146,51 @@ describe('the page gives the native program\'s screen at every pass', () => {
       // The browser itself reports the picture that is not there; the page says nothing more.
       const missing = c.missing ? [`Failed to load resource: the server responded with a status of 404 (Not Found) (${server.url}${c.pics}/${c.missing})`] : [];
       assert.deepEqual(errors, missing);
+      // The program says which picture it could not open, as on standard error natively.
+      const told = warnings.filter((warning) => warning.includes('cannot open'));
+      assert.deepEqual(told.map((warning) => warning.includes(`"${c.missing}"`)), c.missing ? [true] : []);
       await page.close();
     });
   }
 
-  it('pictures chosen with the file picker', async () => {
-    const { page, errors } = await open({ speed: 'max' });
-    const input = await page.$('#files');
-    await input.uploadFile(join(fixtures, 'swapped', 'pic1.raw'), join(fixtures, 'swapped', 'pic2.raw'));
-    await page.waitForFunction(() => document.getElementById('pictures').textContent.includes('your files'));
-    await waitForState(page, 'banner');
-    await page.evaluate(() => { window.bandsweepTest.frames = []; });
-    await page.keyboard.press('Space');
-    await waitForState(page, 'final-wait');
-    const got = await framesDigests(page);
-    assert.deepEqual(got, recordedDigests(join(fixtures, 'swapped'), []));
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
+  // Pictures of one's own, the pair the other way round, by either way the page takes them.
+  const choices = {
+    'chosen with the file picker': async (page) => {
+      const input = await page.$('#files');
+      await input.uploadFile(join(fixtures, 'swapped', 'pic1.raw'), join(fixtures, 'swapped', 'pic2.raw'));
+    },
+    'dropped on the page': async (page) => {
+      await page.evaluate(async () => {
+        const files = new DataTransfer();
+        for (const name of ['pic1.raw', 'pic2.raw']) {
+          const bytes = await (await fetch(`fixtures/swapped/${name}`)).arrayBuffer();
+          files.items.add(new File([bytes], name));
+        }
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true }));
+      });
+    },
+  };
+  for (const [how, choose] of Object.entries(choices)) {
+    it(`pictures ${how}`, limit, async () => {
+      const { page, errors } = await open({ speed: 'max' });
+      await choose(page);
+      await page.waitForFunction(() => document.getElementById('pictures').textContent.includes('your files'));
+      await waitForState(page, 'banner');
+      await page.evaluate(() => { window.bandsweepTest.frames = []; });
+      await page.keyboard.press('Space');
+      await waitForState(page, 'final-wait');
+      assert.deepEqual(await framesDigests(page), recordedDigests(join(fixtures, 'swapped'), []));
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
 });
 
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const stateOf = (page) => page.evaluate(() => document.body.dataset.state);
+
 describe('keys as the PC gives them', () => {
-  it('an extended key at the first wait ends the final wait too', async () => {
+  it('an extended key at the first wait ends the final wait too', limit, async () => {
     const { page, errors } = await open({ speed: 'max', width: '256' });
     await page.keyboard.press('ArrowUp');
     await waitForState(page, 'ended');
@@ -170,21 +200,69 @@ describe('keys as the PC gives them', () => {
     await page.close();
   });
 
-  it('a character key at the first wait leaves the final wait waiting', async () => {
+  it('a character key at the first wait leaves the final wait waiting', limit, async () => {
     const { page, errors } = await open({ speed: 'max', width: '256' });
     await page.keyboard.press('a');
     await waitForState(page, 'final-wait');
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'final-wait');
+    await pause(300);
+    assert.equal(await stateOf(page), 'final-wait');
     await page.keyboard.press('F1');
     await waitForState(page, 'ended');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('a key pressed during the passes answers the final wait', limit, async () => {
+    // A tenth of the pace: about four seconds of loading and passes.
+    const { page, errors } = await open({ speed: '0.1', width: '256' });
+    await page.keyboard.press('a');
+    await waitForState(page, 'running');
+    await pause(400);
+    assert.equal(await stateOf(page), 'running');
+    await page.keyboard.press('b');
+    await waitForState(page, 'ended');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('Alt+Enter toggles full screen and gives the program nothing', limit, async () => {
+    const { page, errors } = await open({ speed: 'max', width: '256' });
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'monitor');
+    await pause(200);
+    assert.equal(await stateOf(page), 'banner');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('keys typed into the band width stay there; Enter starts the program with it', limit, async () => {
+    const { page, errors } = await open({ speed: 'max' });
+    await page.click('#width');
+    await page.keyboard.type('256');
+    assert.equal(await stateOf(page), 'banner');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => location.search.includes('width=256'));
+    await waitForState(page, 'banner');
+    await page.evaluate(() => { window.bandsweepTest.frames = []; });
+    await page.keyboard.press('Space');
+    await waitForState(page, 'final-wait');
+    // One pass: the first picture, then the second.
+    assert.equal(await page.evaluate(() => window.bandsweepTest.frames.length), 2);
+    await page.keyboard.press('Space');
+    await waitForState(page, 'ended');
+    // Play again: the program from its start, the banner and a key wait.
+    await page.click('#again');
+    await waitForState(page, 'banner');
+    assert.equal(await page.$eval('#text', (text) => text.textContent), "Brastel'96 == SUXX FOREVER");
     assert.deepEqual(errors, []);
     await page.close();
   });
 });
 
 describe('the screen on the page', () => {
-  it('keeps the emulated PC\'s pace and shows the screen at 4:3', async () => {
+  it('keeps the emulated PC\'s pace and shows the screen at 4:3', limit, async () => {
     const { page, errors } = await open({});
     await page.keyboard.press('Space');
     await waitForState(page, 'final-wait');
@@ -214,6 +292,10 @@ describe('the screen on the page', () => {
       return [...final.slice(32 + 3 * index, 35 + 3 * index), 255];
     };
     assert.deepEqual(shown.centre, colourAt(160, 100));
+    // Four bells, one after the other, a third of a second each.
+    const bells = await page.evaluate(() => window.bandsweepTest.bellSeconds);
+    assert.equal(bells.length, 1);
+    assert.ok(Math.abs(bells[0] - 4 / 3) < 0.02, `${bells[0]} s of bells`);
     assert.deepEqual(shown.corner, colourAt(3, 3));
     assert.deepEqual(errors, []);
     await page.close();

@@ -1,9 +1,11 @@
 #include "tools/raw/quantizer.h"
 
+#include <dlfcn.h>
 #include <libimagequant.h>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <numeric>
 
@@ -25,6 +27,17 @@ using Liq = std::unique_ptr<T, LiqDeleter>;
 
 // Pictures are small (64,000 pixels), so the slowest, most thorough search costs little.
 constexpr int kQuantizerSpeed = 1;
+
+// libimagequant may run its loops on OpenMP threads, which wait for work by spinning: on a busy
+// machine a second thread then costs far more than it gains. The converter runs its own work side
+// by side where it can (the two pictures of a pair), so the quantiser keeps to the thread that
+// calls it. The setting is looked up at run time, as a libimagequant built without OpenMP has none.
+void KeepQuantiserOnThisThread() {
+  using SetThreads = void (*)(int);
+  static const auto set_threads =
+      reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (set_threads != nullptr) set_threads(1);
+}
 
 // Weighing a pair stops after this many palettes, or once no picture loses more than this
 // factor (in squared error) beyond what the other loses.
@@ -56,6 +69,7 @@ bool LeavesBars(const Placement& p) { return p.width < kScreenWidth || p.height 
 // show, none twice. A picture's weight (0 to 1) says how much its pixels count.
 std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures,
                                 std::span<const double> weights, bool keep_black) {
+  KeepQuantiserOnThisThread();
   Liq<liq_attr> attr = Made(liq_attr_create(), "starting the quantiser");
   Check(liq_set_max_colors(attr.get(), 256), "setting the number of colours");
   Check(liq_set_speed(attr.get(), kQuantizerSpeed), "setting the speed");
@@ -92,14 +106,11 @@ std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures,
   return colours;
 }
 
-double ErrorThrough(const FittedPicture& picture, const std::vector<Rgb8>& colours) {
-  return MeanSquaredError(picture, colours, NearestIndices(picture, colours));
-}
-
 // One palette for all the pictures. Counting every pixel alike would let a picture with many
 // colours crowd out the other, so a pair is weighed until each picture loses about as much
 // against a palette of its own.
-std::vector<Rgb8> SharedColours(std::span<const FittedPicture> pictures) {
+std::vector<Rgb8> SharedColours(std::span<const FittedPicture> pictures,
+                                std::span<const ColourHistogram> histograms) {
   // The bars around a picture are black: keep black in the palette for them.
   const bool keep_black = std::any_of(pictures.begin(), pictures.end(), [](const FittedPicture& p) {
     return LeavesBars(p.placement);
@@ -109,20 +120,26 @@ std::vector<Rgb8> SharedColours(std::span<const FittedPicture> pictures) {
 
   // A small floor, so a picture that loses nothing at all still compares sensibly.
   constexpr double kErrorFloor = 0.25;
-  std::vector<double> own_error;
-  for (const FittedPicture& picture : pictures) {
-    const double alone[] = {1.0};
-    own_error.push_back(
-        ErrorThrough(picture, ChooseColours({&picture, 1}, alone, LeavesBars(picture.placement))) +
-        kErrorFloor);
+  // Each picture's own palette, side by side on threads of their own.
+  std::vector<std::future<double>> own;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    own.push_back(std::async(std::launch::async, [&, i] {
+      const double alone[] = {1.0};
+      const std::vector<Rgb8> colours =
+          ChooseColours(pictures.subspan(i, 1), alone, LeavesBars(pictures[i].placement));
+      return MeanSquaredError(histograms[i], colours) + kErrorFloor;
+    }));
   }
+  std::vector<double> own_error;
+  for (std::future<double>& error : own) own_error.push_back(error.get());
+
   std::vector<Rgb8> best;
   double best_worst_loss = 0;
   for (int round = 0; round < kBalanceRounds; ++round) {
     std::vector<Rgb8> colours = ChooseColours(pictures, weights, keep_black);
     std::vector<double> loss;  // error through the shared palette over error through its own
     for (size_t i = 0; i < pictures.size(); ++i) {
-      loss.push_back((ErrorThrough(pictures[i], colours) + kErrorFloor) / own_error[i]);
+      loss.push_back((MeanSquaredError(histograms[i], colours) + kErrorFloor) / own_error[i]);
     }
     const auto [least, most] = std::minmax_element(loss.begin(), loss.end());
     if (best.empty() || *most < best_worst_loss) {
@@ -138,9 +155,10 @@ std::vector<Rgb8> SharedColours(std::span<const FittedPicture> pictures) {
 
 // The picture's pixels as indices into colours: the nearest colour, or with dithering, the
 // quantiser's error diffusion.
-std::vector<uint8_t> Remap(const FittedPicture& picture, const std::vector<Rgb8>& colours,
-                           bool dither) {
-  if (!dither || colours.size() == 1) return NearestIndices(picture, colours);
+std::vector<uint8_t> Remap(const FittedPicture& picture, const ColourHistogram& counted,
+                           const std::vector<Rgb8>& colours, bool dither) {
+  if (!dither || colours.size() == 1) return NearestIndices(counted, colours);
+  KeepQuantiserOnThisThread();
 
   // The quantiser remaps to a palette of fixed colours, which it keeps exactly, though perhaps
   // in another order; its entries are matched back to ours by colour.
@@ -164,9 +182,10 @@ std::vector<uint8_t> Remap(const FittedPicture& picture, const std::vector<Rgb8>
         "remapping the picture");
   const liq_palette* palette = liq_get_palette(result.get());
   std::array<uint8_t, 256> to_ours{};
+  const NearestColour nearest(colours);
   for (unsigned i = 0; i < palette->count; ++i) {
     const liq_color& c = palette->entries[i];
-    to_ours[i] = NearestIndex(Rgb8{c.r, c.g, c.b}, colours);
+    to_ours[i] = nearest.IndexOf(Rgb8{c.r, c.g, c.b});
   }
   for (uint8_t& index : indices) index = to_ours[index];
   return indices;
@@ -198,7 +217,9 @@ std::vector<uint8_t> PaletteSlots(const std::vector<Rgb8>& colours, PaletteOrder
 
 std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures,
                                          const QuantizeOptions& options) {
-  const std::vector<Rgb8> colours = SharedColours(pictures);
+  std::vector<ColourHistogram> histograms;
+  for (const FittedPicture& picture : pictures) histograms.push_back(CountColours(picture));
+  const std::vector<Rgb8> colours = SharedColours(pictures, histograms);
   const std::vector<uint8_t> slot = PaletteSlots(colours, options.order);
 
   // Entries between spread colours repeat the colour below them, so an index that no pixel uses
@@ -219,8 +240,9 @@ std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures
   const uint8_t bar_index = slot[darkest - colours.begin()];
 
   std::vector<RawPicture> screens;
-  for (const FittedPicture& picture : pictures) {
-    const std::vector<uint8_t> indices = Remap(picture, colours, options.dither);
+  for (size_t n = 0; n < pictures.size(); ++n) {
+    const FittedPicture& picture = pictures[n];
+    const std::vector<uint8_t> indices = Remap(picture, histograms[n], colours, options.dither);
     const Placement& p = picture.placement;
     RawPicture screen;
     screen.palette = palette;

@@ -27,5 +27,6 @@ export class Bells {
     const start = Math.max(context.currentTime, this.endsAt || 0);
     source.start(start);
     this.endsAt = start + buffer.duration;
+    window.bandsweepTest?.bells?.(buffer.duration);
   }
 }

@@ -40,7 +40,7 @@ function commandWords(line) {
 }
 
 // Tests may watch the run through window.bandsweepTest: state(name, run) at every change of state,
-// pass(ended, bandStart, screen) as each pass begins and ends.
+// pass(ended, bandStart, screen) as each pass begins and ends, bells(seconds) as bells sound.
 function setState(state, current) {
   window.bandsweepTest?.state?.(state, current);
   document.body.dataset.state = state;
@@ -78,6 +78,7 @@ function settingsToAddress() {
 
 function play() {
   run?.cancel();
+  delete document.body.dataset.state;
   text.clear();
   screen.clear();
   run = new Run(module, {
@@ -97,7 +98,7 @@ function play() {
 }
 
 async function usePictureFiles(fileList) {
-  const files = [...fileList].filter((file) => file.size > 0 || file.name);
+  const files = [...fileList];
   if (files.length === 0) return;
   const byName = (name) => files.find((file) => file.name.toLowerCase() === name);
   // Files with other names fill the pair in the order of their names.
@@ -124,12 +125,12 @@ function toggleFullScreen() {
 
 function onKey(event) {
   bells.unlock();
-  if (event.target.closest?.('input, select, textarea')) return;
   if (event.altKey && event.key === 'Enter') {
     event.preventDefault();
     if (!event.repeat) toggleFullScreen();
     return;
   }
+  if (event.target.closest?.('input, select, textarea')) return;
   if (run?.key(event)) event.preventDefault();
 }
 
@@ -158,7 +159,13 @@ async function main() {
   for (const id of ['width', 'speed']) {
     $(id).addEventListener('change', () => { settingsToAddress(); play(); });
   }
-  $('settings').addEventListener('submit', (event) => { event.preventDefault(); settingsToAddress(); play(); });
+  $('settings').addEventListener('submit', (event) => {
+    // Enter in the field starts the program again, and the next key is the program's.
+    event.preventDefault();
+    document.activeElement?.blur();
+    settingsToAddress();
+    play();
+  });
   $('files').addEventListener('change', (event) => usePictureFiles(event.target.files));
   for (const [id, action] of [['again', play], ['full', toggleFullScreen]]) {
     $(id).addEventListener('click', (event) => { event.currentTarget.blur(); action(); });

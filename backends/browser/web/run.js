@@ -23,6 +23,7 @@ export class Run {
     this.graphics = false;
     this.keyWaiter = null;
     this.exports = null;
+    this.ended = false;
   }
 
   async start() {
@@ -54,6 +55,7 @@ export class Run {
     asyncify.bind(exports, stack, stack + exports.bandsweep_unwind_stack_size());
     this.#writeScratch([String(this.speed), ...this.words]);
     await asyncify.call('bandsweep_run', this.words.length);
+    this.ended = true;
   }
 
   // The run is abandoned: it never resumes, and its instance goes with it.
@@ -64,7 +66,8 @@ export class Run {
 
   // A key pressed on the page; true when it gave the program something.
   key(event) {
-    if (!this.exports || this.cancelled) return false;
+    // Keys before the program starts or after it has ended are the page's.
+    if (!this.exports || this.cancelled || this.ended) return false;
     const altGraph = event.getModifierState?.('AltGraph');
     const modifiers = (event.shiftKey ? SHIFT : 0) |
       (event.ctrlKey && !altGraph ? CTRL : 0) | (event.altKey && !altGraph ? ALT : 0);

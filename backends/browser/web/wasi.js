@@ -1,11 +1,16 @@
-// The little of WASI the program asks for: a clock, and a folder of picture files held in memory
-// (preopened as descriptor 3) that it opens, inspects and reads. Anything else answers "not
-// supported"; the console is the page's own (see run.js).
+// The little of WASI the program asks for: a clock, a folder of picture files held in memory
+// (preopened as descriptor 3) that it opens, inspects and reads, and standard error, whose lines
+// (a picture that cannot be opened, say) go to the browser's console as warnings. Anything else
+// answers "not supported"; the text screen is the page's own (see run.js).
 const ESUCCESS = 0;
 const EBADF = 8;
 const EINVAL = 28;
 const ENOENT = 44;
 const ENOTSUP = 58;
+const ESPIPE = 70;
+const STDERR = 2;
+const WHENCE_SET = 0;
+const WHENCE_CUR = 1;
 const FILETYPE_DIRECTORY = 3;
 const FILETYPE_REGULAR_FILE = 4;
 const FILETYPE_CHARACTER_DEVICE = 2;
@@ -18,12 +23,19 @@ export class Wasi {
     this.files = files;
     this.open = new Map(); // descriptor -> { data, position }
     this.nextFd = PREOPEN_FD + 1;
+    this.stderrLine = '';
     this.memory = null;
     this.imports = this.#functions();
   }
 
   // The instance's memory, once it exists.
   bind(memory) { this.memory = memory; }
+
+  #standardError(bytes) {
+    const lines = (this.stderrLine + new TextDecoder().decode(bytes)).split('\n');
+    this.stderrLine = lines.pop();
+    for (const line of lines) console.warn(line);
+  }
 
   #view() { return new DataView(this.memory.buffer); }
   #bytes() { return new Uint8Array(this.memory.buffer); }
@@ -73,6 +85,29 @@ export class Wasi {
           if (piece.length < length) break;
         }
         view.setUint32(out, total, true);
+        return ESUCCESS;
+      },
+      fd_write: (fd, iovs, iovCount, out) => {
+        if (fd !== STDERR) return EBADF;
+        const view = this.#view();
+        let total = 0;
+        for (let k = 0; k < iovCount; ++k) {
+          const base = view.getUint32(iovs + 8 * k, true);
+          const length = view.getUint32(iovs + 8 * k + 4, true);
+          this.#standardError(this.#bytes().slice(base, base + length));
+          total += length;
+        }
+        view.setUint32(out, total, true);
+        return ESUCCESS;
+      },
+      fd_seek: (fd, offset, whence, out) => {
+        const file = this.open.get(fd);
+        if (!file) return fd <= STDERR ? ESPIPE : EBADF;
+        const base = whence === WHENCE_SET ? 0 : whence === WHENCE_CUR ? file.position : file.data.length;
+        const position = base + Number(offset);
+        if (position < 0) return EINVAL;
+        file.position = position;
+        this.#view().setBigUint64(out, BigInt(position), true);
         return ESUCCESS;
       },
       fd_close: (fd) => (this.open.delete(fd) ? ESUCCESS : EBADF),

@@ -1,6 +1,7 @@
 // Every signal that ends the run gives the terminal back first, then ends it as that signal
 // would; a signal ignored from the start stays ignored.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,8 +38,9 @@ Ending RunChild(int sig, bool ignored_at_start, bool real_fault = false) {
     host::TerminalEnterRaw(pty.slave());
     host::TerminalSetUndoSequence(pty.slave(), kUndo);
     if (real_fault) {
-      volatile int* nowhere = nullptr;
-      *nowhere = 1;
+      // A page that may not be touched: a fault the processor raises, not one the compiler saw.
+      void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      *static_cast<volatile int*>(page) = 1;
     } else {
       raise(sig);
     }
