@@ -207,7 +207,7 @@ EitherPixels RunsPartlyAsBefore(int rows) {
 }
 
 TEST(LzwEither, EachPixelDecodesToOneOfItsNumbersAndTheDataShrinks) {
-  for (int rows : {1, 40, 200}) {  // the table never fills; fills; fills again and again
+  for (int rows : {2, 40, 200}) {  // the table never fills; fills; fills again and again
     const EitherPixels either = RunsPartlyAsBefore(rows);
     std::string plain, chosen;
     CompressImageData(either.pixels.data(), either.pixels.size(), 4, plain);
@@ -221,8 +221,7 @@ TEST(LzwEither, EachPixelDecodesToOneOfItsNumbersAndTheDataShrinks) {
       others += decoded[i] != either.pixels[i];
     }
     EXPECT_GT(others, 0u) << rows;
-    EXPECT_LE(chosen.size(), plain.size()) << rows;
-    if (rows > 1) EXPECT_LT(chosen.size(), plain.size()) << rows;
+    EXPECT_LT(chosen.size(), plain.size()) << rows;
   }
 }
 

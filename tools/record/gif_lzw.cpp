@@ -167,21 +167,11 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
 
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else) {
-  // Choosing a pixel's number by the next pixel only is no sure gain, so an image with a choice
-  // is also compressed with the first numbers alone, and the smallest kept.
-  std::string best, trial;
-  const auto try_way = [&](FullTable way, const uint8_t* either) {
-    trial.clear();
-    const bool filled = CompressLzw(pixels, count, code_size, way, trial, either);
-    if (best.empty() || trial.size() < best.size()) best.swap(trial);
-    return filled;
-  };
-  const auto try_both_ways = [&](const uint8_t* either) {
-    if (try_way(FullTable::kClear, either)) try_way(FullTable::kKeep, either);
-  };
-  try_both_ways(or_else);
-  if (or_else != nullptr) try_both_ways(nullptr);
-  out += best;
+  const size_t start = out.size();
+  if (!CompressLzw(pixels, count, code_size, FullTable::kClear, out, or_else)) return;
+  std::string kept;
+  CompressLzw(pixels, count, code_size, FullTable::kKeep, kept, or_else);
+  if (kept.size() < out.size() - start) out.replace(start, std::string::npos, kept);
 }
 
 }  // namespace record

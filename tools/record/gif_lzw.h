@@ -28,8 +28,7 @@ enum class FullTable {
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
                  std::string& out, const uint8_t* or_else = nullptr);
 
-// The smallest of the two ways, with or_else and without it; on a tie the clearing way first,
-// then the one with or_else.
+// The smaller of the two ways; the clearing one when they tie.
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else = nullptr);
 
