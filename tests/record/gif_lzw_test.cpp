@@ -209,7 +209,7 @@ EitherPixels RunsPartlyAsBefore(int rows) {
 TEST(LzwEither, EachPixelDecodesToOneOfItsNumbersAndTheDataShrinks) {
   for (int rows : {2, 40, 200}) {  // the table never fills; fills; fills again and again
     const EitherPixels either = RunsPartlyAsBefore(rows);
-    std::string plain, chosen;
+    std::string plain, chosen, beyond;
     CompressImageData(either.pixels.data(), either.pixels.size(), 4, plain);
     CompressImageData(either.pixels.data(), either.pixels.size(), 4, chosen, either.or_else.data());
     const std::vector<uint8_t> decoded = DecodeWithGiflib(OneImageGif(rows, 4, chosen));
@@ -222,6 +222,11 @@ TEST(LzwEither, EachPixelDecodesToOneOfItsNumbersAndTheDataShrinks) {
     }
     EXPECT_GT(others, 0u) << rows;
     EXPECT_LT(chosen.size(), plain.size()) << rows;
+    // Numbers the 4-bit codes cannot carry are no choice at all.
+    std::vector<uint8_t> too_wide = either.or_else;
+    for (uint8_t& number : too_wide) number = static_cast<uint8_t>(number + 16);
+    CompressImageData(either.pixels.data(), either.pixels.size(), 4, beyond, too_wide.data());
+    EXPECT_EQ(beyond, plain) << rows;
   }
 }
 

@@ -175,12 +175,10 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
     return static_cast<uint8_t>(change.drawn[i] ? numbers.of_index[frame.pixels[i]]
                                                 : numbers.transparent);
   };
-  // A pixel that did not change may also be drawn in its own colour, where that has a number the
-  // codes can carry: the compressor takes whichever continues the string it has.
+  // A pixel that did not change may also be drawn in its own colour, where that has a number.
   const auto or_else = [&](size_t i) {
     const int own = numbers.of_index[frame.pixels[i]];
-    return static_cast<uint8_t>(!change.drawn[i] && own >= 0 && own < (1 << code_size) ? own
-                                                                                       : pixel(i));
+    return static_cast<uint8_t>(!change.drawn[i] && own >= 0 ? own : pixel(i));
   };
   pixels_.clear();
   or_else_.clear();

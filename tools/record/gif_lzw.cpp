@@ -103,6 +103,11 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
   int width = code_size + 1;
   bool filled = false;
 
+  // Numbers the codes cannot carry are no choice.
+  const auto has_choice = [&](size_t i) {
+    return or_else != nullptr && or_else[i] != pixels[i] && or_else[i] < clear;
+  };
+
   // After each code the width grows if the next code to be made no longer fits.
   auto put = [&](uint32_t code) {
     writer.Put(code, width);
@@ -119,7 +124,7 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
       if (const int code = table.Find(key); code >= 0) {
         current = static_cast<uint32_t>(code);
         // Where the other number goes on longer, it is the better one.
-        if (or_else != nullptr && or_else[i] != pixel && i + 1 < count &&
+        if (has_choice(i) && i + 1 < count &&
             !Continues(table, current, pixels[i + 1], or_else[i + 1])) {
           if (const int other = table.Find(current_before << 8 | or_else[i]);
               other >= 0 &&
@@ -129,7 +134,7 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
         }
         continue;
       }
-      if (or_else != nullptr && or_else[i] != pixel) {
+      if (has_choice(i)) {
         if (const int code = table.Find(current << 8 | or_else[i]); code >= 0) {
           current = static_cast<uint32_t>(code);
           continue;
@@ -138,7 +143,7 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
       // The new string starts with whichever number the next pixel can follow; the decoder's
       // new code is the old string and that number.
       uint32_t start = pixel;
-      if (or_else != nullptr && or_else[i] != pixel && i + 1 < count &&
+      if (has_choice(i) && i + 1 < count &&
           !Continues(table, pixel, pixels[i + 1], or_else[i + 1]) &&
           Continues(table, or_else[i], pixels[i + 1], or_else[i + 1])) {
         start = or_else[i];

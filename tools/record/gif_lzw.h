@@ -24,7 +24,8 @@ enum class FullTable {
 //
 // or_else, when given, is a second number each pixel may take instead, equally right (a pixel
 // that did not change may be drawn "as before" or in its own colour); where it has one,
-// or_else[i] differs from pixels[i]. The encoder takes whichever makes the current string longer.
+// or_else[i] differs from pixels[i] and is below 1 << code_size (others are ignored). The
+// encoder takes whichever makes the current string longer.
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
                  std::string& out, const uint8_t* or_else = nullptr);
 
