@@ -3,7 +3,8 @@
 
 #include "app/usage.h"
 #include "backends/open_display.h"
-#include "backends/terminal/terminal_console.h"
+#include "backends/terminal/console.h"
+#include "machine/machine.h"
 #include "machine/messages.h"
 #include "transition/driver.h"
 
@@ -12,8 +13,8 @@ int main(int argc, char** argv) {
   // The run clears the terminal's screen at its start and at its end: messages written there
   // meanwhile would go unseen, so they come after the last clearing.
   if (isatty(STDERR_FILENO)) pc::HoldMessages();
-  pc::TerminalConsole console;
-  const auto display = pc::OpenDisplay(console);
+  host::TerminalConsole console;
+  const auto display = host::OpenDisplay(console);
   pc::Install(console, *display);
   RunProgram(argc, argv);
   pc::ReleaseMessages();

@@ -26,7 +26,7 @@ std::string Usage() {
              "Settings (environment):\n"
              "BANDSWEEP_DISPLAY   auto (default), window, terminal or none\n"
              "BANDSWEEP_SPEED     the pace: a number ") +
-         pc::kSpeedRangeText +
+         host::kSpeedRangeText +
          " (default 1, the emulated PC's own), or max\n"
          "BANDSWEEP_TERMINAL  auto (default), blocks or sixel: how the terminal draws\n";
 }

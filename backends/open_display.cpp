@@ -1,14 +1,29 @@
 #include "backends/open_display.h"
 
+#include <cstdlib>
+
 #include "backends/live/settings.h"
 #include "backends/null/headless_display.h"
-#include "backends/terminal/terminal_console.h"
+#include "backends/terminal/console.h"
 #include "backends/terminal/terminal_display.h"
-#include "backends/window/sdl_window.h"
+#include "backends/window/open_window.h"
 
-namespace pc {
+namespace host {
+namespace {
 
-std::unique_ptr<Display> OpenDisplay(TerminalConsole& console) {
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Whether the session has a desktop to open a window on, so trying one is worth it.
+bool DesktopAvailable() {
+  return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+
+std::unique_ptr<pc::Display> OpenDisplay(TerminalConsole& console) {
   using Wanted = Settings::Display;
   const Wanted wanted = RunSettings().display;
   if (wanted == Wanted::kNone) return std::make_unique<HeadlessDisplay>();
@@ -24,4 +39,4 @@ std::unique_ptr<Display> OpenDisplay(TerminalConsole& console) {
   return std::make_unique<HeadlessDisplay>();
 }
 
-}  // namespace pc
+}  // namespace host

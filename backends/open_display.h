@@ -5,11 +5,11 @@
 
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
 class TerminalConsole;
 
 // Never fails: without a display that can be opened, the headless one.
-std::unique_ptr<Display> OpenDisplay(TerminalConsole& console);
+std::unique_ptr<pc::Display> OpenDisplay(TerminalConsole& console);
 
-}  // namespace pc
+}  // namespace host

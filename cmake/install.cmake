@@ -13,7 +13,7 @@ install(TARGETS ${bandsweep_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR
 # Man pages, made by help2man from each program's --help and --version (laid out by
 # cmake/man/gnu-help) and the sections those leave out (cmake/man/PROGRAM.h2m). Without help2man
 # there are none, and configuring says so.
-set(man_programs bandsweep)
+set(man_programs ${bandsweep_programs})
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
   set(man_pages)

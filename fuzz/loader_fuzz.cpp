@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/pc.h"
-#include "machine/back_end.h"
 #include "fuzz/memory_file.h"
+#include "machine/machine.h"
+#include "machine/pc.h"
 #include "transition/globals.h"
 #include "transition/loader.h"
 

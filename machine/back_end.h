@@ -1,6 +1,23 @@
-// The platform behind the PC services: a console (text screen, standard output, typed keys) and a
-// display (the graphics screen). Back ends implement these; the program's own code never sees them.
-// Every call comes from the run's one thread.
+// What the emulated PC needs from the computer it runs on: a console (text screen, standard
+// output, typed keys) and a display (the graphics screen). Back ends implement both; the
+// program's own code never sees them. Every call comes from the run's one thread.
+//
+// A whole run, as the PC services call the back ends:
+//
+//   Console::ClearScreen, Console::WriteStdout(banner)
+//   Display::WaitKeys                       first key (only while the keyboard buffer is empty)
+//   Display::Progress(kLoadProgress)...     pic2.raw into the program's buffer
+//   Display::ModeSet(0x13)                  memory cleared, default colours
+//   Display::Progress(kLoadProgress)...     pic1.raw onto the screen, its palette set
+//   for each pass:
+//     Display::Progress(kPassBegins), Display::Progress(kSquareDone) x 320,
+//     Display::Progress(kPassEnds)
+//   Console::WriteStdout("\a\a\a\a"), then Display::Bells(4) if Console::StdoutIsTerminal
+//   Display::WaitKeys                       last key
+//   Display::ModeSet(0x03), Console::TextModeSet
+//
+// A back end may see less: a missing picture file reports no progress, and a key typed ahead
+// answers a wait without Display::WaitKeys.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +29,7 @@ namespace pc {
 // The keyboard buffer: keys wait here, in order, until a getch takes them.
 using KeyBuffer = std::deque<uint8_t>;
 
-// Something the platform reports to the display, with the emulated time it happened at.
+// Something the PC reports to the display, with the emulated time it happened at.
 struct Moment {
   enum Kind : uint8_t {
     kLoadProgress,  // bytes of a picture file have arrived; value: how many
@@ -25,6 +42,7 @@ struct Moment {
   uint64_t emulated_ns;  // since the start of the run
 };
 
+// Every method is pure, so a back end states what it does with each call, if only nothing.
 class Console {
  public:
   virtual ~Console() = default;
@@ -44,10 +62,10 @@ class Console {
 
   // The descriptor keys arrive on, for a display that waits on it together with its own events;
   // -1 when there is none.
-  virtual int KeyFd() const { return -1; }
+  virtual int KeyFd() const = 0;
 
   // Called after the switch back to text mode: the text screen comes back.
-  virtual void TextModeSet() {}
+  virtual void TextModeSet() = 0;
 };
 
 class Display {
@@ -55,32 +73,17 @@ class Display {
   virtual ~Display() = default;
 
   // The adapter has switched modes; its memory and colour table are already reset.
-  virtual void ModeSet(uint8_t /*mode*/) {}
+  virtual void ModeSet(uint8_t mode) = 0;
 
   // Emulated time has moved on. The display may present the screen, and pace the run by sleeping.
-  virtual void Progress(const Moment& /*moment*/) {}
+  virtual void Progress(const Moment& moment) = 0;
 
   // BEL bytes reached a terminal's standard output.
-  virtual void Bells(int /*count*/) {}
+  virtual void Bells(int count) = 0;
 
   // A key wait with an empty buffer: blocks until keys arrive, from the console or the display's
   // own input. Returns false when no key will ever come.
-  virtual bool WaitKeys(Console& console, KeyBuffer& keys) { return console.WaitKeys(keys, -1); }
+  virtual bool WaitKeys(Console& console, KeyBuffer& keys) = 0;
 };
-
-// The back ends the PC services use from now on. Neither is owned; both must outlive the run.
-void Install(Console& console, Display& display);
-
-// Emulated nanoseconds since the run began (since the last ResetMachine).
-uint64_t EmulatedNanoseconds();
-
-// Power-on state for a new run in this process: adapter, keyboard buffer, clock. The file folder
-// is the process's, like its current folder, and stays as it is.
-void ResetMachine();
-
-// The folder picture files are opened in; the current folder unless set. The descriptor stays the
-// caller's. A file that cannot be opened is reported on standard error, named as the folder is
-// shown (shown_as, when given) followed by the file's name.
-void SetFileFolder(int dir_fd, std::string_view shown_as = {});
 
 }  // namespace pc

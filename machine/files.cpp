@@ -16,6 +16,7 @@
 #include <string>
 
 #include "machine/emulated_cost.h"
+#include "machine/machine.h"
 #include "machine/messages.h"
 #include "machine/pc.h"
 

@@ -5,25 +5,31 @@
 #include <string_view>
 
 #include "machine/emulated_cost.h"
-#include "machine/back_end.h"
+#include "machine/machine.h"
 
 namespace pc {
 namespace {
 
-// Until a back end is installed: no text screen, no keys, nothing shown.
-class NoConsole final : public Console {
+// Nothing plugged in, until Install: no text screen, no keys, nothing shown.
+class Unplugged final : public Console, public Display {
  public:
   void ClearScreen() override {}
   void WriteStdout(std::string_view) override {}
   bool StdoutIsTerminal() const override { return false; }
   bool WaitKeys(KeyBuffer&, int) override { return false; }
+  int KeyFd() const override { return -1; }
+  void TextModeSet() override {}
+
+  void ModeSet(uint8_t) override {}
+  void Progress(const Moment&) override {}
+  void Bells(int) override {}
+  bool WaitKeys(Console&, KeyBuffer&) override { return false; }
 };
 
-NoConsole no_console;
-Display no_display;
+Unplugged unplugged;
 
-Console* console = &no_console;
-Display* display = &no_display;
+Console* console = &unplugged;
+Display* display = &unplugged;
 KeyBuffer keys;
 uint64_t now_ns = 0;
 

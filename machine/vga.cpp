@@ -10,7 +10,6 @@ namespace {
 
 ColourTable colours = DefaultColours();
 uint32_t colours_version = 0;
-uint8_t mode = kTextMode;
 uint8_t write_index = 0;
 uint8_t component = 0;  // 0 red, 1 green, 2 blue of the entry at write_index
 
@@ -18,11 +17,9 @@ uint8_t component = 0;  // 0 red, 1 green, 2 blue of the entry at write_index
 
 const ColourTable& Colours() { return colours; }
 uint32_t ColoursVersion() { return colours_version; }
-uint8_t Mode() { return mode; }
 
-void SetMode(uint8_t new_mode) {
-  mode = new_mode;
-  if (new_mode == kGraphicsMode) std::memset(memory, 0, sizeof memory);
+void SetMode(uint8_t mode) {
+  if (mode == kGraphicsMode) std::memset(memory, 0, sizeof memory);
   colours = DefaultColours();
   ++colours_version;
   write_index = 0;

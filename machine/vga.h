@@ -37,9 +37,6 @@ const ColourTable& Colours();
 // Counts every change of the colour table, so a display uploads colours only when they changed.
 uint32_t ColoursVersion();
 
-// The video mode in force (text mode at power-on).
-uint8_t Mode();
-
 // BIOS set-mode: mode 13h clears the graphics memory to index 0; both modes restore the default
 // colour table and reset the DAC's index and component counter.
 void SetMode(uint8_t mode);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "machine/machine.h"
 #include "machine/pc.h"
-#include "machine/back_end.h"
 #include "transition/globals.h"
 #include "transition/loader.h"
 #include "transition/sweep.h"

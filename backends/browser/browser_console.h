@@ -5,17 +5,18 @@
 #include "backends/browser/page.h"
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
-class BrowserConsole final : public Console {
+class BrowserConsole final : public pc::Console {
  public:
   void ClearScreen() override { page_text_clear(); }
   void WriteStdout(std::string_view bytes) override { page_text_write(bytes.data(), bytes.size()); }
   // The page is the console: the bells are heard.
   bool StdoutIsTerminal() const override { return true; }
-  bool WaitKeys(KeyBuffer& keys, int) override { return !keys.empty(); }
+  bool WaitKeys(pc::KeyBuffer& keys, int) override { return !keys.empty(); }
+  int KeyFd() const override { return -1; }
   // Mode 3 clears the text screen as it comes back.
   void TextModeSet() override { page_text_clear(); }
 };
 
-}  // namespace pc
+}  // namespace host

@@ -3,7 +3,7 @@
 #include "backends/browser/page.h"
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 
 void BrowserDisplay::ModeSet(uint8_t mode) {
   const bool graphics = mode == vga::kGraphicsMode;
@@ -18,14 +18,14 @@ void BrowserDisplay::NextFrame() {
   pacer_.FramePresented();
 }
 
-void BrowserDisplay::Progress(const Moment& moment) {
+void BrowserDisplay::Progress(const pc::Moment& moment) {
   // Ahead of time: frames go by until real time has caught up. Behind: one frame whenever one is
   // due, which also keeps the page answering however long the run.
   const auto due = pacer_.DueTime(moment.emulated_ns);
   while (Pacer::Clock::now() < due) NextFrame();
   if (pacer_.FrameDue()) NextFrame();
-  if (moment.kind == Moment::kPassBegins || moment.kind == Moment::kPassEnds) {
-    page_pass(moment.kind == Moment::kPassEnds ? 1 : 0, moment.value);
+  if (moment.kind == pc::Moment::kPassBegins || moment.kind == pc::Moment::kPassEnds) {
+    page_pass(moment.kind == pc::Moment::kPassEnds ? 1 : 0, moment.value);
   }
 }
 
@@ -34,7 +34,7 @@ void BrowserDisplay::Bells(int count) {
   page_run_state(static_cast<int>(RunState::kFinalWait));
 }
 
-bool BrowserDisplay::WaitKeys(Console&, KeyBuffer& keys) {
+bool BrowserDisplay::WaitKeys(pc::Console&, pc::KeyBuffer& keys) {
   // The page draws the screen as it stands before the wait, and whenever it must redraw.
   while (typed_.empty()) page_wait_keys();
   keys.insert(keys.end(), typed_.begin(), typed_.end());
@@ -52,4 +52,4 @@ int BrowserDisplay::KeyPressed(const DomKey& key) {
   return static_cast<int>(typed_.size() - before);
 }
 
-}  // namespace pc
+}  // namespace host

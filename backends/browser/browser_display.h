@@ -10,16 +10,16 @@
 #include "backends/live/pacer.h"
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
-class BrowserDisplay final : public Display {
+class BrowserDisplay final : public pc::Display {
  public:
   explicit BrowserDisplay(double speed) : pacer_(speed) {}
 
   void ModeSet(uint8_t mode) override;
-  void Progress(const Moment& moment) override;
+  void Progress(const pc::Moment& moment) override;
   void Bells(int count) override;
-  bool WaitKeys(Console& console, KeyBuffer& keys) override;
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override;
 
   // A key pressed on the page; returns how many bytes it gave the keyboard buffer.
   int KeyPressed(const DomKey& key);
@@ -31,7 +31,7 @@ class BrowserDisplay final : public Display {
   Pacer pacer_;
   bool graphics_shown_ = false;
   bool first_key_taken_ = false;
-  KeyBuffer typed_;
+  pc::KeyBuffer typed_;
 };
 
-}  // namespace pc
+}  // namespace host

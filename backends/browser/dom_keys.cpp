@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-namespace pc {
+namespace host {
 namespace {
 
 using enum ExtendedKey;
@@ -97,7 +97,7 @@ constexpr std::array<NamedCharacterKey, 3> kNamedCharacterKeys = {{
 
 }  // namespace
 
-void AppendDomKey(const DomKey& key, KeyBuffer& keys) {
+void AppendDomKey(const DomKey& key, pc::KeyBuffer& keys) {
   const Modifiers& modifiers = key.modifiers;
   if (const auto extended = ExtendedKeyNamed(key.key)) {
     AppendExtendedKey(keys, *extended, modifiers);
@@ -133,4 +133,4 @@ void AppendDomKey(const DomKey& key, KeyBuffer& keys) {
   }
 }
 
-}  // namespace pc
+}  // namespace host

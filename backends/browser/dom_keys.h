@@ -6,7 +6,7 @@
 #include "backends/live/key_translate.h"
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
 // A key press as the page sees it: the key's name or the character it types ("ArrowUp", "F5",
 // "a", "é"), the physical key ("KeyA", "Digit1"), and the modifiers held.
@@ -17,6 +17,6 @@ struct DomKey {
 };
 
 // Appends what a key press gives: nothing for a modifier key alone or a key the PC lacks.
-void AppendDomKey(const DomKey& key, KeyBuffer& keys);
+void AppendDomKey(const DomKey& key, pc::KeyBuffer& keys);
 
-}  // namespace pc
+}  // namespace host

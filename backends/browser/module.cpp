@@ -11,6 +11,7 @@
 #include "backends/browser/page.h"
 #include "backends/browser/screen_pixels.h"
 #include "backends/live/pacer.h"
+#include "machine/machine.h"
 #include "machine/pc.h"
 #include "machine/speaker.h"
 #include "transition/driver.h"
@@ -25,8 +26,8 @@ char scratch[1024];
 // Where a blocked run's stack is kept while the page goes on.
 alignas(16) uint8_t unwind_stack[16 * 1024];
 
-pc::BrowserConsole console;
-std::unique_ptr<pc::BrowserDisplay> display;
+host::BrowserConsole console;
+std::unique_ptr<host::BrowserDisplay> display;
 
 // The NUL-terminated strings at the start of the scratch buffer.
 std::vector<std::string> ScratchStrings(int count) {
@@ -56,15 +57,16 @@ BANDSWEEP_EXPORT(bandsweep_run) void Run(int word_count) {
   static std::vector<char*> argv;
   if (!display) {
     words = ScratchStrings(word_count + 1);
-    display = std::make_unique<pc::BrowserDisplay>(pc::Pacer::SpeedFromSetting(words[0].c_str()));
+    display =
+        std::make_unique<host::BrowserDisplay>(host::Pacer::SpeedFromSetting(words[0].c_str()));
     words[0] = "bandsweep";
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pc::Install(console, *display);
-    page_run_state(static_cast<int>(pc::RunState::kBanner));
+    page_run_state(static_cast<int>(host::RunState::kBanner));
   }
   RunProgram(static_cast<int>(words.size()), argv.data());
-  page_run_state(static_cast<int>(pc::RunState::kEnded));
+  page_run_state(static_cast<int>(host::RunState::kEnded));
 }
 
 // A key pressed on the page: the scratch buffer holds its name and its code. modifiers: 1 Shift,
@@ -77,7 +79,7 @@ BANDSWEEP_EXPORT(bandsweep_key) int Key(int modifiers) {
 }
 
 // The screen to draw: 320 x 200 RGBA pixels.
-BANDSWEEP_EXPORT(bandsweep_screen_rgba) const uint8_t* ScreenRgba() { return pc::ScreenRgba(); }
+BANDSWEEP_EXPORT(bandsweep_screen_rgba) const uint8_t* ScreenRgba() { return host::ScreenRgba(); }
 
 // The screen as the program left it, for the page's tests: the graphics memory and the colour
 // table (256 x red, green, blue, 6 bits each).

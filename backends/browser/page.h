@@ -35,9 +35,9 @@ BANDSWEEP_PAGE_IMPORT(pass) void page_pass(int ended, int band_start);
 
 #undef BANDSWEEP_PAGE_IMPORT
 
-namespace pc {
+namespace host {
 
 // The phases the page tells apart; the numbers are the page's.
 enum class RunState : int { kBanner = 0, kRunning = 1, kFinalWait = 2, kEnded = 3 };
 
-}  // namespace pc
+}  // namespace host

@@ -4,7 +4,7 @@
 
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 std::array<uint32_t, 256> rgba_colours;
@@ -30,4 +30,4 @@ const uint8_t* ScreenRgba() {
   return reinterpret_cast<const uint8_t*>(rgba_pixels.data());
 }
 
-}  // namespace pc
+}  // namespace host

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace host {
 
 // The graphics memory shown through the colour table in force, each component widened to 8 bits.
 // The buffer is the module's own and stays valid.
 const uint8_t* ScreenRgba();
 
-}  // namespace pc
+}  // namespace host

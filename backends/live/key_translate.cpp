@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr uint8_t kEscape = 0x1B;
@@ -224,7 +224,7 @@ std::vector<int> Parameters(std::string_view text) {
 
 // A control sequence: ESC [, parameter bytes, intermediate bytes, one final byte. The Linux
 // console's F1-F5 are ESC [ [ A to E.
-void DeliverControlSequence(std::string_view parameters, char final_byte, KeyBuffer& keys) {
+void DeliverControlSequence(std::string_view parameters, char final_byte, pc::KeyBuffer& keys) {
   const std::vector<int> numbers = Parameters(parameters);
   const Modifiers modifiers = ModifiersFromParameter(numbers.size() > 1 ? numbers[1] : 0);
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
@@ -259,7 +259,7 @@ constexpr bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
 // Decodes one key at the front of bytes into keys; returns how many bytes it took, or 0 when
 // the bytes end before the key does.
-size_t DecodeOne(std::string_view bytes, KeyBuffer& keys, Found& found) {
+size_t DecodeOne(std::string_view bytes, pc::KeyBuffer& keys, Found& found) {
   const auto first = static_cast<uint8_t>(bytes[0]);
   if (first != kEscape) {
     const size_t length = Utf8Length(first);
@@ -334,7 +334,7 @@ size_t DecodeOne(std::string_view bytes, KeyBuffer& keys, Found& found) {
 
 }  // namespace
 
-void AppendExtendedKey(KeyBuffer& keys, ExtendedKey key, Modifiers modifiers) {
+void AppendExtendedKey(pc::KeyBuffer& keys, ExtendedKey key, Modifiers modifiers) {
   const ScanCodes& codes = kScanCodes[static_cast<size_t>(key)];
   const uint8_t code = modifiers.alt     ? codes.alt
                        : modifiers.ctrl  ? codes.ctrl
@@ -343,7 +343,7 @@ void AppendExtendedKey(KeyBuffer& keys, ExtendedKey key, Modifiers modifiers) {
   if (code != 0) keys.insert(keys.end(), {kExtendedPrefix, code});
 }
 
-bool AppendAltKey(KeyBuffer& keys, char32_t character) {
+bool AppendAltKey(pc::KeyBuffer& keys, char32_t character) {
   const auto code = AltScanCode(character);
   if (!code) return false;
   keys.insert(keys.end(), {kExtendedPrefix, *code});
@@ -358,7 +358,7 @@ uint8_t Cp437FromUnicode(char32_t character) {
   return '?';
 }
 
-void TerminalKeyDecoder::Feed(std::string_view bytes, KeyBuffer& keys) {
+void TerminalKeyDecoder::Feed(std::string_view bytes, pc::KeyBuffer& keys) {
   pending_.append(bytes);
   size_t at = 0;
   while (at < pending_.size()) {
@@ -401,7 +401,7 @@ void TerminalKeyDecoder::ExpectAnswer(std::string_view started) {
   pending_.append(started);
 }
 
-void TerminalKeyDecoder::Flush(KeyBuffer& keys) {
+void TerminalKeyDecoder::Flush(pc::KeyBuffer& keys) {
   skipping_ = false;  // what comes after a pause is new
   if (pending_.empty()) return;
   const auto first = static_cast<uint8_t>(pending_[0]);
@@ -419,4 +419,4 @@ void TerminalKeyDecoder::Flush(KeyBuffer& keys) {
   pending_.clear();
 }
 
-}  // namespace pc
+}  // namespace host

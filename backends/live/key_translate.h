@@ -10,7 +10,7 @@
 
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
 enum class ExtendedKey : uint8_t {
   kF1,
@@ -49,12 +49,12 @@ struct Modifiers {
 inline constexpr uint8_t kExtendedPrefix = 0x00;
 
 // Appends the two bytes of an extended key (nothing for a key the PC has no code for).
-void AppendExtendedKey(KeyBuffer& keys, ExtendedKey key, Modifiers modifiers = {});
+void AppendExtendedKey(pc::KeyBuffer& keys, ExtendedKey key, Modifiers modifiers = {});
 
 // Appends the two bytes of Alt with a character key (a letter in either case, a digit, or one of
 // - = [ ] ; ' ` \ , . / and Enter, Backspace, Escape). Returns false, appending nothing, for a
 // character Alt gives no code with.
-bool AppendAltKey(KeyBuffer& keys, char32_t character);
+bool AppendAltKey(pc::KeyBuffer& keys, char32_t character);
 
 // The PC's character set (code page 437) for a Unicode character; '?' for one it lacks.
 uint8_t Cp437FromUnicode(char32_t character);
@@ -75,7 +75,7 @@ class TerminalKeyDecoder {
   // ...and the rest of the terminal's answer, which may come over a slow link in pieces.
   static constexpr int kAnswerRestWaitMs = 1000;
 
-  void Feed(std::string_view bytes, KeyBuffer& keys);
+  void Feed(std::string_view bytes, pc::KeyBuffer& keys);
 
   // Whether a cut-short sequence is held back (or an overlong one is being dropped).
   bool Pending() const { return !pending_.empty() || skipping_; }
@@ -91,7 +91,7 @@ class TerminalKeyDecoder {
 
   // No more bytes are coming for the held sequence (it was the Escape key alone, say): its bytes
   // are delivered as they are.
-  void Flush(KeyBuffer& keys);
+  void Flush(pc::KeyBuffer& keys);
 
  private:
   std::string pending_;
@@ -99,4 +99,4 @@ class TerminalKeyDecoder {
   bool answer_expected_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -4,7 +4,7 @@
 
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 
 void LiveDisplay::ModeSet(uint8_t mode) {
   const bool graphics = mode == vga::kGraphicsMode;
@@ -15,7 +15,7 @@ void LiveDisplay::ModeSet(uint8_t mode) {
   if (graphics_shown_) Present();
 }
 
-void LiveDisplay::Progress(const Moment& moment) {
+void LiveDisplay::Progress(const pc::Moment& moment) {
   const auto due = pacer_.DueTime(moment.emulated_ns);
   if (due > Pacer::Clock::now()) std::this_thread::sleep_until(due);
   if (graphics_shown_ && pacer_.FrameDue()) {
@@ -24,10 +24,10 @@ void LiveDisplay::Progress(const Moment& moment) {
   }
 }
 
-bool LiveDisplay::WaitKeys(Console& console, KeyBuffer& keys) {
+bool LiveDisplay::WaitKeys(pc::Console& console, pc::KeyBuffer& keys) {
   // Whatever the program drew last is on the screen before it waits.
   if (graphics_shown_) Present();
   return WaitForKeys(console, keys);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -8,15 +8,15 @@
 #include "backends/live/pacer.h"
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
-class LiveDisplay : public Display {
+class LiveDisplay : public pc::Display {
  public:
   explicit LiveDisplay(double speed) : pacer_(speed) {}
 
   void ModeSet(uint8_t mode) override;
-  void Progress(const Moment& moment) override;
-  bool WaitKeys(Console& console, KeyBuffer& keys) override;
+  void Progress(const pc::Moment& moment) override;
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override;
 
  protected:
   // Mode 13h is now in force (show the graphics screen) or has just ended (put it away).
@@ -27,7 +27,7 @@ class LiveDisplay : public Display {
 
   // Blocks until keys arrive from the console or the display's own input; the default waits on
   // the console alone. Returns false when no key will ever come.
-  virtual bool WaitForKeys(Console& console, KeyBuffer& keys) {
+  virtual bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
     return console.WaitKeys(keys, -1);
   }
 
@@ -39,4 +39,4 @@ class LiveDisplay : public Display {
   bool graphics_shown_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace pc {
+namespace host {
 namespace {
 
 // More lag than this, besides what presenting cost, means the run was held up: count afresh
@@ -81,4 +81,4 @@ void Pacer::FramePresented() {
   frame_asked_.reset();
 }
 
-}  // namespace pc
+}  // namespace host

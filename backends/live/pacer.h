@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pc {
+namespace host {
 
 // The speeds a run can be shown at: slower or faster makes nothing worth watching, and within
 // them no scaled time comes near overflowing.
@@ -67,4 +67,4 @@ class Pacer {
 
 inline constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 70};
 
-}  // namespace pc
+}  // namespace host

@@ -10,7 +10,7 @@
 #include "backends/live/pacer.h"
 #include "machine/messages.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // The variable's value; nothing when it is unset or empty.
@@ -22,8 +22,8 @@ std::optional<std::string_view> Value(const char* variable) {
 
 void NotUnderstood(const char* variable, std::string_view value, std::string_view expected,
                    std::string_view taken) {
-  Message(std::string(variable) + "=" + Quoted(value) + " is not understood (" +
-          std::string(expected) + "): using " + std::string(taken));
+  pc::Message(std::string(variable) + "=" + pc::Quoted(value) + " is not understood (" +
+              std::string(expected) + "): using " + std::string(taken));
 }
 
 template <typename T>
@@ -73,4 +73,4 @@ const Settings& RunSettings() {
   return settings;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -4,17 +4,19 @@
 
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
-class AnsweringConsole final : public Console {
+class AnsweringConsole final : public pc::Console {
  public:
   void ClearScreen() override {}
   void WriteStdout(std::string_view) override {}
   bool StdoutIsTerminal() const override { return false; }
-  bool WaitKeys(KeyBuffer& keys, int) override {
+  bool WaitKeys(pc::KeyBuffer& keys, int) override {
     keys.push_back('\r');
     return true;
   }
+  int KeyFd() const override { return -1; }
+  void TextModeSet() override {}
 };
 
-}  // namespace pc
+}  // namespace host

@@ -4,8 +4,17 @@
 
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
-class HeadlessDisplay final : public Display {};
+class HeadlessDisplay final : public pc::Display {
+ public:
+  void ModeSet(uint8_t) override {}
+  void Progress(const pc::Moment&) override {}
+  void Bells(int) override {}
+  // Keys come from the console alone.
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override {
+    return console.WaitKeys(keys, -1);
+  }
+};
 
-}  // namespace pc
+}  // namespace host

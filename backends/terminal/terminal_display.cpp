@@ -11,12 +11,12 @@
 
 #include "backends/live/key_translate.h"
 #include "backends/live/settings.h"
-#include "backends/terminal/terminal_console.h"
-#include "backends/terminal/terminal_display_probe.h"
-#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/console.h"
+#include "backends/terminal/probe.h"
+#include "backends/terminal/state.h"
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // The alternate screen, no cursor, no wrapping at the right edge (a cell written in the last
@@ -139,7 +139,7 @@ void TerminalDisplay::Send(const std::string& bytes) {
   if (!TerminalWrite(tty_fd_, bytes.data(), bytes.size())) terminal_gone_ = true;
 }
 
-bool TerminalDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
+bool TerminalDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
   if (!options_.early_keys.empty()) {
     keys.insert(keys.end(), options_.early_keys.begin(), options_.early_keys.end());
     options_.early_keys.clear();
@@ -170,7 +170,7 @@ bool TerminalWanted(const TerminalConsole& console) {
          *type != '\0' && std::string_view(type) != "dumb";
 }
 
-std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
+std::unique_ptr<pc::Display> OpenTerminalDisplay(TerminalConsole& console) {
   const int tty_fd = console.TerminalFd();
   if (tty_fd < 0) return nullptr;
   using Wanted = Settings::TerminalDrawing;
@@ -193,7 +193,7 @@ std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
       options.cell_height_px = answers.height_px / size.ws_row;
     }
     // Keys typed meanwhile become the PC's codes, as the console makes them of every key.
-    KeyBuffer typed;
+    pc::KeyBuffer typed;
     TerminalKeyDecoder decoder;
     decoder.Feed(answers.keys, typed);
     decoder.Flush(typed);
@@ -204,4 +204,4 @@ std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console) {
   return std::make_unique<TerminalDisplay>(tty_fd, std::move(options));
 }
 
-}  // namespace pc
+}  // namespace host

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "backends/live/live_display.h"
-#include "backends/terminal/sixel_painter.h"
-#include "backends/terminal/terminal_display_blocks.h"
+#include "backends/terminal/blocks.h"
+#include "backends/terminal/sixel.h"
 
-namespace pc {
+namespace host {
 
 class TerminalConsole;
 
@@ -33,12 +33,13 @@ class TerminalDisplay final : public LiveDisplay {
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
-  Drawing drawing() const { return options_.drawing; }
+  // The bells went to the terminal with standard output, and it rings them itself.
+  void Bells(int) override {}
 
  protected:
   void ShowGraphics(bool on) override;
   void Present() override;
-  bool WaitForKeys(Console& console, KeyBuffer& keys) override;
+  bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) override;
 
  private:
   void Measure();
@@ -63,6 +64,6 @@ bool TerminalWanted(const TerminalConsole& console);
 
 // The terminal display on the console's terminal, or nullptr when there is no terminal.
 // BANDSWEEP_TERMINAL=sixel or =blocks chooses the drawing; otherwise the terminal is asked.
-std::unique_ptr<Display> OpenTerminalDisplay(TerminalConsole& console);
+std::unique_ptr<pc::Display> OpenTerminalDisplay(TerminalConsole& console);
 
-}  // namespace pc
+}  // namespace host

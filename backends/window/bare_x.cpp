@@ -8,7 +8,7 @@
 
 #include "backends/window/sdl_library.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // Xlib as SDL has loaded it: the program does not link it.
@@ -52,4 +52,4 @@ bool OnXWithoutWindowManager(SDL_Window* window) {
   return bare;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -4,9 +4,9 @@
 
 struct SDL_Window;
 
-namespace pc {
+namespace host {
 
 // False on any other system (Wayland, another X server with a window manager) or when unsure.
 bool OnXWithoutWindowManager(SDL_Window* window);
 
-}  // namespace pc
+}  // namespace host

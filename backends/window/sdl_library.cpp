@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace pc {
+namespace host {
 namespace {
 
 // SDL 2's library name at run time, the same on every release of SDL 2.
@@ -37,4 +37,4 @@ bool LoadSdl() {
 
 void* SdlFunction(const char* name) { return library != nullptr ? dlsym(library, name) : nullptr; }
 
-}  // namespace pc
+}  // namespace host

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-namespace pc {
+namespace host {
 
 #define BANDSWEEP_SDL_FUNCTIONS(X)  \
   X(SDL_CloseAudioDevice)           \
@@ -66,4 +66,4 @@ bool LoadSdl();
 // LoadSdl or when SDL lacks it.
 void* SdlFunction(const char* name);
 
-}  // namespace pc
+}  // namespace host

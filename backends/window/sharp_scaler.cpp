@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace pc {
+namespace host {
 namespace {
 
 // a and b mixed, b by w/256, each 8-bit component on its own (two at a time, in 16-bit lanes).
@@ -96,4 +96,4 @@ const std::vector<SharpScaler::RowRun>& SharpScaler::Update(const uint8_t* memor
   return runs_;
 }
 
-}  // namespace pc
+}  // namespace host

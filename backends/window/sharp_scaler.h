@@ -12,7 +12,7 @@
 
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 
 class SharpScaler {
  public:
@@ -58,4 +58,4 @@ class SharpScaler {
   std::vector<RowRun> runs_;
 };
 
-}  // namespace pc
+}  // namespace host

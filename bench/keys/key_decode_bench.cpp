@@ -15,7 +15,7 @@ constexpr size_t kReadBytes = 64;
 void Decode(benchmark::State& state, const std::string& typed) {
   for (auto _ : state) {
     pc::KeyBuffer keys;
-    pc::TerminalKeyDecoder decoder;
+    host::TerminalKeyDecoder decoder;
     for (size_t at = 0; at < typed.size(); at += kReadBytes) {
       decoder.Feed(std::string_view(typed).substr(at, kReadBytes), keys);
     }

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "backends/null/answering_console.h"
-#include "backends/window/sdl_window_display.h"
+#include "backends/window/window_display.h"
+#include "machine/machine.h"
 #include "transition/driver.h"
 
 namespace {
@@ -31,7 +32,7 @@ double WallSeconds() {
 // Passes everything on to the window display and notes where the passes begin and end.
 class PassTimer final : public pc::Display {
  public:
-  explicit PassTimer(pc::SdlWindowDisplay& window) : window_(window) {}
+  explicit PassTimer(host::WindowDisplay& window) : window_(window) {}
   void ModeSet(uint8_t mode) override { window_.ModeSet(mode); }
   void Progress(const pc::Moment& moment) override {
     if (moment.kind == pc::Moment::kPassBegins && !started_) {
@@ -41,6 +42,7 @@ class PassTimer final : public pc::Display {
     window_.Progress(moment);
     if (moment.kind == pc::Moment::kPassEnds) Note(end_);
   }
+  void Bells(int count) override { window_.Bells(count); }
   bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override {
     return window_.WaitKeys(console, keys);
   }
@@ -60,7 +62,7 @@ class PassTimer final : public pc::Display {
   };
   void Note(Mark& mark) { mark = {WallSeconds(), CpuSeconds(), window_.frames_shown()}; }
 
-  pc::SdlWindowDisplay& window_;
+  host::WindowDisplay& window_;
   bool started_ = false;
   Mark start_, end_;
 };
@@ -70,8 +72,8 @@ class PassTimer final : public pc::Display {
 int main(int argc, char** argv) {
   std::string width = argc > 1 ? argv[1] : "16";
   if (chdir(BANDSWEEP_SOURCE_DIR "/examples") != 0) return 2;
-  pc::AnsweringConsole console;
-  auto window = pc::SdlWindowDisplay::Open(console, kOwnPace);
+  host::AnsweringConsole console;
+  auto window = host::WindowDisplay::Open(console, kOwnPace);
   if (!window) {
     std::fprintf(stderr, "paced_run: no window can be opened here\n");
     return 2;

@@ -8,8 +8,8 @@
 
 #include "backends/null/answering_console.h"
 #include "backends/null/headless_display.h"
+#include "machine/machine.h"
 #include "machine/pc.h"
-#include "machine/back_end.h"
 #include "transition/driver.h"
 #include "transition/globals.h"
 #include "transition/sweep.h"
@@ -17,8 +17,8 @@
 namespace {
 
 void RunWithWidth(benchmark::State& state, const char* width) {
-  pc::AnsweringConsole console;
-  pc::HeadlessDisplay display;
+  host::AnsweringConsole console;
+  host::HeadlessDisplay display;
   pc::Install(console, display);
   const int folder = open(BANDSWEEP_SOURCE_DIR "/examples", O_RDONLY | O_DIRECTORY);
   std::string program = "bandsweep", word = width;

@@ -5,7 +5,8 @@
 # terminal's settings (stty -g) and screen as they were, and write nothing into the picture
 # folder.
 #
-#   abuse.sh BANDSWEEP [SEED]      (or ABUSE_SEED=...; ABUSE_RANDOM_CASES=N, 10 by default)
+#   abuse.sh BANDSWEEP [SEED]      (or ABUSE_SEED=...; ABUSE_RANDOM_CASES=N, 10 by default;
+#                                  ABUSE_SANITIZED=ON for a sanitizer build)
 set -uo pipefail
 ulimit -c 0  # the fatal signals' cases leave no core file in the picture folder
 program=$(realpath "$1")
@@ -209,8 +210,12 @@ for sig in TERM HUP INT; do
 done
 # Every other signal whose default ends the process, mid-pass: the terminal comes back, and the
 # run ends of that signal (no core file: the folder must stay as it was).
+# A sanitizer build reports the faults it watches itself, after the terminal is given back, and
+# ends with status 1.
 for sig in USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR STKFLT SEGV BUS FPE ILL TRAP SYS; do
-  run_case "sig$sig-mid-pass" --expect "signal:$sig" -- 'expect:FOREVER' 'key:x' \
+  ending="signal:$sig"
+  case "${ABUSE_SANITIZED:-OFF}:$sig" in ON:SEGV | ON:BUS | ON:FPE) ending=exit:1 ;; esac
+  run_case "sig$sig-mid-pass" --expect "$ending" -- 'expect:FOREVER' 'key:x' \
     'expect:\x1b[?1049h' 'sleep:0.1-1.0' "signal:$sig"
 done
 # A sixel terminal, killed while an image is on its way.

@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "machine/machine.h"
 #include "machine/pc.h"
-#include "machine/back_end.h"
 #include "machine/vga.h"
 #include "tests/support/temp_folder.h"
 #include "transition/loader.h"

@@ -141,8 +141,11 @@ elif command -v setpriv >/dev/null; then
 else
   as_user=(skip)
 fi
+if [ "${as_user[*]}" != skip ] && ! "${as_user[@]}" test -x "$convert"; then
+  as_user=(skip)  # the build lies where an ordinary user cannot reach it
+fi
 if [ "${as_user[*]}" = skip ]; then
-  echo "skip  read-only-output, pair-all-or-nothing: root without setpriv"
+  echo "skip  read-only-output, pair-all-or-nothing: no ordinary user can run the tools"
 else
   # A folder anyone may write in but only owners may rename in, as /tmp.
   shared=$work/shared

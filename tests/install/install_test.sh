@@ -11,9 +11,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 bin=$prefix/bin share=$prefix/share/bandsweep
 for program in bandsweep bandsweep-record bandsweep-raw; do
   [ -x "$bin/$program" ] || fail "no $bin/$program"
+  [ "$("$bin/$program" --version)" = "$program $version" ] || fail "$program --version"
 done
 [ -f "$prefix/share/doc/bandsweep/LICENSE" ] || fail "no licence"
-[ "$("$bin/bandsweep" --version)" = "bandsweep $version" ] || fail "bandsweep --version"
 
 # Each man page the build made is installed, for this version of its program.
 for page in "$build"/man/*.1; do

@@ -7,8 +7,9 @@
 
 #include "machine/back_end.h"
 #include "machine/emulated_cost.h"
+#include "machine/machine.h"
 #include "machine/pc.h"
-#include "tests/support/fake_platform.h"
+#include "tests/support/fakes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/back_end.h"
+#include "machine/machine.h"
 #include "machine/pc.h"
 #include "tests/support/temp_folder.h"
 

@@ -159,8 +159,8 @@ TEST(Pictures, MissingOnesAreReportedAndTheRunGoesOn) {
   const std::string tail =
       " (No such file or directory): nothing is loaded from it and the screen stays as it is\n";
   EXPECT_EQ(result.error_output, "bandsweep-record: cannot open \"" + folder / "pic2.raw" + "\"" +
-                                    tail + "bandsweep-record: cannot open \"" +
-                                    folder / "pic1.raw" + "\"" + tail);
+                                     tail + "bandsweep-record: cannot open \"" +
+                                     folder / "pic1.raw" + "\"" + tail);
   EXPECT_TRUE(std::filesystem::exists(folder / "final.png"));
 }
 

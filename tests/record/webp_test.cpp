@@ -30,8 +30,9 @@ TEST(Webp, EveryFrameEqualsTheScreenAtItsTime) {
   ASSERT_EQ(RunRecorder({"-C", folder.path().string(), "-o", raw, "--fps", "70", "100"}).exit_code,
             0);
   const std::string out = folder / "run.webp";
-  const ToolRun result = RunRecorder({"-C", folder.path().string(), "-o", out, "--fps", "70",
-                                     "--first-hold", "0.5", "--hold", "1.5", "--loop", "2", "100"});
+  const ToolRun result =
+      RunRecorder({"-C", folder.path().string(), "-o", out, "--fps", "70", "--first-hold", "0.5",
+                   "--hold", "1.5", "--loop", "2", "100"});
   ASSERT_EQ(result.exit_code, 0) << result.error_output;
   EXPECT_EQ(result.error_output, "");
 

@@ -16,7 +16,8 @@ namespace testing_support {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bandsweep-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "bandsweep-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempFolder() {
@@ -31,7 +32,8 @@ class TempFolder {
   std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const auto file = path_ / name;
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return file;
   }
 

@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "machine/pc.h"
-#include "machine/back_end.h"
-#include "tests/support/fake_platform.h"
+#include "tests/support/fakes.h"
 #include "tests/support/temp_folder.h"
 #include "transition/globals.h"
 
@@ -84,15 +83,30 @@ TEST_F(DriverTest, TheWidthWordSetsTheNumberOfPasses) {
     int passes;
   };
   const Case cases[] = {
-      {{}, 16, 16},        {{"8"}, 8, 32},         {{"+8"}, 8, 32},     {{"1"}, 1, 256},
-      {{"3"}, 3, 86},      {{"12abc"}, 12, 22},    {{"100"}, 100, 3},   {{"255"}, 255, 2},
-      {{"256"}, 256, 1},   {{"1000"}, 1000, 1},    {{"65552"}, 16, 16}, {{" \t+7"}, 7, 37},
-      {{"8", "9"}, 16, 16}, {{"1", "2", "3"}, 16, 16},
+      {{}, 16, 16},
+      {{"8"}, 8, 32},
+      {{"+8"}, 8, 32},
+      {{"1"}, 1, 256},
+      {{"3"}, 3, 86},
+      {{"12abc"}, 12, 22},
+      {{"100"}, 100, 3},
+      {{"255"}, 255, 2},
+      {{"256"}, 256, 1},
+      {{"1000"}, 1000, 1},
+      {{"65552"}, 16, 16},
+      {{" \t+7"}, 7, 37},
+      {{"8", "9"}, 16, 16},
+      {{"1", "2", "3"}, 16, 16},
       // 10^23 - 1 wraps to 65535, a width of -1: the default.
       {{"99999999999999999999999"}, 16, 16},
       // Widths below 1 run as the default instead of sweeping forever.
-      {{"0"}, 16, 16},     {{"abc"}, 16, 16},      {{"+-5"}, 16, 16},   {{"-8"}, 16, 16},
-      {{"40000"}, 16, 16}, {{"-65535"}, 1, 256},   {{""}, 16, 16},
+      {{"0"}, 16, 16},
+      {{"abc"}, 16, 16},
+      {{"+-5"}, 16, 16},
+      {{"-8"}, 16, 16},
+      {{"40000"}, 16, 16},
+      {{"-65535"}, 1, 256},
+      {{""}, 16, 16},
   };
   for (const Case& c : cases) {
     console_ = ScriptedConsole("ab");
@@ -101,7 +115,8 @@ TEST_F(DriverTest, TheWidthWordSetsTheNumberOfPasses) {
     EXPECT_EQ(RANGE, c.range) << testing::PrintToString(c.words);
     const std::vector<int32_t> starts = BandStarts();
     ASSERT_EQ(static_cast<int>(starts.size()), c.passes) << testing::PrintToString(c.words);
-    for (size_t k = 0; k < starts.size(); ++k) ASSERT_EQ(starts[k], static_cast<int32_t>(k) * c.range);
+    for (size_t k = 0; k < starts.size(); ++k)
+      ASSERT_EQ(starts[k], static_cast<int32_t>(k) * c.range);
     EXPECT_EQ(display_.Count(pc::Moment::kSquareDone), 320 * c.passes);
     EXPECT_EQ(PassCount(c.range), c.passes) << "what the recorder is told";
   }
@@ -176,15 +191,7 @@ TEST_F(DriverTest, AnEmptyFirstPictureBlacksOutTheColourTable) {
 TEST_F(DriverTest, ATwoByteKeySatisfiesBothWaits) {
   // An extended key puts two bytes in the keyboard buffer at once: the second one is still there
   // for the final wait, which then never asks the console.
-  class ExtendedKeyConsole : public ScriptedConsole {
-   public:
-    bool WaitKeys(pc::KeyBuffer& keys, int) override {
-      log.push_back("wait");
-      keys.push_back(0x00);
-      keys.push_back(0x48);
-      return true;
-    }
-  } console;
+  auto console = ScriptedConsole::PerWait({std::string("\0\x48", 2)});
   pc::Install(console, display_);
   Run({});
   EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "wait"), 1);

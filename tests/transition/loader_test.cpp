@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "machine/machine.h"
 #include "machine/pc.h"
-#include "machine/back_end.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -44,9 +44,9 @@ class LoaderTest : public ::testing::Test {
 // start and storing what the file still holds.
 TEST_F(LoaderTest, ShortAndLongFilesLoadAsFarAsTheyGo) {
   const std::vector<uint8_t> full = FullFile();
-  for (size_t length : {size_t{0}, size_t{20}, size_t{32}, size_t{63}, size_t{64}, size_t{100},
-                        size_t{799}, size_t{800}, size_t{1000}, kFullFile - 1, kFullFile,
-                        kFullFile + 5000}) {
+  for (size_t length :
+       {size_t{0}, size_t{20}, size_t{32}, size_t{63}, size_t{64}, size_t{100}, size_t{799},
+        size_t{800}, size_t{1000}, kFullFile - 1, kFullFile, kFullFile + 5000}) {
     std::vector<uint8_t> file(full.begin(), full.begin() + std::min(length, kFullFile));
     if (length > kFullFile) file.resize(length, 0x42);  // bytes past the picture are never read
     const auto path = folder_.Write("pic.raw", file);

@@ -70,7 +70,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), destination_(
   temp_path_ += name;
   temp_path_ += ".XXXXXX";
   {
-    // The name is known to the signal handler before the file exists.
+    // A signal waits until its handler knows the new file by name.
     const SignalsHeld held;
     fd_ = mkostemp(temp_path_.data(), O_CLOEXEC);
     if (fd_ < 0) {
@@ -78,7 +78,13 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), destination_(
       temp_path_.clear();
       throw SystemError(path_, "cannot write", error);
     }
-    tracked_ = Tracked::File(temp_path_);
+    try {
+      tracked_ = Tracked::File(temp_path_);
+    } catch (const ToolError&) {
+      close(fd_);
+      unlink(temp_path_.c_str());
+      throw;
+    }
   }
   if (exists) KeepOwner(fd_, old);
   if (fchmod(fd_, exists ? old.st_mode & 07777 : NewFileMode()) != 0) Fail(errno);

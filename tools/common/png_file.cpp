@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 
 #include "tools/common/tool_error.h"
 
@@ -38,9 +39,8 @@ png_image Image(int width, int height, png_uint_32 format) {
   return image;
 }
 
-void PutBigEndian(std::vector<uint8_t>& bytes, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    bytes.push_back(static_cast<uint8_t>(value >> shift));
+void PutBigEndian(uint8_t* at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(value >> (24 - 8 * k));
 }
 
 // Where the first IDAT chunk starts, walking the chunks from the signature on.
@@ -57,14 +57,12 @@ size_t FirstImageData(const std::vector<uint8_t>& png) {
 }  // namespace
 
 void StatePixelShape(std::vector<uint8_t>& png, uint32_t per_unit_x, uint32_t per_unit_y) {
-  std::vector<uint8_t> chunk;
-  PutBigEndian(chunk, 9);
-  chunk.insert(chunk.end(), {'p', 'H', 'Y', 's'});
-  PutBigEndian(chunk, per_unit_x);
-  PutBigEndian(chunk, per_unit_y);
-  chunk.push_back(0);
-  const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
-  PutBigEndian(chunk, static_cast<uint32_t>(crc));
+  // Length 9, the type, the pixels per unit across and down, the unit (0: unknown), the CRC of
+  // the type and the data.
+  std::array<uint8_t, 21> chunk{0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+  PutBigEndian(&chunk[8], per_unit_x);
+  PutBigEndian(&chunk[12], per_unit_y);
+  PutBigEndian(&chunk[17], static_cast<uint32_t>(crc32(0, &chunk[4], 13)));
   const size_t at = std::min(FirstImageData(png), png.size());
   png.insert(png.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
 }

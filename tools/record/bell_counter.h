@@ -19,11 +19,13 @@ class BellCounter final : public pc::Console {
   bool WaitKeys(pc::KeyBuffer& keys, int timeout_ms) override {
     return answering_.WaitKeys(keys, timeout_ms);
   }
+  int KeyFd() const override { return -1; }
+  void TextModeSet() override {}
 
   int bells() const { return bells_; }
 
  private:
-  pc::AnsweringConsole answering_;
+  host::AnsweringConsole answering_;
   int bells_ = 0;
 };
 

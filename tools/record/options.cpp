@@ -76,7 +76,7 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "1000 (default 1)",
        [&](const std::string& v) {
          o.timing.speed =
-             tools::Number("--speed", v, pc::kMinSpeed, pc::kMaxSpeed, pc::kSpeedRangeText);
+             tools::Number("--speed", v, host::kMinSpeed, host::kMaxSpeed, host::kSpeedRangeText);
        }},
       {"--size", "WxH",
        "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "

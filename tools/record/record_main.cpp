@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bandsweep_version.h"
-#include "machine/back_end.h"
+#include "machine/machine.h"
 #include "machine/messages.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"

@@ -37,6 +37,13 @@ class Recorder final : public pc::Display {
   Recorder(Timing timing, RunLength length, FrameSink& sink, ProgressBar* progress);
 
   void Progress(const pc::Moment& moment) override;
+  // A recording shows the graphics screen alone: mode switches, bells and key waits leave it as
+  // it is, and the keys come from the console.
+  void ModeSet(uint8_t) override {}
+  void Bells(int) override {}
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override {
+    return console.WaitKeys(keys, -1);
+  }
 
   // After the run: the final screen goes out and the sink finishes.
   void Finish();

@@ -8,7 +8,7 @@
 namespace {
 
 using pc::KeyBuffer;
-using pc::Modifiers;
+using host::Modifiers;
 
 constexpr Modifiers kNone{};
 constexpr Modifiers kShift{true, false, false};
@@ -18,7 +18,7 @@ constexpr Modifiers kAltShift{true, false, true};
 
 std::vector<uint8_t> Bytes(std::string_view key, std::string_view code, Modifiers modifiers) {
   KeyBuffer keys;
-  pc::AppendDomKey({key, code, modifiers}, keys);
+  host::AppendDomKey({key, code, modifiers}, keys);
   return {keys.begin(), keys.end()};
 }
 

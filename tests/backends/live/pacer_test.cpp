@@ -15,7 +15,7 @@
 
 namespace {
 
-using pc::Pacer;
+using host::Pacer;
 using namespace std::chrono_literals;
 
 TEST(SpeedFromSetting, NumbersInTheRangeOrMaxElseTheOwnPace) {
@@ -119,15 +119,15 @@ TEST(Pacer, AHoldUpIsNotMadeUpFor) {
 }
 
 TEST(Pacer, SpeedsOutsideTheRangeAreTakenToItsEnds) {
-  EXPECT_EQ(Pacer(1e-300).speed(), pc::kMinSpeed);
-  EXPECT_EQ(Pacer(1e300).speed(), pc::kMaxSpeed);
+  EXPECT_EQ(Pacer(1e-300).speed(), host::kMinSpeed);
+  EXPECT_EQ(Pacer(1e300).speed(), host::kMaxSpeed);
   EXPECT_EQ(Pacer(0).speed(), 0);
 }
 
 // No emulated time, however far, makes the scaled time overflow: the wait stays in the future.
 TEST(Pacer, NoEmulatedTimeOverflowsAtTheSlowestSpeed) {
   FakeTime time;
-  Pacer pacer(pc::kMinSpeed, &time);
+  Pacer pacer(host::kMinSpeed, &time);
   time.WaitUntil(pacer.DueTime(0));
   time.WaitUntil(pacer.DueTime(std::numeric_limits<uint64_t>::max()));
   EXPECT_GT(time.Elapsed(), 24h * 365 * 10);
@@ -155,7 +155,7 @@ TEST(ParseSpeed, TakesNumbersInTheRangeAndMax) {
            {"Max", std::nullopt},
            {"", std::nullopt},
        }) {
-    EXPECT_EQ(pc::ParseSpeed(c.text), c.speed) << c.text;
+    EXPECT_EQ(host::ParseSpeed(c.text), c.speed) << c.text;
   }
 }
 

@@ -1,18 +1,19 @@
 // The half-block painter: where the picture goes, how pixels become cells, and that only changed
 // cells are sent, checked on a model of the terminal.
+#include "backends/terminal/blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "backends/terminal/terminal_display_blocks.h"
 #include "tests/backends/terminal/screen_model.h"
 
 namespace {
 
-using pc::BlockPainter;
-using pc::CellArea;
-using pc::FitCells;
+using host::BlockPainter;
+using host::CellArea;
+using host::FitCells;
 using testing_support::ScreenModel;
 
 TEST(FitCells, LargestCentredFourByThreeArea) {
@@ -56,7 +57,7 @@ TEST(FitCells, AHugeTerminalGetsAPictureOfBoundedSize) {
   EXPECT_EQ(a.left, (65535 - a.width) / 2);
   EXPECT_EQ(a.top, (65535 - a.rows()) / 2);
 
-  pc::BlockPainter painter;
+  host::BlockPainter painter;
   painter.Resize(65535, 65535);
   std::vector<uint8_t> screen(vga::kScreenBytes, 1);
   vga::ColourTable colours{};
@@ -72,7 +73,7 @@ TEST(FitCells, AHugeTerminalGetsAPictureOfBoundedSize) {
 TEST(AxisSampler, EveryOutputAveragesExactlyWhatItCovers) {
   for (int source : {320, 200}) {
     for (int output = 1; output <= 2 * source; ++output) {
-      const pc::AxisSampler sampler(source, output);
+      const host::AxisSampler sampler(source, output);
       ASSERT_EQ(sampler.outputs(), output);
       std::vector<uint32_t> coverage(static_cast<size_t>(source), 0);
       for (int o = 0; o < output; ++o) {

@@ -1,6 +1,7 @@
 // Every signal that ends the run gives the terminal back first, then ends it as that signal
 // would; a signal ignored from the start stays ignored.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/state.h"
 #include "tests/backends/terminal/pty_pair.h"
 
 namespace {
@@ -34,11 +35,12 @@ Ending RunChild(int sig, bool ignored_at_start, bool real_fault = false) {
   const pid_t child = fork();
   if (child == 0) {
     if (ignored_at_start) std::signal(sig, SIG_IGN);
-    pc::TerminalEnterRaw(pty.slave());
-    pc::TerminalSetUndoSequence(pty.slave(), kUndo);
+    host::TerminalEnterRaw(pty.slave());
+    host::TerminalSetUndoSequence(pty.slave(), kUndo);
     if (real_fault) {
-      volatile int* nowhere = nullptr;
-      *nowhere = 1;
+      // A page that may not be touched: a fault the processor raises, not one the compiler saw.
+      void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      *static_cast<volatile int*>(page) = 1;
     } else {
       raise(sig);
     }

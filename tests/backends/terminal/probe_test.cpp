@@ -1,16 +1,17 @@
 // Asking the terminal what it can do, with the user typing at the same time.
+#include "backends/terminal/probe.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <vector>
 
-#include "backends/terminal/terminal_display_probe.h"
 #include "tests/backends/terminal/pty_pair.h"
 
 namespace {
 
-using pc::TakeAnswers;
-using pc::TerminalAnswers;
+using host::TakeAnswers;
+using host::TerminalAnswers;
 
 TEST(TakeAnswers, FindsTheAnswersAndLeavesTheKeys) {
   struct Case {
@@ -51,7 +52,7 @@ TEST(TakeIncompleteTail, HoldsOnlyWhatMayStillBecomeAnAnswer) {
            {"q", "", "q"},
        }) {
     std::string bytes = c.bytes;
-    EXPECT_EQ(pc::TakeIncompleteTail(bytes), c.tail);
+    EXPECT_EQ(host::TakeIncompleteTail(bytes), c.tail);
     EXPECT_EQ(bytes, c.left);
   }
 }
@@ -61,7 +62,7 @@ TEST(AskTerminal, ReadsTheAnswersAndHandsOnWhatWasTyped) {
   ASSERT_TRUE(pty.ok());
   // Typed before the answer, then the answer, then typed after it.
   pty.Type("ab\x1b[4;480;800t\x1b[?62;4;22cxy");
-  const TerminalAnswers answers = pc::AskTerminal(pty.slave(), pty.slave(), 5000);
+  const TerminalAnswers answers = host::AskTerminal(pty.slave(), pty.slave(), 5000);
   EXPECT_TRUE(answers.answered);
   EXPECT_TRUE(answers.sixel);
   EXPECT_EQ(answers.width_px, 800);
@@ -75,7 +76,7 @@ TEST(AskTerminal, ATerminalThatDoesNotAnswerCostsOnlyTheTimeLimit) {
   ASSERT_TRUE(pty.ok());
   pty.Type("k\x1b[?62;");
   const auto start = std::chrono::steady_clock::now();
-  const TerminalAnswers answers = pc::AskTerminal(pty.slave(), pty.slave(), 200);
+  const TerminalAnswers answers = host::AskTerminal(pty.slave(), pty.slave(), 200);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(answers.answered);
   EXPECT_EQ(answers.keys, "k");

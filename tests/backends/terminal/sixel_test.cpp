@@ -1,16 +1,16 @@
 // The sixel painter, read back with the same library's decoder.
+#include "backends/terminal/sixel.h"
+
 #include <gtest/gtest.h>
 #include <sixel.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "backends/terminal/sixel_painter.h"
-
 namespace {
 
-using pc::FitSixel;
-using pc::SixelArea;
+using host::FitSixel;
+using host::SixelArea;
 
 TEST(FitSixel, WholeMultiplesAtFourByThreeAboveTheLastRow) {
   struct Case {
@@ -76,7 +76,7 @@ TEST(SixelPainter, TheScreenAndItsColoursComeThroughAsTheyAre) {
   for (int i = 0; i < 256; ++i) {
     colours[static_cast<size_t>(i)] = {uint8_t(i % 64), uint8_t(i / 4), uint8_t(63 - i % 64)};
   }
-  pc::SixelPainter painter;
+  host::SixelPainter painter;
   painter.Resize(100, 32, 8, 16);  // 640 x 480: each pixel 2 across, 2 or 3 down
   std::string out;
   ASSERT_TRUE(painter.Paint(screen.data(), colours, out));

@@ -9,46 +9,19 @@
 #include <csignal>
 #include <string>
 
-#include "backends/terminal/terminal_display_blocks.h"
-#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/blocks.h"
+#include "backends/terminal/state.h"
 #include "machine/vga.h"
 #include "tests/backends/terminal/pty_pair.h"
 #include "tests/backends/terminal/screen_model.h"
+#include "tests/support/fakes.h"
 
 namespace {
 
-using pc::TerminalDisplay;
+using host::TerminalDisplay;
+using testing_support::PipeConsole;
 using testing_support::PtyPair;
 using testing_support::ScreenModel;
-
-// Keys from a pipe, as a console whose standard input is a pipe.
-class PipeConsole final : public pc::Console {
- public:
-  PipeConsole() { [[maybe_unused]] const int ok = pipe(fds_); }
-  ~PipeConsole() override {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  void ClearScreen() override {}
-  void WriteStdout(std::string_view) override {}
-  bool StdoutIsTerminal() const override { return false; }
-  int KeyFd() const override { return fds_[0]; }
-  bool WaitKeys(pc::KeyBuffer& keys, int timeout_ms) override {
-    pollfd p{fds_[0], POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return true;
-    char bytes[64];
-    const ssize_t n = read(fds_[0], bytes, sizeof bytes);
-    if (n <= 0) return false;
-    keys.insert(keys.end(), bytes, bytes + n);
-    return true;
-  }
-  void Type(const std::string& bytes) {
-    [[maybe_unused]] const ssize_t n = write(fds_[1], bytes.data(), bytes.size());
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
 
 constexpr uint32_t kRed = 0xFF0000;
 
@@ -95,7 +68,7 @@ TEST_F(TerminalDisplayTest, ShowsTheScreenOnTheAlternateScreenAndLeavesItAsFound
   screen_.Feed(pty_.Drain());
   EXPECT_TRUE(screen_.alternate());
   EXPECT_FALSE(screen_.cursor_shown());
-  const pc::CellArea area = pc::FitCells(100, 30);
+  const host::CellArea area = host::FitCells(100, 30);
   EXPECT_EQ(screen_.Upper(area.left, area.top), kRed);
   EXPECT_EQ(screen_.Lower(area.left + area.width - 1, area.top + area.rows() - 1), kRed);
 
@@ -113,7 +86,7 @@ TEST_F(TerminalDisplayTest, ARestoreFromASignalHandlerLeavesTheAlternateScreen) 
   screen_.Feed(pty_.Drain());
   ASSERT_TRUE(screen_.alternate());
   // What a handler for SIGTERM, SIGHUP or SIGINT does before the process dies.
-  pc::TerminalRestore();
+  host::TerminalRestore();
   screen_.Feed(pty_.Drain());
   EXPECT_FALSE(screen_.alternate());
   EXPECT_TRUE(screen_.cursor_shown());
@@ -135,7 +108,7 @@ TEST_F(TerminalDisplayTest, AResizeIsDrawnAtTheNewSizeBeforeTheWaitEnds) {
 
   ScreenModel resized(60, 40);  // the terminal kept nothing across the resize
   resized.Feed(pty_.Drain());
-  const pc::CellArea area = pc::FitCells(60, 40);
+  const host::CellArea area = host::FitCells(60, 40);
   EXPECT_EQ(resized.Upper(area.left, area.top), kRed);
   EXPECT_EQ(resized.Lower(area.left + area.width - 1, area.top + area.rows() - 2), kRed);
   EXPECT_EQ(resized.Upper(0, 0), 0u) << "black around the picture";

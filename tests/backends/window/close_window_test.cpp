@@ -3,6 +3,7 @@
 // once, with the text screen cleared and the terminal's settings as they were before it started.
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool, Status) would clash with it.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -29,11 +30,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The top-level window with this title, searched for among the screen's windows.
-Window FindWindow(::Display* x, Window under, const char* title) {
+// The process that owns a window, as it says (_NET_WM_PID); 0 when it does not.
+long WindowPid(::Display* x, Window window) {
+  const Atom pid_atom = XInternAtom(x, "_NET_WM_PID", True);
+  if (pid_atom == 0) return 0;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(x, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && count == 1 && format == 32) {
+    pid = *reinterpret_cast<long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return pid;
+}
+
+// The top-level window with this title that process pid owns, searched for among the screen's
+// windows: tests running beside this one open windows of the same title.
+Window FindWindow(::Display* x, Window under, const char* title, pid_t pid) {
   char* name = nullptr;
   if (XFetchName(x, under, &name) != 0 && name != nullptr) {
-    const bool found = std::strcmp(name, title) == 0;
+    const bool found = std::strcmp(name, title) == 0 && WindowPid(x, under) == pid;
     XFree(name);
     if (found) return under;
   }
@@ -41,7 +61,9 @@ Window FindWindow(::Display* x, Window under, const char* title) {
   unsigned count = 0;
   if (XQueryTree(x, under, &root, &parent, &children, &count) == 0) return 0;
   Window found = 0;
-  for (unsigned k = 0; k < count && found == 0; ++k) found = FindWindow(x, children[k], title);
+  for (unsigned k = 0; k < count && found == 0; ++k) {
+    found = FindWindow(x, children[k], title, pid);
+  }
   if (children != nullptr) XFree(children);
   return found;
 }
@@ -150,7 +172,7 @@ TEST_F(ClosingTheWindow, EndsTheRunAtOnceWithTheTerminalRestored) {
   ASSERT_TRUE(ReadUntil("\a\a\a\a", std::chrono::seconds(30))) << output_;
   Window window = 0;
   for (int tries = 0; tries < 100 && window == 0; ++tries) {
-    window = FindWindow(x_, DefaultRootWindow(x_), "bandsweep");
+    window = FindWindow(x_, DefaultRootWindow(x_), "bandsweep", child_);
     if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_NE(window, 0u) << "no window titled bandsweep";

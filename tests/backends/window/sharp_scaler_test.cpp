@@ -11,7 +11,7 @@
 
 namespace {
 
-using pc::SharpScaler;
+using host::SharpScaler;
 
 // Colours with every component distinct, so that a wrong blend shows in each byte.
 SharpScaler::PixelColours TestColours() {

@@ -1,4 +1,4 @@
-#include "backends/terminal/terminal_console.h"
+#include "backends/terminal/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/state.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr char kClearAndHome[] = "\x1b[H\x1b[2J";
@@ -65,7 +65,7 @@ void TerminalConsole::WriteStdout(std::string_view bytes) {
 
 void TerminalConsole::TextModeSet() { ClearScreen(); }
 
-bool TerminalConsole::WaitKeys(KeyBuffer& keys, int timeout_ms) {
+bool TerminalConsole::WaitKeys(pc::KeyBuffer& keys, int timeout_ms) {
   if (input_ended_) return false;
   pollfd p{STDIN_FILENO, POLLIN, 0};
   const int ready = poll(&p, 1, timeout_ms);
@@ -100,4 +100,4 @@ bool TerminalConsole::WaitKeys(KeyBuffer& keys, int timeout_ms) {
   return true;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,12 +1,12 @@
-#include "backends/window/sdl_bell.h"
+#include "backends/window/bell.h"
 
 #include <chrono>
 #include <thread>
 
+#include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
-#include "backends/window/sdl_quiet.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr int kSampleRate = 48000;
@@ -35,7 +35,7 @@ void SdlBell::Ring(int count) {
     device_ = OpenQuietly(sample_rate_);
   }
   if (device_ == 0) return;
-  const std::vector<int16_t> samples = BellSamples(count, sample_rate_);
+  const std::vector<int16_t> samples = pc::BellSamples(count, sample_rate_);
   SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size() * sizeof samples[0]));
   SDL_PauseAudioDevice(device_, 0);
 }
@@ -54,4 +54,4 @@ SdlBell::~SdlBell() {
   // SDL's audio stays initialised until the process ends, as its video does.
 }
 
-}  // namespace pc
+}  // namespace host

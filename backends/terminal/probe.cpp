@@ -1,4 +1,4 @@
-#include "backends/terminal/terminal_display_probe.h"
+#include "backends/terminal/probe.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/state.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // The text area's size in pixels (answered as ESC [ 4 ; height ; width t), then the primary
@@ -104,4 +104,4 @@ TerminalAnswers AskTerminal(int tty_fd, int keys_fd, int timeout_ms) {
   return answers;
 }
 
-}  // namespace pc
+}  // namespace host

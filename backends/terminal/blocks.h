@@ -9,7 +9,7 @@
 
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 
 // A terminal's size is what it says; whatever it says, the picture stays within these: four
 // cells to a pixel across show nothing more, and their cost would grow with the lie.
@@ -62,8 +62,6 @@ class BlockPainter {
   // screen given; nothing when nothing visible changed. The cursor ends anywhere.
   void Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out);
 
-  const CellArea& area() const { return area_; }
-
  private:
   void Sample(const uint8_t* pixels, const vga::ColourTable& colours);
   void Emit(std::string& out);
@@ -78,4 +76,4 @@ class BlockPainter {
   bool must_clear_ = true;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace pc {
+namespace host {
 
 class QuietStderr {
  public:
@@ -25,4 +25,4 @@ class QuietStderr {
   int null_;
 };
 
-}  // namespace pc
+}  // namespace host

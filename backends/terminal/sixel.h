@@ -11,7 +11,7 @@
 struct sixel_dither;
 struct sixel_output;
 
-namespace pc {
+namespace host {
 
 // Where the image sits: in cells (for the cursor) and its size in terminal pixels.
 struct SixelArea {
@@ -42,8 +42,6 @@ class SixelPainter {
   // failed, with out unchanged.
   bool Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out);
 
-  const SixelArea& area() const { return area_; }
-
  private:
   SixelArea area_;
   sixel_dither* dither_ = nullptr;
@@ -57,4 +55,4 @@ class SixelPainter {
   static int Collect(char* data, int size, void* self);
 };
 
-}  // namespace pc
+}  // namespace host

@@ -1,11 +1,11 @@
-#include "backends/window/sdl_screen.h"
+#include "backends/window/monitor.h"
 
 #include <algorithm>
 
 #include "backends/window/bare_x.h"
 #include "backends/window/sdl_library.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // The picture is 4:3 whatever the mode's pixel count: 320 x 200 pixels, each 1.2 times as tall as
@@ -24,7 +24,7 @@ bool BytePerComponent(const SDL_PixelFormat& format) {
 
 }  // namespace
 
-SDL_Rect SdlScreen::PictureRect(int output_width, int output_height) {
+SDL_Rect Monitor::PictureRect(int output_width, int output_height) {
   SDL_Rect rect{0, 0, output_width, output_height};
   if (output_width * kAspectHeight > output_height * kAspectWidth) {
     rect.w = (output_height * kAspectWidth + kAspectHeight / 2) / kAspectHeight;
@@ -36,7 +36,7 @@ SDL_Rect SdlScreen::PictureRect(int output_width, int output_height) {
   return rect;
 }
 
-std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
+std::unique_ptr<Monitor> Monitor::Open(const char* title) {
   if (!LoadSdl()) return nullptr;
   // The window's pixels go to the desktop as they are (through shared memory under X11), and only
   // the rows drawn: not through a 3D driver that would draw the whole window again each time, in
@@ -58,15 +58,15 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(const char* title) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<SdlScreen>(new SdlScreen(window));
+  return std::unique_ptr<Monitor>(new Monitor(window));
 }
 
-SdlScreen::~SdlScreen() {
+Monitor::~Monitor() {
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
 }
 
-void SdlScreen::Adopt(SDL_Surface* surface) {
+void Monitor::Adopt(SDL_Surface* surface) {
   surface_ = surface;
   surface_pixels_ = surface->pixels;
   surface_width_ = surface->w;
@@ -84,8 +84,8 @@ void SdlScreen::Adopt(SDL_Surface* surface) {
   exposed_ = true;
 }
 
-SDL_Surface* SdlScreen::Draw(const uint8_t* memory, const vga::ColourTable& colours,
-                             uint32_t colours_version) {
+SDL_Surface* Monitor::Draw(const uint8_t* memory, const vga::ColourTable& colours,
+                           uint32_t colours_version) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return nullptr;
   if (surface != surface_ || surface->pixels != surface_pixels_ || surface->w != surface_width_ ||
@@ -121,8 +121,8 @@ SDL_Surface* SdlScreen::Draw(const uint8_t* memory, const vga::ColourTable& colo
   return surface;
 }
 
-void SdlScreen::Present(const uint8_t* memory, const vga::ColourTable& colours,
-                        uint32_t colours_version) {
+void Monitor::Present(const uint8_t* memory, const vga::ColourTable& colours,
+                      uint32_t colours_version) {
   sent_.clear();
   if (Draw(memory, colours, colours_version) == nullptr) return;
   if (exposed_) {
@@ -135,8 +135,8 @@ void SdlScreen::Present(const uint8_t* memory, const vga::ColourTable& colours,
   ++frames_shown_;
 }
 
-ScreenCapture SdlScreen::Capture(const uint8_t* memory, const vga::ColourTable& colours,
-                                 uint32_t colours_version) {
+ScreenCapture Monitor::Capture(const uint8_t* memory, const vga::ColourTable& colours,
+                               uint32_t colours_version) {
   ScreenCapture capture;
   sent_.clear();
   SDL_Surface* surface = Draw(memory, colours, colours_version);
@@ -154,7 +154,7 @@ ScreenCapture SdlScreen::Capture(const uint8_t* memory, const vga::ColourTable& 
   return capture;
 }
 
-void SdlScreen::ToggleFullScreen() {
+void Monitor::ToggleFullScreen() {
   if (covering_display_) {
     covering_display_ = false;
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
@@ -180,7 +180,7 @@ void SdlScreen::ToggleFullScreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlScreen::Resized() {
+void Monitor::Resized() {
   surface_ = nullptr;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
@@ -189,4 +189,4 @@ void SdlScreen::Resized() {
   }
 }
 
-}  // namespace pc
+}  // namespace host

@@ -6,17 +6,17 @@
 #include <optional>
 
 #include "backends/live/live_display.h"
-#include "backends/window/sdl_bell.h"
-#include "backends/window/sdl_input_watch.h"
-#include "backends/window/sdl_screen.h"
+#include "backends/window/bell.h"
+#include "backends/window/input_watch.h"
+#include "backends/window/monitor.h"
 
-namespace pc {
+namespace host {
 
-class SdlWindowDisplay final : public LiveDisplay {
+class WindowDisplay final : public LiveDisplay {
  public:
   // Nothing when SDL's video cannot be initialised (no desktop to show a window on).
-  static std::unique_ptr<SdlWindowDisplay> Open(Console& console, double speed);
-  ~SdlWindowDisplay() override;
+  static std::unique_ptr<WindowDisplay> Open(pc::Console& console, double speed);
+  ~WindowDisplay() override;
 
   void Bells(int count) override;
 
@@ -30,10 +30,10 @@ class SdlWindowDisplay final : public LiveDisplay {
  protected:
   void ShowGraphics(bool on) override;
   void Present() override;
-  bool WaitForKeys(Console& console, KeyBuffer& keys) override;
+  bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) override;
 
  private:
-  SdlWindowDisplay(Console& console, double speed);
+  WindowDisplay(pc::Console& console, double speed);
 
   // Handles every event that has arrived, without waiting.
   void PumpEvents();
@@ -42,12 +42,12 @@ class SdlWindowDisplay final : public LiveDisplay {
   // The window was closed: the program ends at once, as after its last step.
   [[noreturn]] void EndNow();
 
-  Console& console_;
+  pc::Console& console_;
   InputWatch input_watch_;
   SdlBell bell_;
-  std::unique_ptr<SdlScreen> screen_;
-  KeyBuffer typed_;     // keys typed into the window, held until the next key wait takes them
-  bool chord_ = false;  // the last key press was held with Ctrl or Alt
+  std::unique_ptr<Monitor> screen_;
+  pc::KeyBuffer typed_;  // keys typed into the window, held until the next key wait takes them
+  bool chord_ = false;   // the last key press was held with Ctrl or Alt
 };
 
-}  // namespace pc
+}  // namespace host

@@ -5,7 +5,7 @@
 
 #include "machine/speaker.h"
 
-namespace pc {
+namespace host {
 
 class SdlBell {
  public:
@@ -25,4 +25,4 @@ class SdlBell {
   int sample_rate_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -1,13 +1,13 @@
-// Keys from the terminal and from the window become the PC's key codes: one byte for a character,
-// 0 and the scan code for an extended key, nothing for a modifier alone.
+// Keys from the terminal become the PC's key codes: one byte for a character, 0 and the scan code
+// for an extended key.
+#include "backends/live/key_translate.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "backends/live/key_translate.h"
-#include "backends/window/sdl_keys.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Decode(const std::string& typed) {
   pc::KeyBuffer keys;
-  pc::TerminalKeyDecoder decoder;
+  host::TerminalKeyDecoder decoder;
   decoder.Feed(typed, keys);
   decoder.Flush(keys);
   return {keys.begin(), keys.end()};
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TerminalKeyDecoder, HoldsASequenceSplitAcrossReads) {
   pc::KeyBuffer keys;
-  pc::TerminalKeyDecoder decoder;
+  host::TerminalKeyDecoder decoder;
   decoder.Feed("\x1b[1", keys);
   EXPECT_TRUE(decoder.Pending());
   EXPECT_TRUE(keys.empty());
@@ -88,7 +88,7 @@ TEST(TerminalKeyDecoder, AnOverlongSequenceIsDroppedWithItsFinalByte) {
   for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, parameters.size() + 3}) {
     const std::string typed = "a\x1b[" + parameters + "Ab";
     pc::KeyBuffer keys;
-    pc::TerminalKeyDecoder decoder;
+    host::TerminalKeyDecoder decoder;
     for (size_t at = 0; at < typed.size(); at += piece) {
       decoder.Feed(std::string_view(typed).substr(at, piece), keys);
     }
@@ -98,7 +98,7 @@ TEST(TerminalKeyDecoder, AnOverlongSequenceIsDroppedWithItsFinalByte) {
   // Within the limit a sequence is a key as ever; a stalled overlong one ends at the pause.
   EXPECT_EQ(Decode("\x1b[" + std::string(40, '0') + "1A"), (Bytes{0, 0x48}));
   pc::KeyBuffer keys;
-  pc::TerminalKeyDecoder decoder;
+  host::TerminalKeyDecoder decoder;
   decoder.Feed("\x1b[" + std::string(200, '1'), keys);
   EXPECT_TRUE(decoder.Pending());
   decoder.Flush(keys);
@@ -114,12 +114,12 @@ TEST(TerminalKeyDecoder, AnAwaitedAnswerIsNoKeyHoweverItIsCut) {
     const std::string rest = answer.substr(started.size());
     for (size_t cut = 0; cut <= rest.size(); ++cut) {
       pc::KeyBuffer keys;
-      pc::TerminalKeyDecoder decoder;
+      host::TerminalKeyDecoder decoder;
       decoder.ExpectAnswer(started);
       const std::string typed_before = started.empty() ? "x" : "";
       decoder.Feed(typed_before + rest.substr(0, cut), keys);
       if (decoder.Pending()) {
-        EXPECT_EQ(decoder.RestWaitMs(), pc::TerminalKeyDecoder::kAnswerRestWaitMs) << cut;
+        EXPECT_EQ(decoder.RestWaitMs(), host::TerminalKeyDecoder::kAnswerRestWaitMs) << cut;
       }
       decoder.Feed(rest.substr(cut) + "y", keys);
       EXPECT_EQ(std::string(keys.begin(), keys.end()), typed_before + "y")
@@ -136,23 +136,23 @@ TEST(TerminalKeyDecoder, OnlyTheStartOfAnAwaitedAnswerWaitsLonger) {
     int wait_ms;
   };
   for (const Case& c : std::vector<Case>{
-           {false, "\x1b", pc::TerminalKeyDecoder::kRestWaitMs},
-           {true, "\x1b", pc::TerminalKeyDecoder::kAnswerRestWaitMs},
-           {true, "\x1b[?62;", pc::TerminalKeyDecoder::kAnswerRestWaitMs},
-           {true, "\x1b[4;48", pc::TerminalKeyDecoder::kAnswerRestWaitMs},
-           {true, "\x1b[1;5", pc::TerminalKeyDecoder::kAnswerRestWaitMs},
-           {true, "\x1bO", pc::TerminalKeyDecoder::kRestWaitMs},
-           {true, "\xc3", pc::TerminalKeyDecoder::kRestWaitMs},
+           {false, "\x1b", host::TerminalKeyDecoder::kRestWaitMs},
+           {true, "\x1b", host::TerminalKeyDecoder::kAnswerRestWaitMs},
+           {true, "\x1b[?62;", host::TerminalKeyDecoder::kAnswerRestWaitMs},
+           {true, "\x1b[4;48", host::TerminalKeyDecoder::kAnswerRestWaitMs},
+           {true, "\x1b[1;5", host::TerminalKeyDecoder::kAnswerRestWaitMs},
+           {true, "\x1bO", host::TerminalKeyDecoder::kRestWaitMs},
+           {true, "\xc3", host::TerminalKeyDecoder::kRestWaitMs},
        }) {
     pc::KeyBuffer keys;
-    pc::TerminalKeyDecoder decoder;
+    host::TerminalKeyDecoder decoder;
     if (c.expected) decoder.ExpectAnswer("");
     decoder.Feed(c.held, keys);
     EXPECT_EQ(decoder.RestWaitMs(), c.wait_ms) << c.expected << " " << c.held.substr(1);
   }
   // The Escape key alone is still a key when nothing follows it.
   pc::KeyBuffer keys;
-  pc::TerminalKeyDecoder decoder;
+  host::TerminalKeyDecoder decoder;
   decoder.ExpectAnswer("");
   decoder.Feed("\x1b", keys);
   decoder.Flush(keys);
@@ -161,77 +161,15 @@ TEST(TerminalKeyDecoder, OnlyTheStartOfAnAwaitedAnswerWaitsLonger) {
 
 TEST(Cp437FromUnicode, MapsTheHighHalfAndLeavesAsciiAlone) {
   // A sample from each block of the high half, by the characters themselves.
-  EXPECT_EQ(pc::Cp437FromUnicode(U'Ç'), 0x80);
-  EXPECT_EQ(pc::Cp437FromUnicode(U'ƒ'), 0x9F);
-  EXPECT_EQ(pc::Cp437FromUnicode(U'»'), 0xAF);
-  EXPECT_EQ(pc::Cp437FromUnicode(U'░'), 0xB0);
-  EXPECT_EQ(pc::Cp437FromUnicode(U'╬'), 0xCE);
-  EXPECT_EQ(pc::Cp437FromUnicode(U'▀'), 0xDF);
-  EXPECT_EQ(pc::Cp437FromUnicode(U'α'), 0xE0);
-  EXPECT_EQ(pc::Cp437FromUnicode(U'■'), 0xFE);
-  for (char32_t c = 0; c < 0x80; ++c) EXPECT_EQ(pc::Cp437FromUnicode(c), c);
-}
-
-SDL_Keysym Key(SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
-  SDL_Keysym key{};
-  key.sym = sym;
-  key.mod = mod;
-  return key;
-}
-
-struct WindowCase {
-  const char* name;
-  SDL_Keysym key;
-  Bytes keys;
-};
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowKeys : public ::testing::TestWithParam<WindowCase> {};
-
-TEST_P(WindowKeys, BecomeThePcCodes) {
-  pc::KeyBuffer keys;
-  pc::AppendWindowKey(GetParam().key, keys);
-  EXPECT_EQ(Bytes(keys.begin(), keys.end()), GetParam().keys);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    KeyPresses, WindowKeys,
-    ::testing::Values(WindowCase{"Up", Key(SDLK_UP), {0, 0x48}},
-                      WindowCase{"F1", Key(SDLK_F1), {0, 0x3B}},
-                      WindowCase{"F12", Key(SDLK_F12), {0, 0x86}},
-                      WindowCase{"ShiftF2", Key(SDLK_F2, KMOD_LSHIFT), {0, 0x55}},
-                      WindowCase{"CtrlHome", Key(SDLK_HOME, KMOD_RCTRL), {0, 0x77}},
-                      WindowCase{"AltF4", Key(SDLK_F4, KMOD_LALT), {0, 0x6B}},
-                      WindowCase{"PageDown", Key(SDLK_PAGEDOWN), {0, 0x51}},
-                      WindowCase{"Insert", Key(SDLK_INSERT), {0, 0x52}},
-                      WindowCase{"Delete", Key(SDLK_DELETE), {0, 0x53}},
-                      WindowCase{"KeypadUpWithoutNumLock", Key(SDLK_KP_8), {0, 0x48}},
-                      WindowCase{"KeypadDigitWithNumLockIsText", Key(SDLK_KP_8, KMOD_NUM), {}},
-                      WindowCase{"AltX", Key(SDLK_x, KMOD_LALT), {0, 0x2D}},
-                      WindowCase{"AltM", Key(SDLK_m, KMOD_RALT), {0, 0x32}},
-                      WindowCase{"CtrlC", Key(SDLK_c, KMOD_LCTRL), {3}},
-                      WindowCase{"Enter", Key(SDLK_RETURN), {13}},
-                      WindowCase{"Escape", Key(SDLK_ESCAPE), {27}},
-                      WindowCase{"Backspace", Key(SDLK_BACKSPACE), {8}},
-                      WindowCase{"ShiftTab", Key(SDLK_TAB, KMOD_LSHIFT), {0, 0x0F}},
-                      WindowCase{"LetterIsText", Key(SDLK_a), {}},
-                      WindowCase{"ShiftAlone", Key(SDLK_LSHIFT, KMOD_LSHIFT), {}},
-                      WindowCase{"CtrlAlone", Key(SDLK_RCTRL, KMOD_RCTRL), {}},
-                      WindowCase{"AltAlone", Key(SDLK_LALT, KMOD_LALT), {}},
-                      WindowCase{"AltEnterIsTheWindows", Key(SDLK_RETURN, KMOD_LALT), {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(WindowKeys, AltEnterTogglesFullScreenAndNoOtherKeyDoes) {
-  EXPECT_TRUE(pc::IsFullScreenToggle(Key(SDLK_RETURN, KMOD_LALT)));
-  EXPECT_TRUE(pc::IsFullScreenToggle(Key(SDLK_KP_ENTER, KMOD_RALT)));
-  EXPECT_FALSE(pc::IsFullScreenToggle(Key(SDLK_RETURN)));
-  EXPECT_FALSE(pc::IsFullScreenToggle(Key(SDLK_x, KMOD_LALT)));
-}
-
-TEST(WindowText, TypedCharactersAreOneByteEach) {
-  pc::KeyBuffer keys;
-  pc::AppendWindowText("a\xc3\xa9Z", keys);
-  EXPECT_EQ(Bytes(keys.begin(), keys.end()), (Bytes{'a', 0x82, 'Z'}));
+  EXPECT_EQ(host::Cp437FromUnicode(U'Ç'), 0x80);
+  EXPECT_EQ(host::Cp437FromUnicode(U'ƒ'), 0x9F);
+  EXPECT_EQ(host::Cp437FromUnicode(U'»'), 0xAF);
+  EXPECT_EQ(host::Cp437FromUnicode(U'░'), 0xB0);
+  EXPECT_EQ(host::Cp437FromUnicode(U'╬'), 0xCE);
+  EXPECT_EQ(host::Cp437FromUnicode(U'▀'), 0xDF);
+  EXPECT_EQ(host::Cp437FromUnicode(U'α'), 0xE0);
+  EXPECT_EQ(host::Cp437FromUnicode(U'■'), 0xFE);
+  for (char32_t c = 0; c < 0x80; ++c) EXPECT_EQ(host::Cp437FromUnicode(c), c);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace pc {
+namespace host {
 
 class InputWatch {
  public:
@@ -18,11 +18,9 @@ class InputWatch {
   InputWatch(const InputWatch&) = delete;
   InputWatch& operator=(const InputWatch&) = delete;
 
-  // From now until Stop(), one event of event_type() is posted once fd has input to read.
+  // From now until Stop(), one event is posted once fd has input to read.
   void Start(int fd);
   void Stop();
-
-  uint32_t event_type() const { return event_type_; }
 
  private:
   void Run();
@@ -37,4 +35,4 @@ class InputWatch {
   std::thread thread_;
 };
 
-}  // namespace pc
+}  // namespace host

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace pc {
+namespace host {
 
 // Puts the terminal on fd into raw mode for single keys: no echo, no line editing, and no
 // interrupt or quit key, so Ctrl-C is an ordinary key. The suspend key (Ctrl-Z) still stops the
@@ -42,4 +42,4 @@ int TerminalTakeChanges();
 // on the user's own screen, and whoever draws redraws after the continue anyway.
 bool TerminalWrite(int fd, const char* text, size_t length);
 
-}  // namespace pc
+}  // namespace host

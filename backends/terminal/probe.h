@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace pc {
+namespace host {
 
 struct TerminalAnswers {
   bool answered = false;            // the device attributes came back in time
@@ -26,4 +26,4 @@ std::string TakeIncompleteTail(std::string& bytes);
 // the device attributes arrive or timeout_ms have passed.
 TerminalAnswers AskTerminal(int tty_fd, int keys_fd, int timeout_ms);
 
-}  // namespace pc
+}  // namespace host

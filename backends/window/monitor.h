@@ -13,7 +13,7 @@
 #include "backends/window/sharp_scaler.h"
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 
 // What the window shows, read back: its pixels (0xAARRGGBB, rows top to bottom) and where the
 // picture lies among them.
@@ -26,7 +26,7 @@ struct ScreenCapture {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-class SdlScreen {
+class Monitor {
  public:
   // The largest window drawn to, 4:3 on an 8K display: what it costs to draw grows with its size,
   // and a larger one shows nothing more.
@@ -35,11 +35,11 @@ class SdlScreen {
 
   // Opens the window, sized to fit about 80% of the desktop, or returns nothing when it cannot be
   // opened. SDL's video must be initialised.
-  static std::unique_ptr<SdlScreen> Open(const char* title);
+  static std::unique_ptr<Monitor> Open(const char* title);
 
-  SdlScreen(const SdlScreen&) = delete;
-  SdlScreen& operator=(const SdlScreen&) = delete;
-  ~SdlScreen();
+  Monitor(const Monitor&) = delete;
+  Monitor& operator=(const Monitor&) = delete;
+  ~Monitor();
 
   // Shows the graphics memory through the colour table: what changed since the last present is
   // drawn and sent to the desktop. The colour table is converted again only when its version
@@ -69,7 +69,7 @@ class SdlScreen {
   static SDL_Rect PictureRect(int output_width, int output_height);
 
  private:
-  explicit SdlScreen(SDL_Window* window) : window_(window) {}
+  explicit Monitor(SDL_Window* window) : window_(window) {}
 
   // Brings the window's pixels up to date; the window's surface while it has one. Appends the
   // rectangles that changed to sent_, or sets exposed_ when all of it did.
@@ -95,4 +95,4 @@ class SdlScreen {
   uint64_t frames_shown_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host

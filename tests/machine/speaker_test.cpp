@@ -1,7 +1,7 @@
 // The bell's sound: a square wave of about 900 Hz, about a third of a second per bell, in a row.
-#include <gtest/gtest.h>
+#include "machine/speaker.h"
 
-#include "backends/window/sdl_bell.h"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "backends/terminal/sixel_painter.h"
+#include "backends/terminal/sixel.h"
 
 #include <sixel.h>
 
@@ -6,9 +6,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "backends/terminal/terminal_display_blocks.h"
+#include "backends/terminal/blocks.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr char kClearToBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
@@ -115,4 +115,4 @@ bool SixelPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours,
   return true;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,10 +1,10 @@
-#include "backends/window/sdl_keys.h"
+#include "backends/window/window_keys.h"
 
 #include <optional>
 
 #include "backends/live/key_translate.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 std::optional<ExtendedKey> ExtendedKeyOf(const SDL_Keysym& key) {
@@ -94,7 +94,7 @@ bool IsFullScreenToggle(const SDL_Keysym& key) {
   return (key.mod & KMOD_ALT) != 0 && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER);
 }
 
-void AppendWindowKey(const SDL_Keysym& key, KeyBuffer& keys) {
+void AppendWindowKey(const SDL_Keysym& key, pc::KeyBuffer& keys) {
   const Modifiers modifiers{(key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0,
                             (key.mod & KMOD_ALT) != 0};
   if (const auto extended = ExtendedKeyOf(key)) {
@@ -135,7 +135,7 @@ void AppendWindowKey(const SDL_Keysym& key, KeyBuffer& keys) {
   }
 }
 
-void AppendWindowText(const char* utf8, KeyBuffer& keys) {
+void AppendWindowText(const char* utf8, pc::KeyBuffer& keys) {
   // Text events carry whole characters, so nothing is ever held back here.
   TerminalKeyDecoder decoder;
   for (const char* c = utf8; *c != '\0'; ++c) {
@@ -146,4 +146,4 @@ void AppendWindowText(const char* utf8, KeyBuffer& keys) {
   decoder.Flush(keys);
 }
 
-}  // namespace pc
+}  // namespace host

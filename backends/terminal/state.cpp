@@ -1,4 +1,4 @@
-#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/state.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace pc {
+namespace host {
 namespace {
 
 // Everything here is read by signal handlers: plain data written before it is published through
@@ -328,4 +328,4 @@ bool TerminalWrite(int fd, const char* text, size_t length) {
   return true;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -5,9 +5,9 @@
 #include "backends/live/key_translate.h"
 #include "machine/back_end.h"
 
-namespace pc {
+namespace host {
 
-class TerminalConsole final : public Console {
+class TerminalConsole final : public pc::Console {
  public:
   TerminalConsole();
   ~TerminalConsole() override;
@@ -17,7 +17,7 @@ class TerminalConsole final : public Console {
   void ClearScreen() override;
   void WriteStdout(std::string_view bytes) override;
   bool StdoutIsTerminal() const override { return stdout_is_terminal_; }
-  bool WaitKeys(KeyBuffer& keys, int timeout_ms) override;
+  bool WaitKeys(pc::KeyBuffer& keys, int timeout_ms) override;
   int KeyFd() const override { return input_ended_ ? -1 : 0; }
   void TextModeSet() override;
 
@@ -40,4 +40,4 @@ class TerminalConsole final : public Console {
   TerminalKeyDecoder key_decoder_;
 };
 
-}  // namespace pc
+}  // namespace host

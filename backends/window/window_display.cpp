@@ -1,25 +1,20 @@
-#include "backends/window/sdl_window_display.h"
+#include "backends/window/window_display.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "backends/live/settings.h"
-#include "backends/window/sdl_keys.h"
+#include "backends/window/open_window.h"
+#include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
-#include "backends/window/sdl_quiet.h"
-#include "backends/window/sdl_window.h"
+#include "backends/window/window_keys.h"
 #include "machine/vga.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr char kTitle[] = "bandsweep";
-
-bool Set(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
 
 // SDL falls back on video drivers that show nothing (offscreen, dummy): a window there is no
 // window, unless such a driver was asked for by name.
@@ -33,15 +28,11 @@ bool ShowsWindows(const char* driver) {
 
 }  // namespace
 
-bool DesktopAvailable() {
-  return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+std::unique_ptr<pc::Display> OpenWindowDisplay(pc::Console& console) {
+  return WindowDisplay::Open(console, RunSettings().speed);
 }
 
-std::unique_ptr<Display> OpenWindowDisplay(Console& console) {
-  return SdlWindowDisplay::Open(console, RunSettings().speed);
-}
-
-std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, double speed) {
+std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double speed) {
   if (!LoadSdl()) return nullptr;
   // The terminal's signal handlers stay in charge: Ctrl-C is a key, and a fatal signal restores
   // the terminal.
@@ -61,49 +52,49 @@ std::unique_ptr<SdlWindowDisplay> SdlWindowDisplay::Open(Console& console, doubl
     return nullptr;
   }
   SDL_GL_LoadLibrary(nullptr);
-  return std::unique_ptr<SdlWindowDisplay>(new SdlWindowDisplay(console, speed));
+  return std::unique_ptr<WindowDisplay>(new WindowDisplay(console, speed));
 }
 
-SdlWindowDisplay::SdlWindowDisplay(Console& console, double speed)
+WindowDisplay::WindowDisplay(pc::Console& console, double speed)
     : LiveDisplay(speed), console_(console) {}
 
-SdlWindowDisplay::~SdlWindowDisplay() = default;
+WindowDisplay::~WindowDisplay() = default;
 
-void SdlWindowDisplay::ShowGraphics(bool on) {
+void WindowDisplay::ShowGraphics(bool on) {
   if (!on) {
     screen_.reset();
     return;
   }
-  screen_ = SdlScreen::Open(kTitle);
+  screen_ = Monitor::Open(kTitle);
   if (screen_) SDL_StartTextInput();
   // The mouse means nothing to the program: its moves must not wake a key wait.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 }
 
-void SdlWindowDisplay::Show() {
+void WindowDisplay::Show() {
   if (screen_) screen_->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
 }
 
-void SdlWindowDisplay::Present() {
+void WindowDisplay::Present() {
   // Presents come at every refresh while the program runs: the moment to take the window's
   // events, so keys are buffered and a close is noticed at once.
   PumpEvents();
   Show();
 }
 
-std::optional<ScreenCapture> SdlWindowDisplay::Capture() {
+std::optional<ScreenCapture> WindowDisplay::Capture() {
   if (!screen_) return std::nullopt;
   return screen_->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
 }
 
-void SdlWindowDisplay::Bells(int count) { bell_.Ring(count); }
+void WindowDisplay::Bells(int count) { bell_.Ring(count); }
 
-void SdlWindowDisplay::PumpEvents() {
+void WindowDisplay::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) HandleEvent(event);
 }
 
-void SdlWindowDisplay::HandleEvent(const SDL_Event& event) {
+void WindowDisplay::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       EndNow();
@@ -137,7 +128,7 @@ void SdlWindowDisplay::HandleEvent(const SDL_Event& event) {
   }
 }
 
-bool SdlWindowDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
+bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
   if (!screen_) return console.WaitKeys(keys, -1);  // no window: the terminal's keys alone
   for (;;) {
     PumpEvents();
@@ -158,7 +149,7 @@ bool SdlWindowDisplay::WaitForKeys(Console& console, KeyBuffer& keys) {
   }
 }
 
-void SdlWindowDisplay::EndNow() {
+void WindowDisplay::EndNow() {
   // As after the program's last step: the window goes, the text screen comes back cleared, and
   // the terminal is restored as the process exits.
   screen_.reset();
@@ -167,7 +158,7 @@ void SdlWindowDisplay::EndNow() {
   std::exit(0);
 }
 
-}  // namespace pc
+}  // namespace host
 
 // For the leak checker of sanitizer builds: what the desktop's libraries keep to the end.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

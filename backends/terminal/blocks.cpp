@@ -1,10 +1,10 @@
-#include "backends/terminal/terminal_display_blocks.h"
+#include "backends/terminal/blocks.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr uint64_t kUnknown = ~uint64_t{0};
@@ -211,4 +211,4 @@ void BlockPainter::Emit(std::string& out) {
   }
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "backends/window/sdl_input_watch.h"
+#include "backends/window/input_watch.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 
 #include "backends/window/sdl_library.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 // Ends the helper's poll; a full pipe already will.
@@ -75,4 +75,4 @@ void InputWatch::Run() {
   }
 }
 
-}  // namespace pc
+}  // namespace host
