@@ -18,13 +18,13 @@ using record::FullTable;
 constexpr int kSide = 256;  // the images are kSide x rows
 
 // A GIF of one image with these compressed pixels and a grey table of 1 << code_size entries.
-std::string OneImageGif(int rows, int code_size, const std::string& image_data) {
+std::string OneImageGif(int rows, int code_size, const std::string& image_data, int width = kSide) {
   std::string gif = "GIF89a";
   const auto word = [&](int value) {
     gif.push_back(static_cast<char>(value & 0xFF));
     gif.push_back(static_cast<char>(value >> 8));
   };
-  word(kSide);
+  word(width);
   word(rows);
   gif.push_back(static_cast<char>(0xF0 | (code_size - 1)));
   gif.append(2, '\0');
@@ -32,7 +32,7 @@ std::string OneImageGif(int rows, int code_size, const std::string& image_data) 
   gif.push_back(',');
   word(0);
   word(0);
-  word(kSide);
+  word(width);
   word(rows);
   gif.push_back('\0');
   return gif + image_data + ';';
@@ -123,12 +123,15 @@ TEST_P(Lzw, GiflibDecodesBothWaysOfFillingTheTable) {
   }
 }
 
-TEST_P(Lzw, ClearingAsGiflibDoesGivesItsVeryBytes) {
+// giflib clears one code sooner, before making 4095: the same bytes while the table does not fill.
+TEST_P(Lzw, ClearingAsGiflibDoesGivesItsVeryBytesUntilTheTableFills) {
   const PixelsCase& c = GetParam();
   const std::vector<uint8_t> pixels = Pixels(c);
   std::string data;
-  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, data);
-  EXPECT_EQ(data, GiflibImageData(pixels, c.rows, c.code_size));
+  const bool filled =
+      CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, data);
+  const std::string giflib = GiflibImageData(pixels, c.rows, c.code_size);
+  if (!filled) EXPECT_EQ(data, giflib);
 }
 
 TEST_P(Lzw, TheSmallerWayIsKept) {
@@ -155,6 +158,77 @@ INSTANTIATE_TEST_SUITE_P(
         PixelsCase{"LongRuns", 200, 2, 4, 37}, PixelsCase{"Small", 2, 8, 256, 1},
         PixelsCase{"OnePixel", 1, 2, 1, 256}),
     [](const testing::TestParamInfo<PixelsCase>& info) { return info.param.name; });
+
+// Pixels whose every neighbouring pair is new: each pixel after the first makes a code, so
+// 1 + (4096 - 258) pixels fill an 8-bit table exactly to its last code, 4095.
+std::vector<uint8_t> AllPairsNew(size_t count) {
+  std::vector<uint8_t> pixels{0};
+  for (unsigned step = 1; pixels.size() < count; step += 2) {  // odd: 256 pairs a step
+    for (int k = 0; k < 256 && pixels.size() < count; ++k) {
+      pixels.push_back(static_cast<uint8_t>(pixels.back() + step));
+    }
+  }
+  return pixels;
+}
+
+TEST(LzwLastCode, TheTableFillsAtCode4095AndGiflibFollows) {
+  constexpr size_t kFillsExactly = 1 + 4096 - 258;
+  for (size_t count : {kFillsExactly - 1, kFillsExactly, kFillsExactly + 1, kFillsExactly + 2}) {
+    const std::vector<uint8_t> pixels = AllPairsNew(count);
+    for (FullTable way : {FullTable::kClear, FullTable::kKeep}) {
+      std::string data;
+      const bool filled = CompressLzw(pixels.data(), count, 8, way, data);
+      EXPECT_EQ(filled, count > kFillsExactly) << count;
+      EXPECT_EQ(DecodeWithGiflib(OneImageGif(1, 8, data, static_cast<int>(count))), pixels)
+          << count << (way == FullTable::kClear ? " clearing" : " keeping");
+    }
+  }
+}
+
+// A repeating pattern of runs of colours, a third of the runs "as before" (number 0), which may
+// also be drawn in their own colour.
+struct EitherPixels {
+  std::vector<uint8_t> pixels, or_else;
+};
+EitherPixels RunsPartlyAsBefore(int rows) {
+  std::mt19937 random(11);
+  EitherPixels either;
+  while (either.pixels.size() < static_cast<size_t>(kSide * rows)) {
+    const size_t runs = either.pixels.size() / 3;
+    const auto colour = static_cast<uint8_t>(1 + runs % 12);
+    const bool as_before = random() % 3 == 0;
+    const size_t run = 3;
+    either.pixels.insert(either.pixels.end(), run, as_before ? 0 : colour);
+    either.or_else.insert(either.or_else.end(), run, colour);
+  }
+  either.pixels.resize(static_cast<size_t>(kSide * rows));
+  either.or_else.resize(either.pixels.size());
+  return either;
+}
+
+TEST(LzwEither, EachPixelDecodesToOneOfItsNumbersAndTheDataShrinks) {
+  for (int rows : {2, 40, 200}) {  // the table never fills; fills; fills again and again
+    const EitherPixels either = RunsPartlyAsBefore(rows);
+    std::string plain, chosen, beyond;
+    CompressImageData(either.pixels.data(), either.pixels.size(), 4, plain);
+    CompressImageData(either.pixels.data(), either.pixels.size(), 4, chosen, either.or_else.data());
+    const std::vector<uint8_t> decoded = DecodeWithGiflib(OneImageGif(rows, 4, chosen));
+    ASSERT_EQ(decoded.size(), either.pixels.size()) << rows;
+    size_t others = 0;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+      ASSERT_TRUE(decoded[i] == either.pixels[i] || decoded[i] == either.or_else[i])
+          << rows << " rows, pixel " << i;
+      others += decoded[i] != either.pixels[i];
+    }
+    EXPECT_GT(others, 0u) << rows;
+    EXPECT_LT(chosen.size(), plain.size()) << rows;
+    // Numbers the 4-bit codes cannot carry are no choice at all.
+    std::vector<uint8_t> too_wide = either.or_else;
+    for (uint8_t& number : too_wide) number = static_cast<uint8_t>(number + 16);
+    CompressImageData(either.pixels.data(), either.pixels.size(), 4, beyond, too_wide.data());
+    EXPECT_EQ(beyond, plain) << rows;
+  }
+}
 
 }  // namespace
 }  // namespace record_test

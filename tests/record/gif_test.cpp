@@ -257,5 +257,48 @@ TEST_F(Sink, OnlyTheChangedRectangle) {
   EXPECT_EQ(Delays(movie), (std::vector<int>{10, 100}));
 }
 
+// The LZW code size of each image in a GIF file, walking its blocks.
+std::vector<int> CodeSizes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  const auto byte = [&](size_t at) { return static_cast<uint8_t>(bytes.at(at)); };
+  const auto table = [&](uint8_t flags) { return flags & 0x80 ? 3 * (2u << (flags & 7)) : 0u; };
+  const auto skip_blocks = [&](size_t at) {
+    while (byte(at) != 0) at += byte(at) + 1u;
+    return at + 1;
+  };
+  std::vector<int> sizes;
+  for (size_t at = 13 + table(byte(10)); byte(at) != ';';) {
+    if (byte(at) == '!') {
+      at = skip_blocks(at + 2);
+    } else {
+      at += 10 + table(byte(at + 9));
+      sizes.push_back(byte(at));
+      at = skip_blocks(at + 1);
+    }
+  }
+  return sizes;
+}
+
+TEST_F(Sink, AnImageWhoseNumbersFitSevenBitsTakesSevenBitCodes) {
+  // The first screen shows all 256 colours; the second draws a hundred of them on every other
+  // pixel of a band, so the pixels left as they were, between, have colours of every number.
+  record::Frame before = Screen(FirstPalette(), 0);
+  for (int i = 0; i < 320 * 200; ++i) {
+    before.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 320 + i / 320);
+  }
+  record::Frame after = before;
+  for (int y = 10; y < 20; ++y) {
+    for (int x = 0; x < 200; x += 2) {
+      after.pixels[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>(x / 2);
+    }
+  }
+  const std::vector<record::Frame> frames{before, after};
+  const GifMovie movie = Write(frames);
+  ExpectShows(movie, frames);
+  EXPECT_FALSE(movie.screens[1].local_colours);
+  EXPECT_EQ(CodeSizes(folder_ / "sink.gif"), (std::vector<int>{8, 7}));
+}
+
 }  // namespace
 }  // namespace record_test

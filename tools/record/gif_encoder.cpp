@@ -106,7 +106,8 @@ void GifEncoder::PutControl(int delay_cs, int transparent) {
 
 void GifEncoder::PutImageData(int left, int top, int width, int height,
                               const std::vector<Colour>* own, int code_size,
-                              const std::vector<uint8_t>& pixels) {
+                              const std::vector<uint8_t>& pixels,
+                              const std::vector<uint8_t>* or_else) {
   PutByte(bytes_, kImage);
   PutWord(bytes_, left);
   PutWord(bytes_, top);
@@ -121,7 +122,8 @@ void GifEncoder::PutImageData(int left, int top, int width, int height,
   } else {
     PutByte(bytes_, 0);
   }
-  CompressImageData(pixels.data(), pixels.size(), code_size, bytes_);
+  CompressImageData(pixels.data(), pixels.size(), code_size, bytes_,
+                    or_else != nullptr ? or_else->data() : nullptr);
 }
 
 GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
@@ -134,11 +136,11 @@ GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
   const auto number_of = [&](Colour colour) {
     if (numbers.global) {
       const auto found = global_.find(colour);
-      return found != global_.end() ? found->second : 0;
+      return found != global_.end() ? found->second : -1;
     }
     const auto at = std::find(change.colours.begin(), change.colours.end(), colour);
     const auto number = static_cast<int>(at - change.colours.begin());
-    return number < 256 ? number : 0;  // 0 for a colour this image does not draw
+    return number < 256 ? number : -1;  // -1 for a colour this image's table lacks
   };
   for (int k = 0; k < 256; ++k) {
     numbers.of_index[static_cast<size_t>(k)] = number_of(ColourOf(frame.palette, k));
@@ -168,20 +170,28 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
   const int width = (change.x1 - change.x0 + 1) * scale;
   const int top = geometry_.FirstRow(change.y0);
   const int bottom = geometry_.FirstRow(change.y1 + 1);
+  const int code_size = CodeSizeFor(numbers.largest);
   const auto pixel = [&](size_t i) {
     return static_cast<uint8_t>(change.drawn[i] ? numbers.of_index[frame.pixels[i]]
                                                 : numbers.transparent);
   };
+  // A pixel that did not change may also be drawn in its own colour, where that has a number.
+  const auto or_else = [&](size_t i) {
+    const int own = numbers.of_index[frame.pixels[i]];
+    return static_cast<uint8_t>(!change.drawn[i] && own >= 0 ? own : pixel(i));
+  };
   pixels_.clear();
+  or_else_.clear();
   for (int y = top; y < bottom; ++y) {
     const size_t row = static_cast<size_t>(geometry_.SourceRow(y)) * kWidth;
     for (int x = change.x0; x <= change.x1; ++x) {
-      pixels_.insert(pixels_.end(), static_cast<size_t>(scale),
-                     pixel(row + static_cast<size_t>(x)));
+      const size_t i = row + static_cast<size_t>(x);
+      pixels_.insert(pixels_.end(), static_cast<size_t>(scale), pixel(i));
+      or_else_.insert(or_else_.end(), static_cast<size_t>(scale), or_else(i));
     }
   }
   PutImageData(left, top, width, bottom - top, numbers.global ? nullptr : &change.colours,
-               CodeSizeFor(numbers.largest), pixels_);
+               code_size, pixels_, &or_else_);
   ++images_;
 }
 

@@ -30,18 +30,20 @@ class GifEncoder {
  private:
   // How an image numbers its pixels.
   struct Numbers {
-    bool global = false;  // by the global table; else by a table of the image's own
-    std::array<int, 256> of_index{};
-    int largest = 0;       // the largest number drawn, "as before" included
-    int transparent = -1;  // the number for "as before"; -1 for an opaque image
+    bool global = false;              // by the global table; else by a table of the image's own
+    std::array<int, 256> of_index{};  // -1 for a colour without a number
+    int largest = 0;                  // the largest number drawn, "as before" included
+    int transparent = -1;             // the number for "as before"; -1 for an opaque image
   };
   Numbers NumberColours(const Frame& frame, const ScreenChange& change) const;
   void PutImage(const Frame& frame, const ScreenChange& change, int delay_cs);
   void PutDelayOnly(int delay_cs);
   void PutControl(int delay_cs, int transparent);
-  // An image descriptor, its own colour table if it has one, and its compressed pixels.
+  // An image descriptor, its own colour table if it has one, and its compressed pixels (or_else:
+  // the other number each pixel may take, as the compressor reads it).
   void PutImageData(int left, int top, int width, int height, const std::vector<Colour>* own,
-                    int code_size, const std::vector<uint8_t>& pixels);
+                    int code_size, const std::vector<uint8_t>& pixels,
+                    const std::vector<uint8_t>* or_else = nullptr);
 
   std::string bytes_;
   Geometry geometry_;
@@ -50,6 +52,7 @@ class GifEncoder {
   bool any_ = false;
   Frame shown_{};  // what a viewer shows after the images so far
   std::vector<uint8_t> pixels_;
+  std::vector<uint8_t> or_else_;
 };
 
 }  // namespace record

@@ -83,22 +83,30 @@ class CodeWriter {
   size_t used_ = 0;
 };
 
+// Whether the table has the string (code first) followed by either of the next pixel's numbers.
+bool Continues(StringTable& table, uint32_t first, uint32_t next, uint32_t next_or_else) {
+  return table.Find(first << 8 | next) >= 0 ||
+         (next_or_else != next && table.Find(first << 8 | next_or_else) >= 0);
+}
+
 }  // namespace
 
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
-                 std::string& out) {
+                 std::string& out, const uint8_t* or_else) {
   out.push_back(static_cast<char>(code_size));
   CodeWriter writer(out);
   const uint32_t clear = 1u << code_size;
   const uint32_t end = clear + 1;
-  // A clearing table stops one short of the last code, as the common encoders do, so decoders
-  // that mishandle the last code never meet it.
-  const uint32_t limit = when_full == FullTable::kClear ? kCodeLimit - 1 : kCodeLimit;
   static thread_local StringTable table;
   table.Clear();
   uint32_t next = end + 1;
   int width = code_size + 1;
   bool filled = false;
+
+  // Numbers the codes cannot carry are no choice.
+  const auto has_choice = [&](size_t i) {
+    return or_else != nullptr && or_else[i] != pixels[i] && or_else[i] < clear;
+  };
 
   // After each code the width grows if the next code to be made no longer fits.
   auto put = [&](uint32_t code) {
@@ -112,14 +120,38 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
     for (size_t i = 1; i < count; ++i) {
       const uint32_t pixel = pixels[i];
       const uint32_t key = current << 8 | pixel;
+      const uint32_t current_before = current;
       if (const int code = table.Find(key); code >= 0) {
         current = static_cast<uint32_t>(code);
+        // Where the other number goes on longer, it is the better one.
+        if (has_choice(i) && i + 1 < count &&
+            !Continues(table, current, pixels[i + 1], or_else[i + 1])) {
+          if (const int other = table.Find(current_before << 8 | or_else[i]);
+              other >= 0 &&
+              Continues(table, static_cast<uint32_t>(other), pixels[i + 1], or_else[i + 1])) {
+            current = static_cast<uint32_t>(other);
+          }
+        }
         continue;
       }
+      if (has_choice(i)) {
+        if (const int code = table.Find(current << 8 | or_else[i]); code >= 0) {
+          current = static_cast<uint32_t>(code);
+          continue;
+        }
+      }
+      // The new string starts with whichever number the next pixel can follow; the decoder's
+      // new code is the old string and that number.
+      uint32_t start = pixel;
+      if (has_choice(i) && i + 1 < count &&
+          !Continues(table, pixel, pixels[i + 1], or_else[i + 1]) &&
+          Continues(table, or_else[i], pixels[i + 1], or_else[i + 1])) {
+        start = or_else[i];
+      }
       put(current);
-      current = pixel;
-      if (next < limit) {
-        table.InsertAtFree(key, static_cast<int>(next++));
+      if (next < kCodeLimit) {
+        table.Find(current << 8 | start);  // missing, as both numbers were; finds its slot
+        table.InsertAtFree(current << 8 | start, static_cast<int>(next++));
       } else {
         filled = true;
         if (when_full == FullTable::kClear) {
@@ -129,6 +161,7 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
           table.Clear();
         }
       }
+      current = start;
     }
     put(current);
   }
@@ -137,11 +170,12 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
   return filled;
 }
 
-void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out) {
+void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
+                       const uint8_t* or_else) {
   const size_t start = out.size();
-  if (!CompressLzw(pixels, count, code_size, FullTable::kClear, out)) return;
+  if (!CompressLzw(pixels, count, code_size, FullTable::kClear, out, or_else)) return;
   std::string kept;
-  CompressLzw(pixels, count, code_size, FullTable::kKeep, kept);
+  CompressLzw(pixels, count, code_size, FullTable::kKeep, kept, or_else);
   if (kept.size() < out.size() - start) out.replace(start, std::string::npos, kept);
 }
 

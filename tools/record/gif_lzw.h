@@ -15,16 +15,22 @@
 namespace record {
 
 enum class FullTable {
-  kClear,  // a clear code, then a fresh table (the code before 4095 is the last one made)
+  kClear,  // a clear code, then a fresh table (4095 is the last code made)
   kKeep,   // no more codes are made; the full table serves to the end of the image
 };
 
 // pixels: count numbers, each below 1 << code_size; code_size from 2 to 8. Appends to out.
 // Returns whether the table filled up.
+//
+// or_else, when given, is a second number each pixel may take instead, equally right (a pixel
+// that did not change may be drawn "as before" or in its own colour); where it has one,
+// or_else[i] differs from pixels[i] and is below 1 << code_size (others are ignored). The
+// encoder takes whichever makes the current string longer.
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
-                 std::string& out);
+                 std::string& out, const uint8_t* or_else = nullptr);
 
 // The smaller of the two ways; the clearing one when they tie.
-void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out);
+void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
+                       const uint8_t* or_else = nullptr);
 
 }  // namespace record
