@@ -131,7 +131,9 @@ TEST_P(Lzw, ClearingAsGiflibDoesGivesItsVeryBytesUntilTheTableFills) {
   const bool filled =
       CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, data);
   const std::string giflib = GiflibImageData(pixels, c.rows, c.code_size);
-  if (!filled) EXPECT_EQ(data, giflib);
+  if (!filled) {
+    EXPECT_EQ(data, giflib);
+  }
 }
 
 TEST_P(Lzw, TheSmallerWayIsKept) {
