@@ -123,7 +123,7 @@ void GifEncoder::PutImageData(int left, int top, int width, int height,
     PutByte(bytes_, 0);
   }
   CompressImageData(pixels.data(), pixels.size(), code_size, bytes_,
-                    or_else != nullptr ? or_else->data() : nullptr);
+                    or_else != nullptr ? or_else->data() : nullptr, static_cast<size_t>(width));
 }
 
 GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
