@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -271,8 +272,9 @@ void MakeSparseFile(const testing_support::TempFolder& folder) {
 }
 
 std::vector<uint8_t> Bytes(const std::string& text, size_t extra_zeros = 0) {
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  bytes.resize(bytes.size() + extra_zeros);
+  // Sized once, then filled: GCC 12 at -O3 takes a resize after the copy for an overflow.
+  std::vector<uint8_t> bytes(text.size() + extra_zeros, 0);
+  std::copy(text.begin(), text.end(), bytes.begin());
   return bytes;
 }
 
