@@ -12,38 +12,33 @@ constexpr uint32_t kCodeLimit = 1u << kMaxCodeBits;  // 4096 codes in all
 // The longest run of pixels FillHoles draws in their other number.
 constexpr size_t kHole = 2;
 
-// The string table: code of (prefix code, next pixel), by open addressing. A generation number
-// per slot clears it in no time.
+// The string table: code of (prefix code, next pixel), by open addressing. Each slot holds both
+// in 32 bits, 0 when free (no code made is 0): 32 KB, which stays in the nearest cache.
 class StringTable {
  public:
-  StringTable() : slots_(kSlots) {}
+  StringTable() : slots_(kSlots, 0) {}
 
-  void Clear() { ++generation_; }
+  void Clear() { std::fill(slots_.begin(), slots_.end(), 0); }
 
   // The code for key, or -1; where it is missing, slot() is where it goes.
   int Find(uint32_t key) {
     size_t at = (key * 2654435761u) >> (32 - kSlotBits);
-    while (slots_[at].generation == generation_) {
-      if (slots_[at].key == key) return slots_[at].code;
+    while (const uint32_t slot = slots_[at]) {
+      if (slot >> kCodeBits == key) return static_cast<int>(slot & (kCodeLimit - 1));
       at = (at + 1) & (kSlots - 1);
     }
     free_ = at;
     return -1;
   }
   void InsertAtFree(uint32_t key, int code) {
-    slots_[free_] = {generation_, key, static_cast<uint16_t>(code)};
+    slots_[free_] = key << kCodeBits | static_cast<uint32_t>(code);
   }
 
  private:
-  static constexpr int kSlotBits = 14;  // four times the codes: short probes
+  static constexpr int kCodeBits = kMaxCodeBits;
+  static constexpr int kSlotBits = 13;  // twice the codes: short probes
   static constexpr size_t kSlots = size_t{1} << kSlotBits;
-  struct Slot {
-    uint32_t generation = 0;
-    uint32_t key = 0;
-    uint16_t code = 0;
-  };
-  std::vector<Slot> slots_;
-  uint32_t generation_ = 1;
+  std::vector<uint32_t> slots_;
   size_t free_ = 0;
 };
 
