@@ -180,24 +180,34 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
     const int own = numbers.of_index[frame.pixels[i]];
     return static_cast<uint8_t>(!change.drawn[i] && own >= 0 ? own : pixel(i));
   };
-  pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(bottom - top));
+  const auto row_width = static_cast<size_t>(width);
+  pixels_.resize(row_width * static_cast<size_t>(bottom - top));
   or_else_.resize(pixels_.size());
-  uint8_t* to = pixels_.data();
-  uint8_t* to_or_else = or_else_.data();
   for (int y = top; y < bottom; ++y) {
+    uint8_t* to = &pixels_[static_cast<size_t>(y - top) * row_width];
+    uint8_t* to_or_else = &or_else_[static_cast<size_t>(y - top) * row_width];
+    // A screen row shown on more output rows than one is made once.
+    if (y > top && geometry_.SourceRow(y) == geometry_.SourceRow(y - 1)) {
+      std::copy_n(to - row_width, row_width, to);
+      std::copy_n(to_or_else - row_width, row_width, to_or_else);
+      continue;
+    }
     const size_t row = static_cast<size_t>(geometry_.SourceRow(y)) * kWidth;
     for (int x = change.x0; x <= change.x1; ++x) {
       const size_t i = row + static_cast<size_t>(x);
       const uint8_t number = pixel(i), other = or_else(i);
-      // Not a call to memset per pixel, as compilers make of the loop alone.
+      // Not a call to memset per pixel, as compilers make of a loop over the scale.
       if (scale == 1) {
         *to++ = number;
         *to_or_else++ = other;
-        continue;
-      }
-      for (int s = 0; s < scale; ++s) {
-        *to++ = number;
-        *to_or_else++ = other;
+      } else if (scale == 2) {
+        to[0] = to[1] = number;
+        to_or_else[0] = to_or_else[1] = other;
+        to += 2;
+        to_or_else += 2;
+      } else {
+        to = std::fill_n(to, scale, number);
+        to_or_else = std::fill_n(to_or_else, scale, other);
       }
     }
   }
