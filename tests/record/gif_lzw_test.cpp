@@ -232,5 +232,41 @@ TEST(LzwEither, EachPixelDecodesToOneOfItsNumbersAndTheDataShrinks) {
   }
 }
 
+// Every row the same colours, but in each some pixels, alone between drawn ones, "as before"
+// (number 0): drawn in their own colour instead, every row repeats the first.
+EitherPixels RowsWithHoles(int rows) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> row(kSide);
+  for (uint8_t& colour : row) colour = static_cast<uint8_t>(1 + random() % 15);
+  EitherPixels either;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const bool hole = x > 0 && x + 1 < kSide && either.pixels.back() != 0 && random() % 6 == 0;
+      either.pixels.push_back(hole ? 0 : row[static_cast<size_t>(x)]);
+      either.or_else.push_back(row[static_cast<size_t>(x)]);
+    }
+  }
+  return either;
+}
+
+TEST(LzwEither, HolesInARowDrawnInTheirOtherNumberWhenThatIsSmaller) {
+  for (int rows : {4, 64}) {
+    const EitherPixels either = RowsWithHoles(rows);
+    std::string by_pixel, with_holes_filled;
+    CompressImageData(either.pixels.data(), either.pixels.size(), 4, by_pixel,
+                      either.or_else.data());
+    CompressImageData(either.pixels.data(), either.pixels.size(), 4, with_holes_filled,
+                      either.or_else.data(), kSide);
+    const std::vector<uint8_t> decoded =
+        DecodeWithGiflib(OneImageGif(rows, 4, with_holes_filled));
+    ASSERT_EQ(decoded.size(), either.pixels.size()) << rows;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+      ASSERT_TRUE(decoded[i] == either.pixels[i] || decoded[i] == either.or_else[i])
+          << rows << " rows, pixel " << i;
+    }
+    EXPECT_LT(with_holes_filled.size(), by_pixel.size()) << rows;
+  }
+}
+
 }  // namespace
 }  // namespace record_test

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <bitset>
+#include <iterator>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -18,6 +19,13 @@ constexpr int64_t kLocalTableBits = 768 * 8;
 // the same frames always give the same file.
 constexpr int kShakes = 4;
 constexpr int kSwapsPerShake = 8;
+// Colours moved together (see Regroup): those of up to this many images in a row, as long as
+// they are no more than this many colours.
+constexpr size_t kGroupRun = 16;
+constexpr size_t kGroupColours = 32;
+constexpr int kRegroupRounds = 4;
+// Where a band of code sizes starts in the table.
+constexpr std::array<size_t, 7> kBandStarts = {0, 4, 8, 16, 32, 64, 128};
 
 // Cost of every image by code size 2..8; index 9 is "needs a local table".
 using CostTable = std::array<int64_t, 10>;
@@ -55,11 +63,13 @@ class OrderSearch {
       kind_.push_back(kinds.emplace(users, static_cast<int>(kinds.size())).first->second);
     }
     stamp_.assign(images_.size(), 0);
+    GatherGroups();
     Recount();
   }
 
   std::vector<Colour> Run() {
     Climb();
+    for (int round = 0; round < kRegroupRounds && Regroup(); ++round) Climb();
     int64_t best = Total();
     std::vector<int> best_rank = rank_;
     std::mt19937 random(20240501);
@@ -88,13 +98,34 @@ class OrderSearch {
     CostTable cost{};
     std::array<int, 10> by_size{};  // how many of its colours need each code size
     int64_t current = 0;
+    int alone_on_top = -1;  // the colour alone in its largest code size, if one is
   };
 
   void Recount() {
+    alone_on_top_of_.assign(colours_.size(), 0);
     for (Image& image : images_) {
       image.by_size.fill(0);
       for (int c : image.colours) ++image.by_size[static_cast<size_t>(SizeOfColour(c))];
       image.current = Cost(image);
+      image.alone_on_top = -1;
+      FindAloneOnTop(image);
+    }
+  }
+
+  // Only an image whose largest code size has one colour can do with a smaller one when a
+  // single colour moves down: Climb tries only swaps that move such a colour down.
+  void FindAloneOnTop(Image& image) {
+    if (image.alone_on_top >= 0) --alone_on_top_of_[static_cast<size_t>(image.alone_on_top)];
+    image.alone_on_top = -1;
+    int top = 9;
+    while (top > 2 && image.by_size[static_cast<size_t>(top)] == 0) --top;
+    if (image.by_size[static_cast<size_t>(top)] != 1) return;
+    for (int c : image.colours) {
+      if (SizeOfColour(c) == top) {
+        image.alone_on_top = c;
+        ++alone_on_top_of_[static_cast<size_t>(c)];
+        return;
+      }
     }
   }
 
@@ -131,6 +162,98 @@ class OrderSearch {
     }
   }
 
+  // The sets of colours Regroup tries: each image's, and those of runs of images in a row (a
+  // band's sweep draws nearly the same colours image after image).
+  void GatherGroups() {
+    for (size_t i = 0; i < images_.size(); ++i) {
+      std::vector<int> group, merged;
+      for (size_t j = i; j < images_.size() && j < i + kGroupRun; ++j) {
+        std::vector<int> add = images_[j].colours;
+        std::sort(add.begin(), add.end());
+        merged.clear();
+        std::set_union(group.begin(), group.end(), add.begin(), add.end(),
+                       std::back_inserter(merged));
+        if (merged.size() > kGroupColours) break;
+        if (j > i && merged.size() == group.size()) continue;
+        group.swap(merged);
+        groups_.push_back(group);
+      }
+    }
+    std::sort(groups_.begin(), groups_.end());
+    groups_.erase(std::unique(groups_.begin(), groups_.end()), groups_.end());
+  }
+
+  // Moves a set of colours to the start of a band of code sizes, the others keeping their order,
+  // where that makes the images cheaper. The images of a band's sweep want their colours low in
+  // the table together: one colour moved alone gains nothing until the last of them is, so
+  // Climb's swaps cannot get there. Returns whether anything moved.
+  bool Regroup() {
+    const size_t n = rank_.size();
+    std::vector<int> order(n), old_rank;
+    std::vector<uint8_t> in_group(n, 0);
+    std::vector<size_t> changed;
+    bool moved = false;
+    int64_t total = Total();
+    bool order_known = false;
+    for (const auto& group : groups_) {
+      for (int c : group) in_group[static_cast<size_t>(c)] = 1;
+      for (size_t at : kBandStarts) {
+        if (at + group.size() > n) break;
+        if (!order_known) {
+          for (size_t c = 0; c < n; ++c) order[static_cast<size_t>(rank_[c])] = static_cast<int>(c);
+          order_known = true;
+        }
+        old_rank = rank_;
+        size_t others = 0, members = 0;
+        for (int c : order) {
+          const auto k = static_cast<size_t>(c);
+          if (in_group[k]) {
+            rank_[k] = static_cast<int>(at + members++);
+          } else {
+            rank_[k] = static_cast<int>(others < at ? others : others + group.size());
+            ++others;
+          }
+        }
+        // Only the images of colours that change band can change code size, but for the
+        // number of "as before": a move that looks better is counted afresh before it stays.
+        changed.clear();
+        affected_.clear();
+        ++mark_;
+        for (size_t c = 0; c < n; ++c) {
+          const int from = CodeSizeFor(old_rank[c]), to = CodeSizeFor(rank_[c]);
+          if (from == to) continue;
+          changed.push_back(c);
+          Move(c, from, to);
+          for (int i : images_of_[c]) {
+            if (stamp_[static_cast<size_t>(i)] != mark_) {
+              stamp_[static_cast<size_t>(i)] = mark_;
+              affected_.push_back(i);
+            }
+          }
+        }
+        int64_t before = 0, after = 0;
+        for (int i : affected_) {
+          before += images_[static_cast<size_t>(i)].current;
+          after += Cost(images_[static_cast<size_t>(i)]);
+        }
+        if (after < before) {
+          Recount();
+          if (const int64_t now = Total(); now < total) {
+            total = now;
+            moved = true;
+            order_known = false;
+            continue;
+          }
+        }
+        for (size_t c : changed) Move(c, CodeSizeFor(rank_[c]), CodeSizeFor(old_rank[c]));
+        rank_ = old_rank;
+        if (after < before) Recount();
+      }
+      for (int c : group) in_group[static_cast<size_t>(c)] = 0;
+    }
+    return moved;
+  }
+
   // Swaps pairs of colours while that makes the images cheaper.
   void Climb() {
     const size_t n = rank_.size();
@@ -142,6 +265,7 @@ class OrderSearch {
           // Within one band of code sizes, or between colours of the same images, a swap
           // changes nothing that matters.
           if (size_a == size_b || kind_[a] == kind_[b]) continue;
+          if (alone_on_top_of_[size_a < size_b ? b : a] == 0) continue;
           affected_.clear();
           ++mark_;
           for (size_t c : {a, b}) {
@@ -163,7 +287,9 @@ class OrderSearch {
           if (after < before) {
             better = true;
             for (int i : affected_) {
-              images_[static_cast<size_t>(i)].current = Cost(images_[static_cast<size_t>(i)]);
+              Image& image = images_[static_cast<size_t>(i)];
+              image.current = Cost(image);
+              FindAloneOnTop(image);
             }
           } else {
             std::swap(rank_[a], rank_[b]);
@@ -179,7 +305,9 @@ class OrderSearch {
   std::vector<int> rank_;  // table position of each colour
   std::vector<Image> images_;
   std::vector<std::vector<int>> images_of_;
+  std::vector<std::vector<int>> groups_;  // sets of colours, each sorted
   std::vector<int> kind_;
+  std::vector<int> alone_on_top_of_;  // per colour, how many images it is alone on top of
   std::vector<uint32_t> stamp_;
   uint32_t mark_ = 0;
   std::vector<int> affected_;

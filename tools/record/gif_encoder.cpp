@@ -123,7 +123,7 @@ void GifEncoder::PutImageData(int left, int top, int width, int height,
     PutByte(bytes_, 0);
   }
   CompressImageData(pixels.data(), pixels.size(), code_size, bytes_,
-                    or_else != nullptr ? or_else->data() : nullptr);
+                    or_else != nullptr ? or_else->data() : nullptr, static_cast<size_t>(width));
 }
 
 GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
@@ -180,14 +180,25 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
     const int own = numbers.of_index[frame.pixels[i]];
     return static_cast<uint8_t>(!change.drawn[i] && own >= 0 ? own : pixel(i));
   };
-  pixels_.clear();
-  or_else_.clear();
+  pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(bottom - top));
+  or_else_.resize(pixels_.size());
+  uint8_t* to = pixels_.data();
+  uint8_t* to_or_else = or_else_.data();
   for (int y = top; y < bottom; ++y) {
     const size_t row = static_cast<size_t>(geometry_.SourceRow(y)) * kWidth;
     for (int x = change.x0; x <= change.x1; ++x) {
       const size_t i = row + static_cast<size_t>(x);
-      pixels_.insert(pixels_.end(), static_cast<size_t>(scale), pixel(i));
-      or_else_.insert(or_else_.end(), static_cast<size_t>(scale), or_else(i));
+      const uint8_t number = pixel(i), other = or_else(i);
+      // Not a call to memset per pixel, as compilers make of the loop alone.
+      if (scale == 1) {
+        *to++ = number;
+        *to_or_else++ = other;
+        continue;
+      }
+      for (int s = 0; s < scale; ++s) {
+        *to++ = number;
+        *to_or_else++ = other;
+      }
     }
   }
   PutImageData(left, top, width, bottom - top, numbers.global ? nullptr : &change.colours,

@@ -1,5 +1,6 @@
 #include "tools/record/gif_lzw.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -8,6 +9,8 @@ namespace {
 
 constexpr int kMaxCodeBits = 12;
 constexpr uint32_t kCodeLimit = 1u << kMaxCodeBits;  // 4096 codes in all
+// The longest run of pixels FillHoles draws in their other number.
+constexpr size_t kHole = 2;
 
 // The string table: code of (prefix code, next pixel), by open addressing. A generation number
 // per slot clears it in no time.
@@ -170,13 +173,66 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
   return filled;
 }
 
-void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
+namespace {
+
+// The smaller of the two ways of going on when the table is full, appended to out.
+void CompressEitherWay(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else) {
   const size_t start = out.size();
   if (!CompressLzw(pixels, count, code_size, FullTable::kClear, out, or_else)) return;
   std::string kept;
   CompressLzw(pixels, count, code_size, FullTable::kKeep, kept, or_else);
   if (kept.size() < out.size() - start) out.replace(start, std::string::npos, kept);
+}
+
+// The pixels with each hole (a run of at most kHole pixels that may take either number, between
+// pixels of one number in the same row) taking its other number first. Returns false when there
+// is no hole.
+bool FillHoles(const uint8_t* pixels, const uint8_t* or_else, size_t count, size_t row,
+               int code_size, std::vector<uint8_t>& filled, std::vector<uint8_t>& filled_or_else) {
+  const uint32_t clear = 1u << code_size;
+  const auto has_choice = [&](size_t i) {
+    return or_else[i] != pixels[i] && or_else[i] < clear;
+  };
+  bool any = false;
+  for (size_t row_start = 0; row_start < count; row_start += row) {
+    const size_t row_end = std::min(count, row_start + row);
+    size_t i = row_start;
+    while (i < row_end) {
+      if (!has_choice(i)) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < row_end && has_choice(end)) ++end;
+      if (i > row_start && end < row_end && end - i <= kHole) {
+        if (!any) {
+          filled.assign(pixels, pixels + count);
+          filled_or_else.assign(or_else, or_else + count);
+          any = true;
+        }
+        for (size_t k = i; k < end; ++k) std::swap(filled[k], filled_or_else[k]);
+      }
+      i = end;
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
+                       const uint8_t* or_else, size_t row) {
+  const size_t start = out.size();
+  CompressEitherWay(pixels, count, code_size, out, or_else);
+  static thread_local std::vector<uint8_t> filled, filled_or_else;
+  if (or_else == nullptr || row == 0 ||
+      !FillHoles(pixels, or_else, count, row, code_size, filled, filled_or_else)) {
+    return;
+  }
+  std::string other;
+  CompressEitherWay(filled.data(), count, code_size, other, filled_or_else.data());
+  if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
 }
 
 }  // namespace record

@@ -29,8 +29,11 @@ enum class FullTable {
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
                  std::string& out, const uint8_t* or_else = nullptr);
 
-// The smaller of the two ways; the clearing one when they tie.
+// The smaller of the two ways; the clearing one when they tie. Given the length of a row, the
+// image is also compressed with its short holes (runs of pixels that may take either number,
+// between pixels that may not) drawn in their other number, which often lets a row's string go
+// on where the first choice broke it; the smaller is kept.
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
-                       const uint8_t* or_else = nullptr);
+                       const uint8_t* or_else = nullptr, size_t row = 0);
 
 }  // namespace record
