@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "fuzz/memory_file.h"
+#include "tools/common/tool_error.h"
 #include "tools/raw/image_loader.h"
 #include "tools/raw/image_signature.h"
 #include "tools/raw/raw_picture.h"
-#include "tools/raw/tool_error.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const raw::Fit fit = static_cast<raw::Fit>(size % 3);
   try {
     CheckPicture(raw::LoadPicture(name, fit));
-  } catch (const raw::ToolError& error) {
+  } catch (const tools::ToolError& error) {
     const std::string message = error.what();
     if (message.empty()) fuzzing::Violated("an error without a message");
     if (message.find('\n') != std::string::npos) fuzzing::Violated("an error of two lines");

@@ -257,75 +257,83 @@ struct Found {
 constexpr bool IsParameterByte(char c) { return c >= 0x20 && c <= 0x3F; }
 constexpr bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
-// Decodes one key at the front of bytes into keys; returns how many bytes it took, or 0 when
-// the bytes end before the key does.
-size_t DecodeOne(std::string_view bytes, pc::KeyBuffer& keys, Found& found) {
+// Each decoder below takes one key at the front of bytes into keys and returns how many bytes it
+// took, or 0 when the bytes end before the key does.
+
+// A plain character: one byte, or a UTF-8 sequence the code page has a character for.
+size_t DecodeCharacter(std::string_view bytes, pc::KeyBuffer& keys) {
   const auto first = static_cast<uint8_t>(bytes[0]);
-  if (first != kEscape) {
-    const size_t length = Utf8Length(first);
-    if (length == 1) {
-      // The Backspace key sends DEL on a terminal; the PC's gives 8. Other bytes are the key.
-      keys.push_back(first == 0x7F ? 0x08 : first);
+  const size_t length = Utf8Length(first);
+  if (length == 1) {
+    // The Backspace key sends DEL on a terminal; the PC's gives 8. Other bytes are the key.
+    keys.push_back(first == 0x7F ? 0x08 : first);
+    return 1;
+  }
+  if (bytes.size() < length) return 0;
+  char32_t code = first & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<uint8_t>(bytes[k]);
+    if ((next & 0xC0) != 0x80) {  // not UTF-8 after all: the byte as it is
+      keys.push_back(first);
       return 1;
     }
-    if (bytes.size() < length) return 0;
-    char32_t code = first & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(bytes[k]);
-      if ((next & 0xC0) != 0x80) {  // not UTF-8 after all: the byte as it is
-        keys.push_back(first);
-        return 1;
-      }
-      code = (code << 6) | (next & 0x3F);
-    }
-    keys.push_back(Cp437FromUnicode(code));
-    return length;
+    code = (code << 6) | (next & 0x3F);
   }
+  keys.push_back(Cp437FromUnicode(code));
+  return length;
+}
 
+// ESC [ ...: a control sequence, or the Linux console's ESC [ [ for F1-F5.
+size_t DecodeControlSequence(std::string_view bytes, pc::KeyBuffer& keys, Found& found) {
+  if (bytes.size() < 3) return 0;
+  if (bytes[2] == '[') {
+    if (bytes.size() < 4) return 0;
+    if (bytes[3] >= 'A' && bytes[3] <= 'E') {
+      AppendExtendedKey(keys, static_cast<ExtendedKey>(bytes[3] - 'A'));
+    }
+    return 4;
+  }
+  const size_t limit = std::min(bytes.size(), TerminalKeyDecoder::kMaxSequenceLength);
+  size_t end = 2;
+  while (end < limit && IsParameterByte(bytes[end])) ++end;
+  if (end == TerminalKeyDecoder::kMaxSequenceLength) {
+    found.overlong = true;
+    return end;
+  }
+  if (end == bytes.size()) return 0;
+  if (IsFinalByte(bytes[end])) {
+    const std::string_view parameters = bytes.substr(2, end - 2);
+    found.device_answer = bytes[end] == 'c' && parameters.starts_with('?');
+    DeliverControlSequence(parameters, bytes[end], keys);
+  }
+  return end + 1;  // a malformed sequence is dropped up to the byte that broke it
+}
+
+// ESC O ...: the keypad and the function keys in application mode.
+size_t DecodeSingleShift(std::string_view bytes, pc::KeyBuffer& keys, Found& found) {
+  const size_t limit = std::min(bytes.size(), TerminalKeyDecoder::kMaxSequenceLength);
+  size_t end = 2;
+  while (end < limit && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+  if (end == TerminalKeyDecoder::kMaxSequenceLength) {
+    found.overlong = true;
+    return end;
+  }
+  if (end == bytes.size()) return 0;
+  const char final_byte = bytes[end];
+  if (const auto key = LetterKey(final_byte)) {
+    AppendExtendedKey(keys, *key, ModifiersFromParameter(Parameters(bytes.substr(2, end - 2))[0]));
+  } else if (const auto character = KeypadCharacter(final_byte)) {
+    keys.push_back(*character);
+  }
+  return end + 1;
+}
+
+size_t DecodeOne(std::string_view bytes, pc::KeyBuffer& keys, Found& found) {
+  if (static_cast<uint8_t>(bytes[0]) != kEscape) return DecodeCharacter(bytes, keys);
   if (bytes.size() < 2) return 0;
   const char second = bytes[1];
-  if (second == '[') {
-    if (bytes.size() < 3) return 0;
-    if (bytes[2] == '[') {  // the Linux console's F1-F5
-      if (bytes.size() < 4) return 0;
-      if (bytes[3] >= 'A' && bytes[3] <= 'E') {
-        AppendExtendedKey(keys, static_cast<ExtendedKey>(bytes[3] - 'A'));
-      }
-      return 4;
-    }
-    const size_t limit = std::min(bytes.size(), TerminalKeyDecoder::kMaxSequenceLength);
-    size_t end = 2;
-    while (end < limit && IsParameterByte(bytes[end])) ++end;
-    if (end == TerminalKeyDecoder::kMaxSequenceLength) {
-      found.overlong = true;
-      return end;
-    }
-    if (end == bytes.size()) return 0;
-    if (IsFinalByte(bytes[end])) {
-      const std::string_view parameters = bytes.substr(2, end - 2);
-      found.device_answer = bytes[end] == 'c' && parameters.starts_with('?');
-      DeliverControlSequence(parameters, bytes[end], keys);
-    }
-    return end + 1;  // a malformed sequence is dropped up to the byte that broke it
-  }
-  if (second == 'O') {
-    const size_t limit = std::min(bytes.size(), TerminalKeyDecoder::kMaxSequenceLength);
-    size_t end = 2;
-    while (end < limit && bytes[end] >= '0' && bytes[end] <= '9') ++end;
-    if (end == TerminalKeyDecoder::kMaxSequenceLength) {
-      found.overlong = true;
-      return end;
-    }
-    if (end == bytes.size()) return 0;
-    const char final_byte = bytes[end];
-    if (const auto key = LetterKey(final_byte)) {
-      AppendExtendedKey(keys, *key,
-                        ModifiersFromParameter(Parameters(bytes.substr(2, end - 2))[0]));
-    } else if (const auto character = KeypadCharacter(final_byte)) {
-      keys.push_back(*character);
-    }
-    return end + 1;
-  }
+  if (second == '[') return DecodeControlSequence(bytes, keys, found);
+  if (second == 'O') return DecodeSingleShift(bytes, keys, found);
   // ESC with another key is what a terminal sends for Alt with that key.
   if (second != kEscape && AppendAltKey(keys, static_cast<uint8_t>(second))) return 2;
   keys.push_back(kEscape);

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "tools/common/option_scanner.h"
-#include "tools/raw/tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace raw {
 namespace {
@@ -41,7 +41,7 @@ std::vector<Row> OptionTable(Command& c) {
         "pair: the folder pic1.raw and pic2.raw go to, made with its parents when missing "
         "(default: the current folder)",
         [&](const std::string& v) {
-          if (v.empty()) throw ToolError("-o needs a folder name");
+          if (v.empty()) throw tools::ToolError("-o needs a folder name");
           c.out_folder = v;
         }}},
       {kConverting,
@@ -115,7 +115,7 @@ std::string Usage() {
 
 Command ParseCommandLine(const std::vector<std::string>& words) {
   Command command;
-  if (words.empty()) throw ToolError("no subcommand given; try bandsweep-raw --help");
+  if (words.empty()) throw tools::ToolError("no subcommand given; try bandsweep-raw --help");
   if (words[0] == "--help" || words[0] == "-h") return command;
   if (words[0] == "--version") {
     command.task = Task::kVersion;
@@ -123,16 +123,17 @@ Command ParseCommandLine(const std::vector<std::string>& words) {
   }
   const auto rule = Tasks().find(words[0]);
   if (rule == Tasks().end()) {
-    throw ToolError("unknown subcommand " + tools::Quoted(words[0]) + "; try bandsweep-raw --help");
+    throw tools::ToolError("unknown subcommand " + tools::Quoted(words[0]) +
+                           "; try bandsweep-raw --help");
   }
   command.task = rule->second.task;
   const std::vector<tools::Option> options = OptionsFor(OptionTable(command), command.task);
   command.files = tools::ScanOptions(std::span(words).subspan(1), options, " for " + words[0]);
   if (command.task == Task::kHelp || command.task == Task::kVersion) return command;
   if (command.files.size() != rule->second.files) {
-    throw ToolError(words[0] + " needs " + rule->second.what + ", got " +
-                    std::to_string(command.files.size()) + " file name" +
-                    (command.files.size() == 1 ? "" : "s"));
+    throw tools::ToolError(words[0] + " needs " + rule->second.what + ", got " +
+                           std::to_string(command.files.size()) + " file name" +
+                           (command.files.size() == 1 ? "" : "s"));
   }
   return command;
 }

@@ -5,12 +5,12 @@
 
 #include "tools/common/output_file.h"
 #include "tools/common/output_folder.h"
+#include "tools/common/tool_error.h"
 #include "tools/raw/image_file.h"
 #include "tools/raw/image_loader.h"
 #include "tools/raw/image_signature.h"
 #include "tools/raw/png_writer.h"
 #include "tools/raw/raw_picture.h"
-#include "tools/raw/tool_error.h"
 
 namespace raw {
 namespace {
@@ -54,13 +54,15 @@ void MakePng(const Command& command) {
   const std::string& path = command.files[0];
   const FileHead head = ReadFileHead(path, kFileBytes);
   if (const std::optional<std::string> format = ImageFormatOf(head.bytes)) {
-    throw FileError(path, "a " + *format + " image, not a RAW picture (bandsweep-raw to-raw " +
-                              "makes one from it)");
+    throw tools::FileError(
+        path,
+        "a " + *format + " image, not a RAW picture (bandsweep-raw to-raw " + "makes one from it)");
   }
   const std::optional<RawPicture> picture = DecodeRaw(head.bytes);
   if (!picture) {
-    throw FileError(path, "not a RAW picture (" + std::to_string(head.file_size) +
-                              " bytes; a RAW picture has " + std::to_string(kFileBytes) + ")");
+    throw tools::FileError(path, "not a RAW picture (" + std::to_string(head.file_size) +
+                                     " bytes; a RAW picture has " + std::to_string(kFileBytes) +
+                                     ")");
   }
   WriteOutput(command.files[1],
               command.aspect ? EncodeAspectPng(*picture) : EncodeIndexedPng(*picture));

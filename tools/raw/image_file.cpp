@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/raw/tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace raw {
 namespace {
@@ -18,17 +18,17 @@ std::string Reason(int error) { return std::strerror(error); }
 // Opened without waiting: a FIFO with no writer would otherwise block the open itself.
 int OpenRegularFile(const std::string& path, struct stat* info) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw FileError(path, "cannot read: " + Reason(errno));
+  if (fd < 0) throw tools::FileError(path, "cannot read: " + Reason(errno));
   if (fstat(fd, info) != 0) {
     const int error = errno;
     close(fd);
-    throw FileError(path, "cannot read: " + Reason(error));
+    throw tools::FileError(path, "cannot read: " + Reason(error));
   }
   if (!S_ISREG(info->st_mode)) {
     close(fd);
-    throw FileError(path, S_ISDIR(info->st_mode)
-                              ? "cannot read: Is a directory"
-                              : "cannot read: not a regular file (a pipe or a device)");
+    throw tools::FileError(path, S_ISDIR(info->st_mode)
+                                     ? "cannot read: Is a directory"
+                                     : "cannot read: not a regular file (a pipe or a device)");
   }
   // Reads from a regular file never wait; the flag only mattered for the open.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -49,10 +49,11 @@ ImageFile OpenImageFile(const std::string& path) {
   struct stat info {};
   const int fd = OpenRegularFile(path, &info);
   ImageFile file(fd, info.st_size);
-  if (info.st_size == 0) throw FileError(path, "empty file, not an image");
+  if (info.st_size == 0) throw tools::FileError(path, "empty file, not an image");
   if (info.st_size > kMostImageFileBytes) {
-    throw FileError(path, "file too large for an image (" + std::to_string(info.st_size) +
-                              " bytes; at most " + std::to_string(kMostImageFileBytes) + ")");
+    throw tools::FileError(path, "file too large for an image (" + std::to_string(info.st_size) +
+                                     " bytes; at most " + std::to_string(kMostImageFileBytes) +
+                                     ")");
   }
   return file;
 }
@@ -76,7 +77,7 @@ FileHead ReadFileHead(const std::string& path, size_t count) {
     }
   }
   close(fd);
-  if (error != 0) throw FileError(path, "cannot read: " + Reason(error));
+  if (error != 0) throw tools::FileError(path, "cannot read: " + Reason(error));
   head.bytes.resize(done);
   head.file_size = std::max<long long>(info.st_size, static_cast<long long>(done));
   return head;

@@ -2,8 +2,8 @@
 
 #include <vips/vips8>
 
+#include "tools/common/tool_error.h"
 #include "tools/raw/image_file.h"
-#include "tools/raw/tool_error.h"
 #include "tools/raw/vips_session.h"
 
 namespace raw {
@@ -56,15 +56,15 @@ FittedPicture Load(const std::string& path, const ImageFile& file, Fit fit) {
   const std::string loader = found ? found : "";
   if (loader.empty() || !IsAcceptedLoader(loader)) {
     TakeVipsError();
-    throw FileError(
+    throw tools::FileError(
         path, std::string("not an image of a kind bandsweep-raw reads (") + kAcceptedFormats + ")");
   }
   VImage picture = Open(source, 1);
   const long long pixels = static_cast<long long>(picture.width()) * picture.height();
   if (pixels > kMostPixels) {
-    throw FileError(path, "image too large (" + std::to_string(picture.width()) + " x " +
-                              std::to_string(picture.height()) + " pixels; at most " +
-                              std::to_string(kMostPixels / 1000000) + " megapixels)");
+    throw tools::FileError(path, "image too large (" + std::to_string(picture.width()) + " x " +
+                                     std::to_string(picture.height()) + " pixels; at most " +
+                                     std::to_string(kMostPixels / 1000000) + " megapixels)");
   }
   if (loader == "VipsForeignLoadJpegSource") {
     const bool sideways = TurnsSideways(picture);
@@ -83,7 +83,7 @@ FittedPicture LoadPicture(const std::string& path, Fit fit) {
   try {
     return Load(path, file, fit);
   } catch (const vips::VError&) {
-    throw FileError(path, "damaged or unsupported image (" + TakeVipsError() + ")");
+    throw tools::FileError(path, "damaged or unsupported image (" + TakeVipsError() + ")");
   }
 }
 

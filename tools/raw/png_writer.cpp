@@ -3,7 +3,7 @@
 #include <vips/vips8>
 
 #include "tools/common/png_file.h"
-#include "tools/raw/tool_error.h"
+#include "tools/common/tool_error.h"
 #include "tools/raw/vips_session.h"
 
 namespace raw {
@@ -60,7 +60,7 @@ std::vector<uint8_t> EncodeAspectPng(const RawPicture& picture) {
     const auto* pixels = static_cast<const uint8_t*>(tall.data());
     stretched.assign(pixels, pixels + kScreenWidth * kAspectHeight * 3);
   } catch (const vips::VError&) {
-    throw ToolError("cannot stretch the picture: " + TakeVipsError());
+    throw tools::ToolError("cannot stretch the picture: " + TakeVipsError());
   }
   return tools::EncodeRgbPng(kScreenWidth, kAspectHeight, stretched);
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <numeric>
 
+#include "tools/common/tool_error.h"
 #include "tools/raw/colour.h"
 #include "tools/raw/nearest_colour.h"
-#include "tools/raw/tool_error.h"
 
 namespace raw {
 namespace {
@@ -46,14 +46,14 @@ constexpr double kBalancedEnough = 1.1;
 
 void Check(liq_error error, const char* step) {
   if (error != LIQ_OK) {
-    throw ToolError(std::string("colour quantisation failed while ") + step + " (error " +
-                    std::to_string(error) + ")");
+    throw tools::ToolError(std::string("colour quantisation failed while ") + step + " (error " +
+                           std::to_string(error) + ")");
   }
 }
 
 template <typename T>
 Liq<T> Made(T* made, const char* step) {
-  if (made == nullptr) throw ToolError(std::string("out of memory while ") + step);
+  if (made == nullptr) throw tools::ToolError(std::string("out of memory while ") + step);
   return Liq<T>(made);
 }
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "tools/raw/tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace raw {
 namespace {
@@ -43,7 +43,7 @@ void StartWithHeifModuleOnly() {
   } else {
     unsetenv("VIPSHOME");
   }
-  if (failed) throw ToolError("cannot start the image library: " + TakeVipsError());
+  if (failed) throw tools::ToolError("cannot start the image library: " + TakeVipsError());
 #ifdef BANDSWEEP_VIPS_MODULES
   if (GModule* heif =
           g_module_open(BANDSWEEP_VIPS_MODULES "/vips-heif.so",
