@@ -7,12 +7,14 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@ class ProgramOnPty {
       }
     }
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    tcgetattr(slave_, &settings_at_start_);
     child_ = fork();
     if (child_ == 0) {
       std::vector<char*> argv, envp;
@@ -98,8 +101,31 @@ class ProgramOnPty {
     return write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
   }
 
+  // The terminal's settings before the program started, and as they are now.
+  const termios& SettingsAtStart() const { return settings_at_start_; }
+  std::optional<termios> TerminalSettings() const {
+    termios settings{};
+    if (tcgetattr(slave_, &settings) != 0) return std::nullopt;
+    return settings;
+  }
+
+  // The program's wait status once it has ended, reading its output all the while; nothing when
+  // it is still running after limit.
+  std::optional<int> WaitForEnd(std::chrono::milliseconds limit) {
+    const auto give_up = Clock::now() + limit;
+    int status = 0;
+    while (waitpid(child_, &status, WNOHANG) == 0) {
+      if (Clock::now() >= give_up) return std::nullopt;
+      ReadUntil(std::string(1, '\0'), std::chrono::milliseconds(20), output_.size());
+    }
+    child_ = -1;
+    ReadUntil(std::string(1, '\0'), std::chrono::milliseconds(200), output_.size());
+    return status;
+  }
+
  private:
   TempFolder folder_;
+  termios settings_at_start_{};
   int master_ = -1;
   int slave_ = -1;
   pid_t child_ = -1;
