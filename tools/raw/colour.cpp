@@ -18,11 +18,34 @@ float SrgbToLinear(uint8_t c) {
   return table[c];
 }
 
-uint8_t LinearToSrgb(float v) {
+namespace {
+
+uint8_t LinearToSrgbByCurve(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 1.0f) return 255;
   const double s = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
   return static_cast<uint8_t>(std::lround(s * 255.0));
+}
+
+}  // namespace
+
+uint8_t LinearToSrgb(float v) {
+  // The curve rises, so the value is how many of the least lights for each value 1 to 255 are at
+  // most v: a search of a table, found once from the curve itself, instead of a power per value.
+  static const std::array<float, 255> least = [] {
+    std::array<float, 255> t{};
+    for (int value = 1; value <= 255; ++value) {
+      float low = 0.0f, high = 1.0f;  // the curve gives less at low, at least value at high
+      while (std::nextafter(low, high) < high) {
+        const float middle = low + (high - low) / 2;
+        (LinearToSrgbByCurve(middle) >= value ? high : low) = middle;
+      }
+      t[value - 1] = high;
+    }
+    return t;
+  }();
+  if (!(v > 0.0f)) return 0;  // NaN too
+  return static_cast<uint8_t>(std::upper_bound(least.begin(), least.end(), v) - least.begin());
 }
 
 uint8_t NearestLevel(uint8_t c) {
