@@ -33,10 +33,15 @@ TEST(NearestColour, FindsWhatTryingEveryEntryFinds) {
       std::vector<raw::Rgb8> palette(size);
       for (raw::Rgb8& c : palette) c = colour();
       const raw::NearestColour nearest(palette);
+      std::uniform_int_distribution<int> entry(0, size - 1);
       for (int n = 0; n < 2000; ++n) {
         const raw::Rgb8 c = colour();
-        ASSERT_EQ(nearest.IndexOf(c), ByTryingEveryEntry(c, palette))
-            << size << " colours, " << levels << " levels";
+        const uint8_t expected = ByTryingEveryEntry(c, palette);
+        ASSERT_EQ(nearest.IndexOf(c), expected) << size << " colours, " << levels << " levels";
+        // From any guess, near or far.
+        const auto guess = static_cast<uint8_t>(entry(random));
+        ASSERT_EQ(nearest.IndexOf(c, guess), expected)
+            << size << " colours, " << levels << " levels, guess " << int{guess};
       }
     }
   }
