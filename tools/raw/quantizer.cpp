@@ -12,6 +12,7 @@
 #include "tools/common/tool_error.h"
 #include "tools/raw/colour.h"
 #include "tools/raw/nearest_colour.h"
+#include "tools/raw/palette_refinement.h"
 
 namespace raw {
 namespace {
@@ -25,8 +26,23 @@ struct LiqDeleter {
 template <typename T>
 using Liq = std::unique_ptr<T, LiqDeleter>;
 
-// Pictures are small (64,000 pixels), so the slowest, most thorough search costs little.
-constexpr int kQuantizerSpeed = 1;
+// The quantiser's palette is where ours starts; it is then refined by the error the PSNR
+// measures. A single picture gets the quantiser's slowest, most thorough search, which costs a
+// quarter of a second for one with tens of thousands of colours. A pair needs several palettes to
+// weigh its pictures, so it gets the fastest, and colours closer than the screen's levels count as
+// one: our rounds make up what that loses.
+struct Search {
+  int speed;
+  int posterization;  // low bits of each component the quantiser ignores
+};
+constexpr Search kThorough{1, 0};
+constexpr Search kQuick{10, 2};
+
+// Rounds of refinement: free to move anywhere, then on the colours the screen shows. Palettes
+// that only weigh a pair get fewer than the palette kept.
+constexpr int kWeighingRounds = 8;
+constexpr int kFinalRounds = 16;
+constexpr int kShownRounds = 8;
 
 // libimagequant may run its loops on OpenMP threads, which wait for work by spinning: on a busy
 // machine a second thread then costs far more than it gains. The converter runs its own work side
@@ -68,11 +84,12 @@ bool LeavesBars(const Placement& p) { return p.width < kScreenWidth || p.height 
 // At most 256 colours for the pictures, each moved to the nearest colour the colour table can
 // show, none twice. A picture's weight (0 to 1) says how much its pixels count.
 std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures,
-                                std::span<const double> weights, bool keep_black) {
+                                std::span<const double> weights, bool keep_black, Search search) {
   KeepQuantiserOnThisThread();
   Liq<liq_attr> attr = Made(liq_attr_create(), "starting the quantiser");
   Check(liq_set_max_colors(attr.get(), 256), "setting the number of colours");
-  Check(liq_set_speed(attr.get(), kQuantizerSpeed), "setting the speed");
+  Check(liq_set_speed(attr.get(), search.speed), "setting the speed");
+  Check(liq_set_min_posterization(attr.get(), search.posterization), "setting the posterization");
   Liq<liq_histogram> histogram = Made(liq_histogram_create(attr.get()), "counting colours");
   for (size_t i = 0; i < pictures.size(); ++i) {
     Liq<liq_image> image = MakeImage(attr.get(), pictures[i]);
@@ -106,17 +123,95 @@ std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures,
   return colours;
 }
 
+// A picture's colours, counted exactly and gathered into cells.
+struct Counted {
+  ColourHistogram histogram;
+  WeighedColours exact;
+  WeighedColours cells;
+};
+
+// The squared error of the pictures, each picture's pixels counting its weight.
+double WeighedError(std::span<const Counted> counted, std::span<const double> weights,
+                    const Refinement& refined) {
+  double sum = 0;
+  for (size_t i = 0; i < counted.size(); ++i) {
+    sum += weights[i] * static_cast<double>(counted[i].histogram.pixels()) * refined.errors[i];
+  }
+  return sum;
+}
+
+// The quantiser's colours refined. Rounds free to move anywhere help most where the error is
+// large; where it is already near what the screen's levels alone cost, leaving those levels does
+// more harm than good, so both ways are tried and the better palette kept.
+enum class Finish {
+  kCells,   // over cells only: a palette that only weighs a pair
+  kSooner,  // the ways compared over cells, the better one finished over the exact colours
+  kSurest,  // both ways finished over the exact colours: never worse than the quantiser's
+};
+// Guesses, when given, are each cell's nearest colour, as in Refinement::nearest.
+Refinement Refined(std::vector<Rgb8> colours, std::span<const Counted> counted,
+                   std::span<const double> weights, bool keep_black, Finish finish,
+                   std::span<const uint8_t> guesses = {}) {
+  std::vector<PictureColours> cells, exact;
+  for (size_t i = 0; i < counted.size(); ++i) {
+    cells.push_back({&counted[i].cells, weights[i]});
+    exact.push_back({&counted[i].exact, weights[i]});
+  }
+  const Rgb8 black[] = {{0, 0, 0}};
+  const std::span<const Rgb8> fixed =
+      keep_black ? std::span<const Rgb8>(black) : std::span<const Rgb8>();
+  const auto shown = [&](std::vector<Rgb8> palette, std::span<const PictureColours> over,
+                         std::span<const uint8_t> guesses) {
+    return RefinePalette(std::move(palette), over, fixed, 0, kShownRounds, guesses);
+  };
+  // A colour's nearest is likely its cell's.
+  const auto exact_guesses = [&](std::span<const uint8_t> over_cells) {
+    std::vector<uint8_t> exact_guesses;
+    if (over_cells.empty()) return exact_guesses;
+    size_t first = 0;
+    for (const Counted& picture : counted) {
+      for (const uint32_t cell : picture.cells.cell_of_colour) {
+        exact_guesses.push_back(over_cells[first + cell]);
+      }
+      first += picture.cells.colours.size();
+    }
+    return exact_guesses;
+  };
+  const auto better = [&](Refinement a, Refinement b) {
+    return WeighedError(counted, weights, a) <= WeighedError(counted, weights, b) ? a : b;
+  };
+  switch (finish) {
+    case Finish::kCells:
+      return RefinePalette(std::move(colours), cells, fixed, kWeighingRounds, kShownRounds,
+                           guesses);
+    case Finish::kSooner: {
+      Refinement moved = RefinePalette(colours, cells, fixed, kFinalRounds, kShownRounds, guesses);
+      Refinement chosen = better(shown(std::move(colours), cells, guesses), std::move(moved));
+      return shown(std::move(chosen.palette), exact, exact_guesses(chosen.nearest));
+    }
+    case Finish::kSurest:
+      break;
+  }
+  Refinement moved = RefinePalette(colours, cells, fixed, kFinalRounds, 0, guesses);
+  return better(shown(std::move(colours), exact, exact_guesses(guesses)),
+                shown(std::move(moved.palette), exact, exact_guesses(moved.nearest)));
+}
+
 // One palette for all the pictures. Counting every pixel alike would let a picture with many
 // colours crowd out the other, so a pair is weighed until each picture loses about as much
 // against a palette of its own.
-std::vector<Rgb8> SharedColours(std::span<const FittedPicture> pictures,
-                                std::span<const ColourHistogram> histograms) {
+// The palette comes with each exact colour's nearest in it.
+Refinement SharedColours(std::span<const FittedPicture> pictures,
+                         std::span<const Counted> counted) {
   // The bars around a picture are black: keep black in the palette for them.
   const bool keep_black = std::any_of(pictures.begin(), pictures.end(), [](const FittedPicture& p) {
     return LeavesBars(p.placement);
   });
   std::vector<double> weights(pictures.size(), 1.0);
-  if (pictures.size() == 1) return ChooseColours(pictures, weights, keep_black);
+  if (pictures.size() == 1) {
+    return Refined(ChooseColours(pictures, weights, keep_black, kThorough), counted, weights,
+                   keep_black, Finish::kSurest);
+  }
 
   // A small floor, so a picture that loses nothing at all still compares sensibly.
   constexpr double kErrorFloor = 0.25;
@@ -125,39 +220,68 @@ std::vector<Rgb8> SharedColours(std::span<const FittedPicture> pictures,
   for (size_t i = 0; i < pictures.size(); ++i) {
     own.push_back(std::async(std::launch::async, [&, i] {
       const double alone[] = {1.0};
-      const std::vector<Rgb8> colours =
-          ChooseColours(pictures.subspan(i, 1), alone, LeavesBars(pictures[i].placement));
-      return MeanSquaredError(histograms[i], colours) + kErrorFloor;
+      const bool bars = LeavesBars(pictures[i].placement);
+      return Refined(ChooseColours(pictures.subspan(i, 1), alone, bars, kQuick),
+                     counted.subspan(i, 1), alone, bars, Finish::kSooner)
+                 .errors[0] +
+             kErrorFloor;
     }));
   }
+  // A shared palette for the weights, and each picture's error through it, measured exactly:
+  // the palette's own figures are over cells.
+  const auto share = [&](std::span<const double> weights) {
+    Refinement shared = Refined(ChooseColours(pictures, weights, keep_black, kQuick), counted,
+                                weights, keep_black, Finish::kCells);
+    size_t first = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      std::vector<uint8_t> guesses;
+      for (const uint32_t cell : counted[i].cells.cell_of_colour) {
+        guesses.push_back(shared.nearest[first + cell]);
+      }
+      first += counted[i].cells.colours.size();
+      shared.errors[i] = MeanSquaredError(counted[i].histogram, shared.palette, guesses);
+    }
+    return shared;
+  };
+  // The first, with every picture counting alike, meanwhile.
+  Refinement shared = share(weights);
   std::vector<double> own_error;
   for (std::future<double>& error : own) own_error.push_back(error.get());
 
-  std::vector<Rgb8> best;
+  Refinement best;
+  std::vector<double> best_weights;
   double best_worst_loss = 0;
   for (int round = 0; round < kBalanceRounds; ++round) {
-    std::vector<Rgb8> colours = ChooseColours(pictures, weights, keep_black);
+    if (round > 0) shared = share(weights);
     std::vector<double> loss;  // error through the shared palette over error through its own
     for (size_t i = 0; i < pictures.size(); ++i) {
-      loss.push_back((MeanSquaredError(histograms[i], colours) + kErrorFloor) / own_error[i]);
+      loss.push_back((shared.errors[i] + kErrorFloor) / own_error[i]);
     }
     const auto [least, most] = std::minmax_element(loss.begin(), loss.end());
-    if (best.empty() || *most < best_worst_loss) {
-      best = std::move(colours);
+    if (best.palette.empty() || *most < best_worst_loss) {
+      best = std::move(shared);
+      best_weights = weights;
       best_worst_loss = *most;
     }
     if (*most < *least * kBalancedEnough) break;
     // Pictures that lose less than the worst count for less in the next palette.
     for (size_t i = 0; i < pictures.size(); ++i) weights[i] *= loss[i] / *most;
   }
-  return best;
+  // The palette chosen, refined further with its weights.
+  return Refined(std::move(best.palette), counted, best_weights, keep_black, Finish::kSurest,
+                 best.nearest);
 }
 
-// The picture's pixels as indices into colours: the nearest colour, or with dithering, the
-// quantiser's error diffusion.
+// The picture's pixels as indices into colours: each colour's nearest (of_colour, one for each
+// colour counted), or with dithering, the quantiser's error diffusion.
 std::vector<uint8_t> Remap(const FittedPicture& picture, const ColourHistogram& counted,
-                           const std::vector<Rgb8>& colours, bool dither) {
-  if (!dither || colours.size() == 1) return NearestIndices(counted, colours);
+                           std::span<const uint8_t> of_colour, const std::vector<Rgb8>& colours,
+                           bool dither) {
+  if (!dither || colours.size() == 1) {
+    std::vector<uint8_t> indices(counted.pixels());
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = of_colour[counted.colour_of_pixel[i]];
+    return indices;
+  }
   KeepQuantiserOnThisThread();
 
   // The quantiser remaps to a palette of fixed colours, which it keeps exactly, though perhaps
@@ -217,9 +341,21 @@ std::vector<uint8_t> PaletteSlots(const std::vector<Rgb8>& colours, PaletteOrder
 
 std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures,
                                          const QuantizeOptions& options) {
-  std::vector<ColourHistogram> histograms;
-  for (const FittedPicture& picture : pictures) histograms.push_back(CountColours(picture));
-  const std::vector<Rgb8> colours = SharedColours(pictures, histograms);
+  std::vector<Counted> counted;
+  for (const FittedPicture& picture : pictures) {
+    ColourHistogram histogram = CountColours(picture);
+    WeighedColours exact = ExactColours(histogram), cells = GatherCells(histogram);
+    counted.push_back({std::move(histogram), std::move(exact), std::move(cells)});
+  }
+  const Refinement shared = SharedColours(pictures, counted);
+  // Refinement may leave a colour twice; the second is never anyone's nearest.
+  std::vector<Rgb8> colours;
+  std::vector<uint8_t> kept_as(shared.palette.size());
+  for (size_t k = 0; k < shared.palette.size(); ++k) {
+    const auto found = std::find(colours.begin(), colours.end(), shared.palette[k]);
+    kept_as[k] = static_cast<uint8_t>(found - colours.begin());
+    if (found == colours.end()) colours.push_back(shared.palette[k]);
+  }
   const std::vector<uint8_t> slot = PaletteSlots(colours, options.order);
 
   // Entries between spread colours repeat the colour below them, so an index that no pixel uses
@@ -240,9 +376,17 @@ std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures
   const uint8_t bar_index = slot[darkest - colours.begin()];
 
   std::vector<RawPicture> screens;
+  size_t first = 0;
   for (size_t n = 0; n < pictures.size(); ++n) {
     const FittedPicture& picture = pictures[n];
-    const std::vector<uint8_t> indices = Remap(picture, histograms[n], colours, options.dither);
+    const ColourHistogram& histogram = counted[n].histogram;
+    std::vector<uint8_t> nearest;
+    for (size_t i = 0; i < histogram.colours.size(); ++i) {
+      nearest.push_back(kept_as[shared.nearest[first + i]]);
+    }
+    first += histogram.colours.size();
+    const std::vector<uint8_t> indices =
+        Remap(picture, histogram, nearest, colours, options.dither);
     const Placement& p = picture.placement;
     RawPicture screen;
     screen.palette = palette;
