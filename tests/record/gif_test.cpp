@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExactCase{"AsStored", {"--raw"}, 320, 200},
                     ExactCase{"FourByThree", {}, 640, 480},
                     ExactCase{"Smallest", {"--size", "320x240"}, 320, 240},
-                    ExactCase{"ScaledAndStretched", {"--scale", "2", "--aspect"}, 640, 480}),
+                    ExactCase{"ScaledAndStretched", {"--scale", "2", "--aspect"}, 640, 480},
+                    ExactCase{"ThreeWide", {"--scale", "3"}, 960, 600}),
     [](const testing::TestParamInfo<ExactCase>& info) { return info.param.name; });
 
 TEST(Gif, SameInputSameBytesAndLoopCount) {
