@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <unordered_map>
+#include <utility>
 
 namespace record {
 namespace {
@@ -204,38 +205,10 @@ class OrderSearch {
           order_known = true;
         }
         old_rank = rank_;
-        size_t others = 0, members = 0;
-        for (int c : order) {
-          const auto k = static_cast<size_t>(c);
-          if (in_group[k]) {
-            rank_[k] = static_cast<int>(at + members++);
-          } else {
-            rank_[k] = static_cast<int>(others < at ? others : others + group.size());
-            ++others;
-          }
-        }
+        PlaceGroup(order, in_group, group.size(), at);
         // Only the images of colours that change band can change code size, but for the
         // number of "as before": a move that looks better is counted afresh before it stays.
-        changed.clear();
-        affected_.clear();
-        ++mark_;
-        for (size_t c = 0; c < n; ++c) {
-          const int from = CodeSizeFor(old_rank[c]), to = CodeSizeFor(rank_[c]);
-          if (from == to) continue;
-          changed.push_back(c);
-          Move(c, from, to);
-          for (int i : images_of_[c]) {
-            if (stamp_[static_cast<size_t>(i)] != mark_) {
-              stamp_[static_cast<size_t>(i)] = mark_;
-              affected_.push_back(i);
-            }
-          }
-        }
-        int64_t before = 0, after = 0;
-        for (int i : affected_) {
-          before += images_[static_cast<size_t>(i)].current;
-          after += Cost(images_[static_cast<size_t>(i)]);
-        }
+        const auto [before, after] = MoveBands(old_rank, changed);
         if (after < before) {
           Recount();
           if (const int64_t now = Total(); now < total) {
@@ -252,6 +225,49 @@ class OrderSearch {
       for (int c : group) in_group[static_cast<size_t>(c)] = 0;
     }
     return moved;
+  }
+
+  // New table positions: the group's colours from at on, in their order (colours by position),
+  // the others around them in theirs.
+  void PlaceGroup(const std::vector<int>& order, const std::vector<uint8_t>& in_group,
+                  size_t group_size, size_t at) {
+    size_t others = 0, members = 0;
+    for (int c : order) {
+      const auto k = static_cast<size_t>(c);
+      if (in_group[k]) {
+        rank_[k] = static_cast<int>(at + members++);
+      } else {
+        rank_[k] = static_cast<int>(others < at ? others : others + group_size);
+        ++others;
+      }
+    }
+  }
+
+  // Moves the colours whose code size differs between old_rank and rank_ (listed in changed) to
+  // their new sizes; returns the cost of the images they are in, before and after.
+  std::pair<int64_t, int64_t> MoveBands(const std::vector<int>& old_rank,
+                                        std::vector<size_t>& changed) {
+    changed.clear();
+    affected_.clear();
+    ++mark_;
+    for (size_t c = 0; c < rank_.size(); ++c) {
+      const int from = CodeSizeFor(old_rank[c]), to = CodeSizeFor(rank_[c]);
+      if (from == to) continue;
+      changed.push_back(c);
+      Move(c, from, to);
+      for (int i : images_of_[c]) {
+        if (stamp_[static_cast<size_t>(i)] != mark_) {
+          stamp_[static_cast<size_t>(i)] = mark_;
+          affected_.push_back(i);
+        }
+      }
+    }
+    int64_t before = 0, after = 0;
+    for (int i : affected_) {
+      before += images_[static_cast<size_t>(i)].current;
+      after += Cost(images_[static_cast<size_t>(i)]);
+    }
+    return {before, after};
   }
 
   // Swaps pairs of colours while that makes the images cheaper.
