@@ -157,12 +157,15 @@ WeighedColours ExactColours(const ColourHistogram& histogram) {
 
 WeighedColours GatherCells(const ColourHistogram& histogram) {
   constexpr int kBits = 6, kShift = 8 - kBits;
+  const auto cell_of = [](Rgb8 c) {
+    return (size_t{c.r} >> kShift) << (2 * kBits) | (size_t{c.g} >> kShift) << kBits |
+           (size_t{c.b} >> kShift);
+  };
   std::vector<int32_t> slot(size_t{1} << (3 * kBits), -1);
   std::vector<Sum> sums;
   for (size_t i = 0; i < histogram.colours.size(); ++i) {
     const Rgb8 c = histogram.colours[i];
-    const size_t cell = (size_t{c.r} >> kShift) << (2 * kBits) | (size_t{c.g} >> kShift) << kBits |
-                        (size_t{c.b} >> kShift);
+    const size_t cell = cell_of(c);
     if (slot[cell] < 0) {
       slot[cell] = static_cast<int32_t>(sums.size());
       sums.emplace_back();
@@ -178,8 +181,7 @@ WeighedColours GatherCells(const ColourHistogram& histogram) {
   cells.cell_of_colour.resize(histogram.colours.size());
   for (size_t i = 0; i < histogram.colours.size(); ++i) {
     const Rgb8 c = histogram.colours[i];
-    const size_t cell = (size_t{c.r} >> kShift) << (2 * kBits) | (size_t{c.g} >> kShift) << kBits |
-                        (size_t{c.b} >> kShift);
+    const size_t cell = cell_of(c);
     cells.cell_of_colour[i] = static_cast<uint32_t>(slot[cell]);
     cells.scatter +=
         static_cast<double>(histogram.counts[i]) * SquaredDistance(c, cells.colours[slot[cell]]);

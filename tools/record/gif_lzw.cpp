@@ -181,14 +181,12 @@ void CompressEitherWay(const uint8_t* pixels, size_t count, int code_size, std::
 }
 
 // The pixels with each hole (a run of at most kHole pixels that may take either number, between
-// pixels of one number in the same row) taking its other number first. Returns false when there
+// pixels of the same row that may not) taking its other number first. Returns false when there
 // is no hole.
 bool FillHoles(const uint8_t* pixels, const uint8_t* or_else, size_t count, size_t row,
                int code_size, std::vector<uint8_t>& filled, std::vector<uint8_t>& filled_or_else) {
   const uint32_t clear = 1u << code_size;
-  const auto has_choice = [&](size_t i) {
-    return or_else[i] != pixels[i] && or_else[i] < clear;
-  };
+  const auto has_choice = [&](size_t i) { return or_else[i] != pixels[i] && or_else[i] < clear; };
   bool any = false;
   for (size_t row_start = 0; row_start < count; row_start += row) {
     const size_t row_end = std::min(count, row_start + row);
