@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/record/folder_sink.h"
+#include "tools/record/frames/folder_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/recorder.h"
 

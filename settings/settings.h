@@ -3,7 +3,7 @@
 // taken instead: the default.
 #pragma once
 
-namespace host {
+namespace settings {
 
 struct Settings {
   enum class Display { kAuto, kWindow, kTerminal, kNone };
@@ -17,4 +17,4 @@ struct Settings {
 // Read at the first call, which reports what it does not understand.
 const Settings& RunSettings();
 
-}  // namespace host
+}  // namespace settings

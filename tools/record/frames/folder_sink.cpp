@@ -1,9 +1,9 @@
-#include "tools/record/folder_sink.h"
+#include "tools/record/frames/folder_sink.h"
 
 #include <cstdio>
 
 #include "tools/common/tool_error.h"
-#include "tools/record/picture_files.h"
+#include "tools/record/frames/picture_files.h"
 
 namespace record {
 namespace {
