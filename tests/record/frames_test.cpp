@@ -157,6 +157,37 @@ TEST(Progress, BarOnlyWhenStderrIsATerminal) {
   EXPECT_EQ(redirected.error_output, "");
 }
 
+// Each update of the bar stays on its line, however narrow the terminal: a line as wide as the
+// terminal would wrap, and every update would scroll a line.
+class ProgressWidth : public testing::TestWithParam<int> {};
+
+TEST_P(ProgressWidth, EveryUpdateNarrowerThanTheTerminal) {
+  const int columns = GetParam();
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const ToolRun run =
+      RunRecorder({"-C", folder.path().string(), "-o", folder / "run.gif"}, true, columns);
+  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  EXPECT_NE(run.error_output.find("100%"), std::string::npos) << run.error_output;
+  // What the terminal shows: the clearing to the end of the line takes no room.
+  std::string shown = run.error_output;
+  for (size_t at; (at = shown.find("\x1b[K")) != std::string::npos;) shown.erase(at, 3);
+  int updates = 0;
+  std::string line;
+  for (const char c : shown + "\r") {
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    EXPECT_LT(static_cast<int>(line.size()), columns) << '"' << line << '"';
+    updates += !line.empty();
+    line.clear();
+  }
+  EXPECT_GT(updates, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, ProgressWidth, testing::Values(80, 40, 20, 8));
+
 // A missing picture is no error, as for the program, but the person recording is told.
 TEST(Pictures, MissingOnesAreReportedAndTheRunGoesOn) {
   ScratchFolder folder;
