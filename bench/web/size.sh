@@ -11,11 +11,13 @@ total=$(find "$site" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
 scripts=$(find "$site" -maxdepth 1 -type f \( -name '*.js' -o -name '*.html' -o -name '*.css' \) \
   -printf '%s\n' | awk '{ s += $1 } END { print s }')
 pictures=$(find "$site/examples" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+icons=$(find "$site/icons" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
 
 printf '%-34s %9s %9s\n' 'part' 'bytes' 'limit'
 printf '%-34s %9d %9d\n' 'bandsweep.wasm' "$wasm" 153600
 printf '%-34s %9d\n' 'HTML, CSS and JavaScript' "$scripts"
 printf '%-34s %9d\n' 'example pictures' "$pictures"
+printf '%-34s %9d\n' 'icons' "$icons"
 printf '%-34s %9d %9d\n' 'the whole page' "$total" 512000
 
 status=0
