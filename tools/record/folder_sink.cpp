@@ -13,9 +13,11 @@ constexpr size_t kBatch = 48;
 
 }  // namespace
 
-FolderSink::FolderSink(std::string folder, FrameFormat format, Geometry geometry, int digits)
+FolderSink::FolderSink(std::string folder, FrameFormat format, Geometry geometry, int digits,
+                       look::Look look)
     : folder_(std::move(folder)), format_(format), geometry_(std::move(geometry)), digits_(digits) {
   if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+  if (format_ == FrameFormat::kPng && look == look::Look::kCrt) crt_.emplace(geometry_);
 }
 
 void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
@@ -23,7 +25,13 @@ void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
   std::snprintf(name, sizeof name, "frame-%0*d.%s", digits_, next_,
                 format_ == FrameFormat::kRaw ? "raw" : "png");
   auto file = std::make_unique<tools::OutputFile>(folder_ + name);
-  file->Write(format_ == FrameFormat::kRaw ? RawBytes(frame) : PngBytes(frame, geometry_));
+  if (format_ == FrameFormat::kRaw) {
+    file->Write(RawBytes(frame));
+  } else if (crt_) {
+    file->Write(PngBytes(crt_->Paint(frame), geometry_));
+  } else {
+    file->Write(PngBytes(frame, geometry_));
+  }
   waiting_.push_back(std::move(file));
   if (waiting_.size() == kBatch) Finish();
   ++next_;
@@ -34,8 +42,8 @@ void FolderSink::Finish() {
   waiting_.clear();
 }
 
-FinalPngSink::FinalPngSink(std::string path, Geometry geometry)
-    : path_(std::move(path)), geometry_(std::move(geometry)) {}
+FinalPngSink::FinalPngSink(std::string path, Geometry geometry, look::Look look)
+    : path_(std::move(path)), geometry_(std::move(geometry)), look_(look) {}
 
 void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
   last_ = frame;
@@ -44,7 +52,10 @@ void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
 
 void FinalPngSink::Finish() {
   if (!any_) throw tools::ToolError("the run showed no graphics screen");
-  tools::WriteFileAtomically(path_, PngBytes(last_, geometry_, PixelShape::kStated));
+  tools::WriteFileAtomically(
+      path_, look_ == look::Look::kCrt
+                 ? PngBytes(CrtPainter(geometry_).Paint(last_), geometry_, PixelShape::kStated)
+                 : PngBytes(last_, geometry_, PixelShape::kStated));
 }
 
 }  // namespace record

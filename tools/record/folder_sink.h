@@ -3,10 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backends/look/look.h"
 #include "tools/common/output_file.h"
+#include "tools/record/crt_painter.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 
@@ -16,8 +19,10 @@ enum class FrameFormat { kRaw, kPng };
 
 class FolderSink final : public FrameSink {
  public:
-  // digits: at least this many in each number (more only if the count outgrows them).
-  FolderSink(std::string folder, FrameFormat format, Geometry geometry, int digits);
+  // digits: at least this many in each number (more only if the count outgrows them). The look
+  // draws PNG frames; RAW frames are the screen itself.
+  FolderSink(std::string folder, FrameFormat format, Geometry geometry, int digits,
+             look::Look look = look::Look::kSharp);
 
   void Add(const Frame& frame, int64_t time_ns) override;
   void Finish() override;
@@ -28,6 +33,7 @@ class FolderSink final : public FrameSink {
   Geometry geometry_;
   int digits_;
   int next_ = 0;
+  std::optional<CrtPainter> crt_;
   // Written, waiting to be put in place together.
   std::vector<std::unique_ptr<tools::OutputFile>> waiting_;
 };
@@ -35,7 +41,7 @@ class FolderSink final : public FrameSink {
 // Keeps the last frame and writes it as one PNG at the end.
 class FinalPngSink final : public FrameSink {
  public:
-  FinalPngSink(std::string path, Geometry geometry);
+  FinalPngSink(std::string path, Geometry geometry, look::Look look = look::Look::kSharp);
 
   void Add(const Frame& frame, int64_t time_ns) override;
   void Finish() override;
@@ -43,6 +49,7 @@ class FinalPngSink final : public FrameSink {
  private:
   std::string path_;
   Geometry geometry_;
+  look::Look look_;
   Frame last_{};
   bool any_ = false;
 };
