@@ -57,6 +57,7 @@ CrtLook::CrtLook(int width, int height, PixelLayout layout)
   line_linear_.resize(vga::kWidth * 3);
   ring_.resize(static_cast<size_t>(kRing) * width_ * 3);
   sum_.resize(static_cast<size_t>(width_) * 3);
+  steps_.resize(static_cast<size_t>(width_) * 3);
 }
 
 void CrtLook::MakeColumns() {
@@ -145,7 +146,7 @@ void CrtLook::MakeMask() {
   for (int x = 0; x < width_; ++x) {
     for (int c = 0; c < 3; ++c) {
       mask_[static_cast<size_t>(x) * 3 + c] =
-          static_cast<float>(kGain * (x % 3 == c ? 1.0 : kMaskLets));
+          static_cast<float>(kLinearSteps * kGain * (x % 3 == c ? 1.0 : kMaskLets));
     }
   }
 }
@@ -202,13 +203,17 @@ const std::vector<RowRun>& CrtLook::Draw(const uint8_t* indices, const Rgb8Table
       // The beam's weight goes from the dark one's to the bright one's with the light it carries.
       for (size_t v = 0; v < values; ++v) sum_[v] += soft[v] * (dark + widening * soft[v]);
     }
+    // Light to steps of the sRGB table first, a loop the compiler vectorises; then the lookups.
+    constexpr auto kTop = static_cast<float>(kLinearSteps);
+    for (size_t v = 0; v < values; ++v) {
+      steps_[v] = static_cast<int32_t>(std::min(sum_[v] * mask_[v], kTop) + 0.5f);
+    }
     uint32_t* row = out + static_cast<size_t>(y) * pitch;
-    for (int x = 0; x < width_; ++x) {
-      const size_t v = static_cast<size_t>(x) * 3;
-      row[x] = layout_.fixed_bits |
-               uint32_t{SrgbOf(sum_[v] * mask_[v], srgb)} << layout_.red_shift |
-               uint32_t{SrgbOf(sum_[v + 1] * mask_[v + 1], srgb)} << layout_.green_shift |
-               uint32_t{SrgbOf(sum_[v + 2] * mask_[v + 2], srgb)} << layout_.blue_shift;
+    const int32_t* step = steps_.data();
+    for (int x = 0; x < width_; ++x, step += 3) {
+      row[x] = layout_.fixed_bits | uint32_t{srgb[step[0]]} << layout_.red_shift |
+               uint32_t{srgb[step[1]]} << layout_.green_shift |
+               uint32_t{srgb[step[2]]} << layout_.blue_shift;
     }
     if (!runs_.empty() && runs_.back().first + runs_.back().count == y) {
       ++runs_.back().count;

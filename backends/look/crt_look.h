@@ -72,7 +72,9 @@ class CrtLook {
   // Each row's lines, two weights each: the beam of a dark colour and the beam of a bright one.
   std::vector<Taps> rows_;
   std::vector<float> row_weights_;
-  std::vector<float> mask_;  // red, green, blue gain of each column, the overall gain included
+  // The red, green and blue gain of each column, the overall gain included, in steps of the sRGB
+  // table.
+  std::vector<float> mask_;
 
   // Per draw.
   const uint8_t* indices_ = nullptr;
@@ -81,7 +83,8 @@ class CrtLook {
   static constexpr int kRing = 8;   // softened lines kept: more than a row ever takes
   std::vector<float> ring_;
   std::array<int, kRing> ring_line_{};
-  std::vector<float> sum_;
+  std::vector<float> sum_;       // one picture row's light
+  std::vector<int32_t> steps_;  // and its steps in the sRGB table
   std::vector<RowRun> runs_;
 };
 
