@@ -20,7 +20,7 @@ std::vector<float> BellTrack(int count, double at_s, double end_s) {
   return track;
 }
 
-Mp4Sink::Mp4Sink(const std::string& path, Geometry geometry, int fps, int64_t hold_ns,
+Mp4Sink::Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int64_t hold_ns,
                  look::Look look)
     : out_(path),
       geometry_(std::move(geometry)),

@@ -22,7 +22,7 @@ namespace record {
 class Mp4Sink final : public FrameSink {
  public:
   // The temporary file is made at once, so an unwritable folder shows before the run.
-  Mp4Sink(const std::string& path, Geometry geometry, int fps, int64_t hold_ns,
+  Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int64_t hold_ns,
           look::Look look = look::Look::kSharp);
 
   // How many bells the program rang at the end of its run.

@@ -156,8 +156,9 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-OutputKind KindOfOutput(const std::string& output, bool is_folder) {
-  if (is_folder) return OutputKind::kFolder;
+namespace {
+
+OutputKind KindOfName(const std::string& output) {
   if (EndsWith(output, ".gif")) return OutputKind::kGif;
   if (EndsWith(output, ".webp")) return OutputKind::kWebp;
   if (EndsWith(output, ".mp4")) return OutputKind::kMp4;
@@ -166,6 +167,18 @@ OutputKind KindOfOutput(const std::string& output, bool is_folder) {
   const size_t dot = name.rfind('.');
   const bool has_ending = dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
   return has_ending ? OutputKind::kUnknown : OutputKind::kFolder;
+}
+
+}  // namespace
+
+OutputKind KindOfOutput(const std::string& output, bool is_folder) {
+  const OutputKind named = KindOfName(output);
+  if (!is_folder || named == OutputKind::kFolder || named == OutputKind::kUnknown) {
+    return is_folder ? OutputKind::kFolder : named;
+  }
+  // A name that says it is a file is one: frames poured into "run.gif" would surprise everyone.
+  throw tools::FileError(output, "is a folder, but its name ends as a file's: -o takes " +
+                                     std::string(kEndings) + " (a folder of frames has no ending)");
 }
 
 void CheckFitsOutput(const Options& options, OutputKind kind) {

@@ -43,8 +43,9 @@ inline constexpr int kMaxSizeScale = 10;
 // Reads the words after the program's name. Throws ToolError.
 Options ParseOptions(int argc, char** argv);
 
-// What -o names: an existing folder, else by its ending (.gif, .webp, .mp4, .png); a name with
-// another ending is unknown, and one without is a folder to make.
+// What -o names: by its ending (.gif, .webp, .mp4, .png); a name with another ending is unknown,
+// and one without is a folder to make. An existing folder is a folder of frames, unless its name
+// ends as a file's: then it is refused with a ToolError.
 OutputKind KindOfOutput(const std::string& output, bool is_folder);
 
 // The checks that need the kind of output. Throws ToolError.
