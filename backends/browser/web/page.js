@@ -264,6 +264,8 @@ async function main() {
   });
   installApi(pageForApi);
   play();
+  // Kept for use offline once visited; a browser without service workers just needs the network.
+  navigator.serviceWorker?.register('sw.js').catch((error) => console.warn(`Not kept for offline use: ${error.message}`));
 }
 
 main().catch((error) => {
