@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix/ending_signals.h"
+
 namespace host {
 namespace {
 
@@ -35,18 +37,6 @@ int change_pipe[2] = {-1, -1};
 
 bool handlers_installed = false;
 
-// Every signal that can be caught and whose default action ends the process, besides the
-// real-time ones (counted at run time) and SIGPIPE (ignored: the console loses such output).
-constexpr int kEndingSignals[] = {
-    SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGXCPU,   SIGXFSZ, SIGIO,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
 constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // What each ending signal did before the handler took it over: the default, or a handler of
@@ -60,10 +50,13 @@ sigset_t handler_mask;
 // A stack for the handlers, so that a stack overflow (SIGSEGV) still gives the terminal back.
 alignas(16) char handler_stack[64 * 1024];
 
+// Every signal that ends the process (posix/ending_signals.h) but SIGPIPE, which the console
+// ignores: it loses such output.
 template <typename Each>
 void ForEachEndingSignal(Each each) {
-  for (int sig : kEndingSignals) each(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+  posix::ForEachEndingSignal([&](int sig) {
+    if (sig != SIGPIPE) each(sig);
+  });
 }
 
 // A terminal that has stopped reading (its output held, or its far end gone quiet) must not keep

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "posix/ending_signals.h"
 #include "tools/common/tool_error.h"
 
 namespace tools {
@@ -76,24 +77,18 @@ extern "C" void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
 
 void CatchEndingSignalsOnce() {
   static const bool installed = [] {
-    int endings[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,  SIGFPE,
-                     SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGXCPU, SIGXFSZ,
-                     SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGSTKFLT};
     struct sigaction action {};
     action.sa_sigaction = OnEndingSignal;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (int signal_number : endings) sigaddset(&action.sa_mask, signal_number);
+    for (int signal_number : posix::kEndingSignals) sigaddset(&action.sa_mask, signal_number);
     auto install = [&](int signal_number) {
       struct sigaction old {};
       if (sigaction(signal_number, nullptr, &old) != 0) return;
       const bool plain = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
       if (plain) sigaction(signal_number, &action, nullptr);
     };
-    for (int signal_number : endings) install(signal_number);
-    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-      install(signal_number);
-    }
+    posix::ForEachEndingSignal(install);
     return true;
   }();
   (void)installed;
