@@ -20,7 +20,7 @@ struct Expected {
 };
 
 Expected Model(const uint8_t* data, size_t size, const uint8_t* before) {
-  Expected e{std::vector<uint8_t>(before, before + kScreenBytes), {}};
+  Expected e{std::vector<uint8_t>(before, before + vga::kScreenBytes), {}};
   auto read = [&](size_t offset, size_t count) {
     if (size > offset) std::memcpy(e.dst.data(), data + offset, std::min(count, size - offset));
   };
@@ -31,7 +31,7 @@ Expected Model(const uint8_t* data, size_t size, const uint8_t* before) {
                                          static_cast<uint8_t>(e.dst[3 * k + 1] >> 2),
                                          static_cast<uint8_t>(e.dst[3 * k + 2] >> 2)};
   }
-  read(800, kScreenBytes);
+  read(800, vga::kScreenBytes);
   return e;
 }
 
@@ -49,13 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& name = file.Hold(data, size);
 
   pc::ResetMachine();
-  for (int i = 0; i < kScreenBytes; ++i) BUF[i] = static_cast<uint8_t>(i * 31 + 7);
+  for (int i = 0; i < vga::kScreenBytes; ++i) BUF[i] = static_cast<uint8_t>(i * 31 + 7);
   Check(name, BUF, data, size);
 
   pc::SetVideoMode(vga::kGraphicsMode);
-  std::fill(pc::VGA + kScreenBytes, pc::VGA + vga::kWindowBytes, 0x5A);
+  std::fill(pc::VGA + vga::kScreenBytes, pc::VGA + vga::kWindowBytes, 0x5A);
   Check(name, pc::VGA, data, size);
-  if (std::any_of(pc::VGA + kScreenBytes, pc::VGA + vga::kWindowBytes,
+  if (std::any_of(pc::VGA + vga::kScreenBytes, pc::VGA + vga::kWindowBytes,
                   [](uint8_t b) { return b != 0x5A; })) {
     fuzzing::Violated("graphics memory beyond the screen");
   }

@@ -5,24 +5,33 @@
 // A whole run, as the PC services call the back ends:
 //
 //   Console::ClearScreen, Console::WriteStdout(banner)
-//   Display::WaitKeys                       first key (only while the keyboard buffer is empty)
+//   Display::Progress(kKeyWait)             the first key wait, then
+//   Display::WaitKeys                       its key (only while the keyboard buffer is empty)
 //   Display::Progress(kLoadProgress)...     pic2.raw into the program's buffer
 //   Display::ModeSet(0x13)                  memory cleared, default colours
 //   Display::Progress(kLoadProgress)...     pic1.raw onto the screen, its palette set
 //   for each pass:
 //     Display::Progress(kPassBegins), Display::Progress(kSquareDone) x 320,
 //     Display::Progress(kPassEnds)
-//   Console::WriteStdout("\a\a\a\a"), then Display::Bells(4) if Console::StdoutIsTerminal
-//   Display::WaitKeys                       last key
+//   Console::WriteStdout("\a\a\a\a"), then Display::Bells(4, Console::StdoutIsTerminal())
+//   Display::Progress(kKeyWait)             the last key wait, then
+//   Display::WaitKeys                       its key (only while the keyboard buffer is empty)
 //   Display::ModeSet(0x03), Console::TextModeSet
 //
 // A back end may see less: a missing picture file reports no progress, and a key typed ahead
-// answers a wait without Display::WaitKeys.
+// answers a wait without Display::WaitKeys (the wait's kKeyWait comes all the same).
+//
+// The screen: ModeSet, Progress and WaitKeys hand the display the graphics screen (machine/
+// screen.h), the one thing of the adapter it shows. It takes the screen (ScreenSource::Take) when
+// it shows a frame and only then, since taking it compares the 64,000 bytes with the last; what
+// it took stays valid until the next call. The shape it is shown at is in machine/monitor.h.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string_view>
+
+#include "machine/screen.h"
 
 namespace pc {
 
@@ -36,6 +45,7 @@ struct Moment {
     kPassBegins,    // value: the band start
     kSquareDone,    // value: the square's size
     kPassEnds,      // value: the band start
+    kKeyWait,       // the program waits for a key; value: the keys already in the buffer
   };
   Kind kind;
   int32_t value;
@@ -73,17 +83,18 @@ class Display {
   virtual ~Display() = default;
 
   // The adapter has switched modes; its memory and colour table are already reset.
-  virtual void ModeSet(uint8_t mode) = 0;
+  virtual void ModeSet(uint8_t mode, vga::ScreenSource& screen) = 0;
 
   // Emulated time has moved on. The display may present the screen, and pace the run by sleeping.
-  virtual void Progress(const Moment& moment) = 0;
+  virtual void Progress(const Moment& moment, vga::ScreenSource& screen) = 0;
 
-  // BEL bytes reached a terminal's standard output.
-  virtual void Bells(int count) = 0;
+  // The program wrote count BEL bytes to standard output; heard: it is a terminal, which rings
+  // them, so a display with a speaker sounds them too. A recording keeps them either way.
+  virtual void Bells(int count, bool heard) = 0;
 
   // A key wait with an empty buffer: blocks until keys arrive, from the console or the display's
   // own input. Returns false when no key will ever come.
-  virtual bool WaitKeys(Console& console, KeyBuffer& keys) = 0;
+  virtual bool WaitKeys(Console& console, KeyBuffer& keys, vga::ScreenSource& screen) = 0;
 };
 
 }  // namespace pc

@@ -20,10 +20,13 @@ constexpr uint64_t SquareCostNs(int32_t size) {
   return kSquareNs + (size > 0 ? 4 * static_cast<uint64_t>(size) * kPointNs : 0);
 }
 
-// Emulated time for one pass: the square outlines from the screen's edge (320) to its centre (1).
+// The square outlines of one pass, from the screen's edge (size 320) to its centre (size 1).
+inline constexpr int16_t kSquaresPerPass = 320;
+
+// Emulated time for one pass.
 constexpr uint64_t PassCostNs() {
   uint64_t cost_ns = 0;
-  for (int32_t size = 320; size >= 1; --size) cost_ns += SquareCostNs(size);
+  for (int32_t size = kSquaresPerPass; size >= 1; --size) cost_ns += SquareCostNs(size);
   return cost_ns;
 }
 

@@ -20,10 +20,10 @@ class Unplugged final : public Console, public Display {
   int KeyFd() const override { return -1; }
   void TextModeSet() override {}
 
-  void ModeSet(uint8_t) override {}
-  void Progress(const Moment&) override {}
-  void Bells(int) override {}
-  bool WaitKeys(Console&, KeyBuffer&) override { return false; }
+  void ModeSet(uint8_t, vga::ScreenSource&) override {}
+  void Progress(const Moment&, vga::ScreenSource&) override {}
+  void Bells(int, bool) override {}
+  bool WaitKeys(Console&, KeyBuffer&, vga::ScreenSource&) override { return false; }
 };
 
 Unplugged unplugged;
@@ -50,7 +50,7 @@ uint64_t EmulatedNanoseconds() { return now_ns; }
 
 void Advance(Moment::Kind kind, int32_t value, uint64_t cost_ns) {
   now_ns += cost_ns;
-  display->Progress({kind, value, now_ns});
+  display->Progress({kind, value, now_ns}, vga::AdapterScreen());
 }
 
 void clrscr() { console->ClearScreen(); }
@@ -58,15 +58,15 @@ void clrscr() { console->ClearScreen(); }
 void printf(const char* text) {
   const std::string_view bytes(text);
   console->WriteStdout(bytes);
-  if (console->StdoutIsTerminal()) {
-    const auto bells = std::count(bytes.begin(), bytes.end(), '\a');
-    if (bells > 0) display->Bells(static_cast<int>(bells));
-  }
+  const auto bells = std::count(bytes.begin(), bytes.end(), '\a');
+  if (bells > 0) display->Bells(static_cast<int>(bells), console->StdoutIsTerminal());
 }
 
 int getch() {
+  Advance(Moment::kKeyWait, static_cast<int32_t>(keys.size()), 0);
   while (keys.empty()) {
-    if (!display->WaitKeys(*console, keys) && keys.empty()) return 0;  // the input has ended
+    // No key, and none will come: the input has ended.
+    if (!display->WaitKeys(*console, keys, vga::AdapterScreen()) && keys.empty()) return 0;
   }
   const int key = keys.front();
   keys.pop_front();
@@ -75,7 +75,7 @@ int getch() {
 
 void SetVideoMode(uint8_t mode) {
   vga::SetMode(mode);
-  display->ModeSet(mode);
+  display->ModeSet(mode, vga::AdapterScreen());
   if (mode == vga::kTextMode) console->TextModeSet();
 }
 

@@ -34,8 +34,9 @@ const ColourTable& DefaultColours();
 // The colour table in force.
 const ColourTable& Colours();
 
-// Counts every change of the colour table, so a display uploads colours only when they changed.
-uint32_t ColoursVersion();
+class ScreenSource;
+// Memory and the colour table as the screen the machine hands its back ends (machine/screen.h).
+ScreenSource& AdapterScreen();
 
 // BIOS set-mode: mode 13h clears the graphics memory to index 0; both modes restore the default
 // colour table and reset the DAC's index and component counter.

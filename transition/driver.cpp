@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "machine/emulated_cost.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "transition/globals.h"
@@ -34,9 +35,9 @@ void TransitionMain(int16_t argc, char** argv) {
 
   for (int16_t j = 0; j < 256; j = static_cast<int16_t>(j + RANGE)) {
     pc::PassBegins(j);
-    for (int16_t i = 0; i < 320; ++i) {
-      Draw(static_cast<int16_t>(320 - i), j);
-      pc::SquareDone(static_cast<int16_t>(320 - i));
+    for (int16_t i = 0; i < pc::kSquaresPerPass; ++i) {
+      Draw(static_cast<int16_t>(pc::kSquaresPerPass - i), j);
+      pc::SquareDone(static_cast<int16_t>(pc::kSquaresPerPass - i));
     }
     pc::PassEnds(j);
   }

@@ -1,4 +1,4 @@
 #include "transition/globals.h"
 
-uint8_t BUF[kScreenBytes];
+uint8_t BUF[vga::kScreenBytes];
 int16_t RANGE = kDefaultRange;

@@ -19,6 +19,6 @@ void LoadRaw(const char* FName, uint8_t* BUFFER) {
   pc::fread(BUFFER, 1, 32, in);
   pc::fread(BUFFER, 1, 768, in);
   SetPal(reinterpret_cast<const char*>(BUFFER));
-  pc::fread(BUFFER, 1, kScreenBytes, in);
+  pc::fread(BUFFER, 1, vga::kScreenBytes, in);
   pc::fclose(in);
 }

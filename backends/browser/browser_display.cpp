@@ -1,11 +1,11 @@
 #include "backends/browser/browser_display.h"
 
 #include "backends/browser/page.h"
-#include "machine/vga.h"
 
 namespace host {
 
-void BrowserDisplay::ModeSet(uint8_t mode) {
+void BrowserDisplay::ModeSet(uint8_t mode, vga::ScreenSource& screen) {
+  source_ = &screen;
   const bool graphics = mode == vga::kGraphicsMode;
   if (graphics != graphics_shown_) {
     graphics_shown_ = graphics;
@@ -18,7 +18,8 @@ void BrowserDisplay::NextFrame() {
   pacer_.FramePresented();
 }
 
-void BrowserDisplay::Progress(const pc::Moment& moment) {
+void BrowserDisplay::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
+  source_ = &screen;
   // Ahead of time: frames go by until real time has caught up. Behind: one frame whenever one is
   // due, which also keeps the page answering however long the run.
   const auto due = pacer_.DueTime(moment.emulated_ns);
@@ -27,14 +28,19 @@ void BrowserDisplay::Progress(const pc::Moment& moment) {
   if (moment.kind == pc::Moment::kPassBegins || moment.kind == pc::Moment::kPassEnds) {
     page_pass(moment.kind == pc::Moment::kPassEnds ? 1 : 0, moment.value);
   }
+  // The key wait with the graphics screen shown is the program's last, whether or not a key
+  // typed ahead answers it.
+  if (moment.kind == pc::Moment::kKeyWait && graphics_shown_) {
+    page_run_state(static_cast<int>(RunState::kFinalWait));
+  }
 }
 
-void BrowserDisplay::Bells(int count) {
-  page_bells(count);
-  page_run_state(static_cast<int>(RunState::kFinalWait));
+void BrowserDisplay::Bells(int count, bool heard) {
+  if (heard) page_bells(count);
 }
 
-bool BrowserDisplay::WaitKeys(pc::Console&, pc::KeyBuffer& keys) {
+bool BrowserDisplay::WaitKeys(pc::Console&, pc::KeyBuffer& keys, vga::ScreenSource& screen) {
+  source_ = &screen;
   // The page draws the screen as it stands before the wait, and whenever it must redraw.
   while (typed_.empty()) page_wait_keys();
   keys.insert(keys.end(), typed_.begin(), typed_.end());
@@ -44,6 +50,11 @@ bool BrowserDisplay::WaitKeys(pc::Console&, pc::KeyBuffer& keys) {
     page_run_state(static_cast<int>(RunState::kRunning));
   }
   return true;
+}
+
+const vga::Screen& BrowserDisplay::Screen() {
+  static const vga::Screen black;
+  return source_ != nullptr ? source_->Take() : black;
 }
 
 int BrowserDisplay::KeyPressed(const DomKey& key) {

@@ -16,19 +16,24 @@ class BrowserDisplay final : public pc::Display {
  public:
   explicit BrowserDisplay(double speed) : pacer_(speed) {}
 
-  void ModeSet(uint8_t mode) override;
-  void Progress(const pc::Moment& moment) override;
-  void Bells(int count) override;
-  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override;
+  void ModeSet(uint8_t mode, vga::ScreenSource& screen) override;
+  void Progress(const pc::Moment& moment, vga::ScreenSource& screen) override;
+  void Bells(int count, bool heard) override;
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) override;
 
   // A key pressed on the page; returns how many bytes it gave the keyboard buffer.
   int KeyPressed(const DomKey& key);
+
+  // The screen as the page draws it: the one handed with the call in progress, which the page
+  // draws from while the run waits for it; black before the first.
+  const vga::Screen& Screen();
 
  private:
   // Lets the page draw its next frame and resumes after it.
   void NextFrame();
 
   Pacer pacer_;
+  vga::ScreenSource* source_ = nullptr;
   bool graphics_shown_ = false;
   bool first_key_taken_ = false;
   pc::KeyBuffer typed_;

@@ -86,14 +86,25 @@ BANDSWEEP_EXPORT(bandsweep_key) int Key(int modifiers) {
       {names[0], names[1], {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0}});
 }
 
-// The screen to draw: 320 x 200 RGBA pixels.
-BANDSWEEP_EXPORT(bandsweep_screen_rgba) const uint8_t* ScreenRgba() { return host::ScreenRgba(); }
+namespace {
+const vga::Screen& Screen() {
+  static const vga::Screen black;
+  return display ? display->Screen() : black;
+}
+}  // namespace
 
-// The screen as the program left it, for the page's tests: the graphics memory and the colour
+// The screen to draw: 320 x 200 RGBA pixels.
+BANDSWEEP_EXPORT(bandsweep_screen_rgba) const uint8_t* ScreenRgba() {
+  return host::ScreenRgba(Screen());
+}
+
+// The screen as the program left it, for the page's tests: its colour indices and its colour
 // table (256 x red, green, blue, 6 bits each).
-BANDSWEEP_EXPORT(bandsweep_graphics_memory) const uint8_t* GraphicsMemory() { return vga::memory; }
+BANDSWEEP_EXPORT(bandsweep_graphics_memory) const uint8_t* GraphicsMemory() {
+  return Screen().indices().data();
+}
 BANDSWEEP_EXPORT(bandsweep_colour_table) const vga::Rgb6* ColourTable() {
-  return vga::Colours().data();
+  return Screen().colours().data();
 }
 
 BANDSWEEP_EXPORT(bandsweep_screen_width) int ScreenWidth() { return vga::kWidth; }

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "machine/screen.h"
+
 namespace host {
 
-// The graphics memory shown through the colour table in force, each component widened to 8 bits.
-// The buffer is the module's own and stays valid.
-const uint8_t* ScreenRgba();
+// The screen's indices through its widened colours. The buffer is the module's own and stays
+// valid.
+const uint8_t* ScreenRgba(const vga::Screen& screen);
 
 }  // namespace host

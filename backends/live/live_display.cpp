@@ -6,28 +6,28 @@
 
 namespace host {
 
-void LiveDisplay::ModeSet(uint8_t mode) {
+void LiveDisplay::ModeSet(uint8_t mode, vga::ScreenSource& screen) {
   const bool graphics = mode == vga::kGraphicsMode;
   if (graphics != graphics_shown_) {
     graphics_shown_ = graphics;
     ShowGraphics(graphics);
   }
-  if (graphics_shown_) Present();
+  if (graphics_shown_) Present(screen);
 }
 
-void LiveDisplay::Progress(const pc::Moment& moment) {
+void LiveDisplay::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
   const auto due = pacer_.DueTime(moment.emulated_ns);
   if (due > Pacer::Clock::now()) std::this_thread::sleep_until(due);
   if (graphics_shown_ && pacer_.FrameDue()) {
-    Present();
+    Present(screen);
     pacer_.FramePresented();
   }
 }
 
-bool LiveDisplay::WaitKeys(pc::Console& console, pc::KeyBuffer& keys) {
+bool LiveDisplay::WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) {
   // Whatever the program drew last is on the screen before it waits.
-  if (graphics_shown_) Present();
-  return WaitForKeys(console, keys);
+  if (graphics_shown_) Present(screen);
+  return WaitForKeys(console, keys, screen);
 }
 
 }  // namespace host

@@ -14,20 +14,23 @@ class LiveDisplay : public pc::Display {
  public:
   explicit LiveDisplay(double speed) : pacer_(speed) {}
 
-  void ModeSet(uint8_t mode) override;
-  void Progress(const pc::Moment& moment) override;
-  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override;
+  void ModeSet(uint8_t mode, vga::ScreenSource& screen) override;
+  void Progress(const pc::Moment& moment, vga::ScreenSource& screen) override;
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) override;
 
  protected:
   // Mode 13h is now in force (show the graphics screen) or has just ended (put it away).
   virtual void ShowGraphics(bool on) = 0;
 
-  // Shows vga::memory through vga::Colours() as they stand. Called only while graphics are shown.
-  virtual void Present() = 0;
+  // Shows the screen as it stands, taken from screen when it is drawn. Called only while graphics
+  // are shown.
+  virtual void Present(vga::ScreenSource& screen) = 0;
 
   // Blocks until keys arrive from the console or the display's own input; the default waits on
-  // the console alone. Returns false when no key will ever come.
-  virtual bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
+  // the console alone. Returns false when no key will ever come. screen: for a display that
+  // draws again while it waits.
+  virtual bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) {
+    (void)screen;
     return console.WaitKeys(keys, -1);
   }
 

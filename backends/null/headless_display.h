@@ -8,11 +8,11 @@ namespace host {
 
 class HeadlessDisplay final : public pc::Display {
  public:
-  void ModeSet(uint8_t) override {}
-  void Progress(const pc::Moment&) override {}
-  void Bells(int) override {}
+  void ModeSet(uint8_t, vga::ScreenSource&) override {}
+  void Progress(const pc::Moment&, vga::ScreenSource&) override {}
+  void Bells(int, bool) override {}
   // Keys come from the console alone.
-  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override {
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource&) override {
     return console.WaitKeys(keys, -1);
   }
 };

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
+
+#include "machine/monitor.h"
 
 namespace host {
 namespace {
@@ -80,8 +81,10 @@ CellArea FitCells(int cols, int rows) {
   rows = std::clamp(rows, 1, kMaxTerminalCells);
   CellArea area;
   // 4:3 with square half-cell pixels: width / height_px = 4 / 3.
-  area.width = std::max(1, std::min({cols, rows * 2 * 4 / 3, kMaxPictureCells}));
-  area.height_px = std::clamp((area.width * 3 + 2) / 4, 1, rows * 2);
+  area.width = std::max(
+      1, std::min({cols, rows * 2 * vga::kAspectWidth / vga::kAspectHeight, kMaxPictureCells}));
+  area.height_px = std::clamp(
+      (area.width * vga::kAspectHeight + vga::kAspectWidth / 2) / vga::kAspectWidth, 1, rows * 2);
   area.left = (cols - area.width) / 2;
   area.top = (rows - area.rows()) / 2;
   return area;
@@ -112,28 +115,26 @@ void BlockPainter::Resize(int cols, int rows) {
 
 void BlockPainter::Forget() {
   shown_.assign(static_cast<size_t>(area_.rows()) * area_.width, kUnknown);
-  last_pixels_.clear();
+  last_version_.reset();
   must_clear_ = true;
 }
 
-void BlockPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out) {
+void BlockPainter::Paint(const vga::Screen& screen, std::string& out) {
   if (shown_.empty()) Resize(80, 24);
-  const bool same = !last_pixels_.empty() && colours == last_colours_ &&
-                    std::memcmp(pixels, last_pixels_.data(), vga::kScreenBytes) == 0;
-  if (same) return;
-  last_pixels_.assign(pixels, pixels + vga::kScreenBytes);
-  last_colours_ = colours;
-  Sample(pixels, colours);
+  if (last_version_ == screen.version()) return;
+  last_version_ = screen.version();
+  Sample(screen);
   Emit(out);
 }
 
-void BlockPainter::Sample(const uint8_t* pixels, const vga::ColourTable& colours) {
+void BlockPainter::Sample(const vga::Screen& screen) {
+  const vga::Palette& palette = screen.palette();
   uint32_t rgb[256];
-  for (int i = 0; i < 256; ++i) {
-    const auto& c = colours[static_cast<size_t>(i)];
-    rgb[i] = uint32_t{vga::Expand6To8(c.r)} << 16 | uint32_t{vga::Expand6To8(c.g)} << 8 |
-             vga::Expand6To8(c.b);
+  for (size_t i = 0; i < 256; ++i) {
+    rgb[i] =
+        uint32_t{palette[3 * i]} << 16 | uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
   }
+  const uint8_t* pixels = screen.indices().data();
   // Across first, once per source row; then down.
   const int width = area_.width;
   for (int y = 0; y < vga::kHeight; ++y) {

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/screen.h"
 
 namespace host {
 
@@ -60,19 +61,18 @@ class BlockPainter {
 
   // Appends to out the control sequences and characters that turn the terminal's cells into the
   // screen given; nothing when nothing visible changed. The cursor ends anywhere.
-  void Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out);
+  void Paint(const vga::Screen& screen, std::string& out);
 
  private:
-  void Sample(const uint8_t* pixels, const vga::ColourTable& colours);
+  void Sample(const vga::Screen& screen);
   void Emit(std::string& out);
 
   CellArea area_;
   AxisSampler across_, down_;
-  std::vector<uint32_t> row_sums_;    // horizontally filtered source rows, 3 channels
-  std::vector<uint32_t> sampled_;     // 0xRRGGBB per half-cell pixel
-  std::vector<uint64_t> shown_;       // per cell: upper << 32 | lower, or kUnknown
-  std::vector<uint8_t> last_pixels_;  // what the last Paint sampled, to skip unchanged screens
-  vga::ColourTable last_colours_{};
+  std::vector<uint32_t> row_sums_;        // horizontally filtered source rows, 3 channels
+  std::vector<uint32_t> sampled_;         // 0xRRGGBB per half-cell pixel
+  std::vector<uint64_t> shown_;           // per cell: upper << 32 | lower, or kUnknown
+  std::optional<uint32_t> last_version_;  // the screen the last Paint sampled, to skip it again
   bool must_clear_ = true;
 };
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "backends/terminal/blocks.h"
+#include "machine/monitor.h"
 
 namespace host {
 namespace {
@@ -32,10 +32,11 @@ SixelArea FitSixel(int cols, int rows, int cell_w, int cell_h) {
   const int room_w = cols * cell_w, room_h = (rows - 1) * cell_h;
   SixelArea area;
   // Twice the screen's size at most: larger images cost the terminal more than they show.
-  int width = std::min({room_w, room_h * 4 / 3, kMaxScale * vga::kWidth});
+  int width =
+      std::min({room_w, room_h * vga::kAspectWidth / vga::kAspectHeight, kMaxScale * vga::kWidth});
   if (width >= vga::kWidth) width -= width % vga::kWidth;  // whole multiples stay sharp
   area.width_px = std::max(width, 4);
-  area.height_px = std::max(area.width_px * 3 / 4, 3);
+  area.height_px = std::max(area.width_px * vga::kAspectHeight / vga::kAspectWidth, 3);
   area.left = std::max(0, (room_w - area.width_px) / 2 / cell_w);
   area.top = std::max(0, (room_h - area.height_px) / 2 / cell_h);
   return area;
@@ -68,15 +69,14 @@ void SixelPainter::Resize(int cols, int rows, int cell_w, int cell_h) {
 }
 
 void SixelPainter::Forget() {
-  last_pixels_.clear();
+  last_version_.reset();
   must_clear_ = true;
 }
 
-bool SixelPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out) {
+bool SixelPainter::Paint(const vga::Screen& screen, std::string& out) {
   if (dither_ == nullptr || output_ == nullptr) return false;
-  const bool same = !last_pixels_.empty() && colours == last_colours_ &&
-                    std::memcmp(pixels, last_pixels_.data(), vga::kScreenBytes) == 0;
-  if (same) return true;
+  if (last_version_ == screen.version()) return true;
+  const uint8_t* pixels = screen.indices().data();
 
   // Nearest sampling keeps every pixel a colour index of the screen's own table.
   const int w = area_.width_px, h = area_.height_px;
@@ -88,14 +88,9 @@ bool SixelPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours,
     uint8_t* dst = scaled_.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) dst[x] = src[column[static_cast<size_t>(x)]];
   }
-  unsigned char palette[256 * 3];
-  for (int i = 0; i < 256; ++i) {
-    const auto& c = colours[static_cast<size_t>(i)];
-    palette[3 * i] = vga::Expand6To8(c.r);
-    palette[3 * i + 1] = vga::Expand6To8(c.g);
-    palette[3 * i + 2] = vga::Expand6To8(c.b);
-  }
-  sixel_dither_set_palette(dither_, palette);
+  // libsixel takes the palette as it is and does not keep it.
+  vga::Palette palette = screen.palette();
+  sixel_dither_set_palette(dither_, palette.data());
 
   std::string image;
   if (must_clear_) image += kClearToBlack;
@@ -109,8 +104,7 @@ bool SixelPainter::Paint(const uint8_t* pixels, const vga::ColourTable& colours,
   sink_ = nullptr;
   if (SIXEL_FAILED(status)) return false;
   must_clear_ = false;
-  last_pixels_.assign(pixels, pixels + vga::kScreenBytes);
-  last_colours_ = colours;
+  last_version_ = screen.version();
   out += image;
   return true;
 }

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/screen.h"
 
 struct sixel_dither;
 struct sixel_output;
@@ -40,16 +41,15 @@ class SixelPainter {
 
   // Appends the image at its place; nothing when nothing visible changed. False if the encoder
   // failed, with out unchanged.
-  bool Paint(const uint8_t* pixels, const vga::ColourTable& colours, std::string& out);
+  bool Paint(const vga::Screen& screen, std::string& out);
 
  private:
   SixelArea area_;
   sixel_dither* dither_ = nullptr;
   sixel_output* output_ = nullptr;
-  std::string* sink_ = nullptr;       // where the encoder's bytes go during Paint
-  std::vector<uint8_t> scaled_;       // colour indices at the image's size
-  std::vector<uint8_t> last_pixels_;  // to skip unchanged screens
-  vga::ColourTable last_colours_{};
+  std::string* sink_ = nullptr;           // where the encoder's bytes go during Paint
+  std::vector<uint8_t> scaled_;           // colour indices at the image's size
+  std::optional<uint32_t> last_version_;  // the screen sent last, to skip it again
   bool must_clear_ = true;
 
   static int Collect(char* data, int size, void* self);

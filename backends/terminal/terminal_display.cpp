@@ -13,7 +13,6 @@
 #include "backends/console/terminal_state.h"
 #include "backends/console/unix_console.h"
 #include "backends/terminal/probe.h"
-#include "machine/vga.h"
 #include "settings/settings.h"
 
 namespace host {
@@ -99,9 +98,9 @@ void TerminalDisplay::TakeChanges() {
   Measure();
 }
 
-void TerminalDisplay::Present() { Draw(false); }
+void TerminalDisplay::Present(vga::ScreenSource& screen) { Draw(false, screen); }
 
-void TerminalDisplay::Draw(bool now) {
+void TerminalDisplay::Draw(bool now, vga::ScreenSource& screen) {
   TakeChanges();
   if (terminal_gone_) return;
   const auto clock_now = std::chrono::steady_clock::now();
@@ -113,16 +112,17 @@ void TerminalDisplay::Draw(bool now) {
   frame_.clear();
   frame_ += kBeginUpdate;
   const size_t empty_size = frame_.size();
+  const vga::Screen& shown = screen.Take();
   if (sixel_) {
-    if (!sixel_->Paint(vga::memory, vga::Colours(), frame_)) {
+    if (!sixel_->Paint(shown, frame_)) {
       // The encoder failed (out of memory): go on with cells.
       sixel_.reset();
       options_.drawing = Drawing::kBlocks;
       Measure();
-      blocks_.Paint(vga::memory, vga::Colours(), frame_);
+      blocks_.Paint(shown, frame_);
     }
   } else {
-    blocks_.Paint(vga::memory, vga::Colours(), frame_);
+    blocks_.Paint(shown, frame_);
   }
   if (frame_.size() == empty_size) return;
   frame_ += kEndUpdate;
@@ -139,13 +139,14 @@ void TerminalDisplay::Send(const std::string& bytes) {
   if (!TerminalWrite(tty_fd_, bytes.data(), bytes.size())) terminal_gone_ = true;
 }
 
-bool TerminalDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
+bool TerminalDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys,
+                                  vga::ScreenSource& screen) {
   if (!options_.early_keys.empty()) {
     keys.insert(keys.end(), options_.early_keys.begin(), options_.early_keys.end());
     options_.early_keys.clear();
     return true;
   }
-  if (frame_held_) Draw(true);
+  if (frame_held_) Draw(true, screen);
   for (;;) {
     const int key_fd = console.KeyFd();
     const int change_fd = TerminalChangeFd();
@@ -155,7 +156,7 @@ bool TerminalDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
     if (ready < 0 && errno != EINTR) return console.WaitKeys(keys, -1);
     if (ready > 0 && fds[1].revents != 0) {
       TakeChanges();
-      if (graphics_shown()) Draw(true);
+      if (graphics_shown()) Draw(true, screen);
     }
     if (ready > 0 && fds[0].revents != 0) {
       const bool more = console.WaitKeys(keys, 0);

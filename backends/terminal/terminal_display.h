@@ -34,17 +34,17 @@ class TerminalDisplay final : public LiveDisplay {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   // The bells went to the terminal with standard output, and it rings them itself.
-  void Bells(int) override {}
+  void Bells(int, bool) override {}
 
  protected:
   void ShowGraphics(bool on) override;
-  void Present() override;
-  bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) override;
+  void Present(vga::ScreenSource& screen) override;
+  bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) override;
 
  private:
   void Measure();
   void TakeChanges();
-  void Draw(bool now);
+  void Draw(bool now, vga::ScreenSource& screen);
   void Send(const std::string& bytes);
 
   int tty_fd_;

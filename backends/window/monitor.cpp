@@ -4,14 +4,11 @@
 
 #include "backends/window/bare_x.h"
 #include "backends/window/sdl_library.h"
+#include "machine/monitor.h"
 
 namespace host {
 namespace {
 
-// The picture is 4:3 whatever the mode's pixel count: 320 x 200 pixels, each 1.2 times as tall as
-// wide, fill the 4:3 screen of a VGA monitor.
-constexpr int kAspectWidth = 4;
-constexpr int kAspectHeight = 3;
 // The share of the desktop the window takes at first.
 constexpr double kDesktopShare = 0.8;
 
@@ -32,18 +29,6 @@ look::PixelLayout LayoutOf(const SDL_PixelFormat& format) {
 
 }  // namespace
 
-SDL_Rect Monitor::PictureRect(int output_width, int output_height) {
-  SDL_Rect rect{0, 0, output_width, output_height};
-  if (output_width * kAspectHeight > output_height * kAspectWidth) {
-    rect.w = (output_height * kAspectWidth + kAspectHeight / 2) / kAspectHeight;
-  } else {
-    rect.h = (output_width * kAspectHeight + kAspectWidth / 2) / kAspectWidth;
-  }
-  rect.x = (output_width - rect.w) / 2;
-  rect.y = (output_height - rect.h) / 2;
-  return rect;
-}
-
 std::unique_ptr<Monitor> Monitor::Open(const char* title, look::Look look) {
   if (!LoadSdl()) return nullptr;
   // The window's pixels go to the desktop as they are (through shared memory under X11), and only
@@ -54,13 +39,14 @@ std::unique_ptr<Monitor> Monitor::Open(const char* title, look::Look look) {
   SDL_Rect desktop{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
   const int unit =
-      std::max(40, static_cast<int>(std::min(desktop.w * kDesktopShare / kAspectWidth,
-                                             desktop.h * kDesktopShare / kAspectHeight)));
-  SDL_Window* window =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, unit * kAspectWidth,
-                       unit * kAspectHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      std::max(40, static_cast<int>(std::min(desktop.w * kDesktopShare / vga::kAspectWidth,
+                                             desktop.h * kDesktopShare / vga::kAspectHeight)));
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        unit * vga::kAspectWidth, unit * vga::kAspectHeight,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return nullptr;
-  SDL_SetWindowMinimumSize(window, vga::kWidth / 2, vga::kWidth / 2 * kAspectHeight / kAspectWidth);
+  SDL_SetWindowMinimumSize(window, vga::kWidth / 2,
+                           vga::kWidth / 2 * vga::kAspectHeight / vga::kAspectWidth);
   SDL_SetWindowMaximumSize(window, kMaxWidth, kMaxHeight);
   if (SDL_GetWindowSurface(window) == nullptr) {
     SDL_DestroyWindow(window);
@@ -79,7 +65,8 @@ void Monitor::Adopt(SDL_Surface* surface) {
   surface_pixels_ = surface->pixels;
   surface_width_ = surface->w;
   surface_height_ = surface->h;
-  picture_ = PictureRect(surface->w, surface->h);
+  const vga::Box box = vga::PictureBox(surface->w, surface->h);
+  picture_ = {box.x, box.y, box.width, box.height};
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   staging_ = nullptr;
@@ -97,8 +84,7 @@ void Monitor::Adopt(SDL_Surface* surface) {
   exposed_ = true;
 }
 
-SDL_Surface* Monitor::Draw(const uint8_t* memory, const vga::ColourTable& colours,
-                           uint32_t colours_version) {
+SDL_Surface* Monitor::Draw(const vga::Screen& screen) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return nullptr;
   if (surface != surface_ || surface->pixels != surface_pixels_ || surface->w != surface_width_ ||
@@ -107,15 +93,13 @@ SDL_Surface* Monitor::Draw(const uint8_t* memory, const vga::ColourTable& colour
   }
   if (picture_.w <= 0 || picture_.h <= 0) return surface;
   SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
-  if (pixel_colours_version_ != colours_version) {
-    for (size_t k = 0; k < colours.size(); ++k) {
-      pixel_colours_[k] = SDL_MapRGB(target->format, vga::Expand6To8(colours[k].r),
-                                     vga::Expand6To8(colours[k].g), vga::Expand6To8(colours[k].b));
-      rgb_colours_[3 * k] = vga::Expand6To8(colours[k].r);
-      rgb_colours_[3 * k + 1] = vga::Expand6To8(colours[k].g);
-      rgb_colours_[3 * k + 2] = vga::Expand6To8(colours[k].b);
+  const vga::Palette& palette = screen.palette();
+  if (pixel_colours_version_ != screen.colours_version()) {
+    for (size_t k = 0; k < pixel_colours_.size(); ++k) {
+      pixel_colours_[k] =
+          SDL_MapRGB(target->format, palette[3 * k], palette[3 * k + 1], palette[3 * k + 2]);
     }
-    pixel_colours_version_ = colours_version;
+    pixel_colours_version_ = screen.colours_version();
   }
 
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return nullptr;
@@ -124,8 +108,8 @@ SDL_Surface* Monitor::Draw(const uint8_t* memory, const vga::ColourTable& colour
   auto* pixels = reinterpret_cast<uint32_t*>(origin);
   const auto pitch = static_cast<size_t>(target->pitch / 4);
   const auto& runs = look_ == look::Look::kCrt
-                         ? crt_scaler_.Update(memory, rgb_colours_, pixels, pitch)
-                         : scaler_.Update(memory, pixel_colours_, pixels, pitch);
+                         ? crt_scaler_.Update(screen.indices().data(), palette, pixels, pitch)
+                         : scaler_.Update(screen.indices().data(), pixel_colours_, pixels, pitch);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 
   for (const auto& run : runs) {
@@ -140,10 +124,9 @@ SDL_Surface* Monitor::Draw(const uint8_t* memory, const vga::ColourTable& colour
   return surface;
 }
 
-void Monitor::Present(const uint8_t* memory, const vga::ColourTable& colours,
-                      uint32_t colours_version) {
+void Monitor::Present(const vga::Screen& screen) {
   sent_.clear();
-  if (Draw(memory, colours, colours_version) == nullptr) return;
+  if (Draw(screen) == nullptr) return;
   if (exposed_) {
     if (SDL_UpdateWindowSurface(window_) == 0) exposed_ = false;
   } else if (!sent_.empty()) {
@@ -154,11 +137,10 @@ void Monitor::Present(const uint8_t* memory, const vga::ColourTable& colours,
   ++frames_shown_;
 }
 
-ScreenCapture Monitor::Capture(const uint8_t* memory, const vga::ColourTable& colours,
-                               uint32_t colours_version) {
+ScreenCapture Monitor::Capture(const vga::Screen& screen) {
   ScreenCapture capture;
   sent_.clear();
-  SDL_Surface* surface = Draw(memory, colours, colours_version);
+  SDL_Surface* surface = Draw(screen);
   exposed_ = true;  // what was drawn here has not been sent
   if (surface == nullptr) return capture;
   capture.width = surface->w;

@@ -13,7 +13,7 @@
 #include "backends/look/look.h"
 #include "backends/window/crt_scaler.h"
 #include "backends/window/sharp_scaler.h"
-#include "machine/vga.h"
+#include "machine/screen.h"
 
 namespace host {
 
@@ -43,17 +43,15 @@ class Monitor {
   Monitor& operator=(const Monitor&) = delete;
   ~Monitor();
 
-  // Shows the graphics memory through the colour table: what changed since the last present is
-  // drawn and sent to the desktop. The colour table is converted again only when its version
-  // has changed.
-  void Present(const uint8_t* memory, const vga::ColourTable& colours, uint32_t colours_version);
+  // Shows the screen: what changed since the last present is drawn and sent to the desktop. Its
+  // colours are converted to the window's pixels again only when they changed.
+  void Present(const vga::Screen& screen);
 
   // The desktop lost what the window showed (uncovered, resized): the next present sends it all.
   void Exposed() { exposed_ = true; }
 
   // Draws what Present would show and reads it back, without showing it.
-  ScreenCapture Capture(const uint8_t* memory, const vga::ColourTable& colours,
-                        uint32_t colours_version);
+  ScreenCapture Capture(const vga::Screen& screen);
 
   // Full screen, or back to the window as it was. Where no window manager would do it (an X
   // server alone), the window covers the display itself.
@@ -67,16 +65,12 @@ class Monitor {
   // Presents that changed what the window shows.
   uint64_t frames_shown() const { return frames_shown_; }
 
-  // Where the 4:3 picture lies in an output of this size: as large as fits, centred.
-  static SDL_Rect PictureRect(int output_width, int output_height);
-
  private:
   Monitor(SDL_Window* window, look::Look look) : window_(window), look_(look) {}
 
   // Brings the window's pixels up to date; the window's surface while it has one. Appends the
   // rectangles that changed to sent_, or sets exposed_ when all of it did.
-  SDL_Surface* Draw(const uint8_t* memory, const vga::ColourTable& colours,
-                    uint32_t colours_version);
+  SDL_Surface* Draw(const vga::Screen& screen);
   // A new surface (the first, or after a resize): black, with the whole picture still to draw.
   void Adopt(SDL_Surface* surface);
 
@@ -91,7 +85,6 @@ class Monitor {
   SharpScaler scaler_;
   CrtScaler crt_scaler_;
   SharpScaler::PixelColours pixel_colours_{};
-  look::Rgb8Table rgb_colours_{};  // for the CRT look
   int64_t pixel_colours_version_ = -1;
   bool exposed_ = true;
   SDL_Rect windowed_{};            // where the window was before it covered the display

@@ -8,7 +8,6 @@
 #include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
 #include "backends/window/window_keys.h"
-#include "machine/vga.h"
 #include "settings/settings.h"
 
 namespace host {
@@ -74,10 +73,11 @@ void WindowDisplay::ShowGraphics(bool on) {
 }
 
 void WindowDisplay::Show() {
-  if (screen_) screen_->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+  if (screen_ && source_ != nullptr) screen_->Present(source_->Take());
 }
 
-void WindowDisplay::Present() {
+void WindowDisplay::Present(vga::ScreenSource& screen) {
+  source_ = &screen;
   // Presents come at every refresh while the program runs: the moment to take the window's
   // events, so keys are buffered and a close is noticed at once.
   PumpEvents();
@@ -85,11 +85,13 @@ void WindowDisplay::Present() {
 }
 
 std::optional<ScreenCapture> WindowDisplay::Capture() {
-  if (!screen_) return std::nullopt;
-  return screen_->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
+  if (!screen_ || source_ == nullptr) return std::nullopt;
+  return screen_->Capture(source_->Take());
 }
 
-void WindowDisplay::Bells(int count) { bell_.Ring(count); }
+void WindowDisplay::Bells(int count, bool heard) {
+  if (heard) bell_.Ring(count);
+}
 
 void WindowDisplay::PumpEvents() {
   SDL_Event event;
@@ -130,7 +132,9 @@ void WindowDisplay::HandleEvent(const SDL_Event& event) {
   }
 }
 
-bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
+bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys,
+                                vga::ScreenSource& screen) {
+  source_ = &screen;
   if (!screen_) return console.WaitKeys(keys, -1);  // no window: the terminal's keys alone
   for (;;) {
     PumpEvents();

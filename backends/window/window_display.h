@@ -21,9 +21,10 @@ class WindowDisplay final : public LiveDisplay {
                                              look::Look look = look::Look::kSharp);
   ~WindowDisplay() override;
 
-  void Bells(int count) override;
+  void Bells(int count, bool heard) override;
 
-  // What the window shows, read back; nothing while no window is open.
+  // What the window shows of the screen it was handed last, read back; nothing while no window
+  // is open.
   std::optional<ScreenCapture> Capture();
   // The open window; null while there is none.
   SDL_Window* window() const { return screen_ ? screen_->window() : nullptr; }
@@ -32,8 +33,8 @@ class WindowDisplay final : public LiveDisplay {
 
  protected:
   void ShowGraphics(bool on) override;
-  void Present() override;
-  bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) override;
+  void Present(vga::ScreenSource& screen) override;
+  bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) override;
 
  private:
   WindowDisplay(pc::Console& console, double speed, look::Look look);
@@ -50,6 +51,8 @@ class WindowDisplay final : public LiveDisplay {
   InputWatch input_watch_;
   SdlBell bell_;
   std::unique_ptr<Monitor> screen_;
+  // The screen handed with the call in progress, for a window uncovered or resized meanwhile.
+  vga::ScreenSource* source_ = nullptr;
   pc::KeyBuffer typed_;  // keys typed into the window, held until the next key wait takes them
   bool chord_ = false;   // the last key press was held with Ctrl or Alt
 };

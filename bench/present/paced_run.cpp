@@ -34,18 +34,18 @@ double WallSeconds() {
 class PassTimer final : public pc::Display {
  public:
   explicit PassTimer(host::WindowDisplay& window) : window_(window) {}
-  void ModeSet(uint8_t mode) override { window_.ModeSet(mode); }
-  void Progress(const pc::Moment& moment) override {
+  void ModeSet(uint8_t mode, vga::ScreenSource& screen) override { window_.ModeSet(mode, screen); }
+  void Progress(const pc::Moment& moment, vga::ScreenSource& screen) override {
     if (moment.kind == pc::Moment::kPassBegins && !started_) {
       started_ = true;
       Note(start_);
     }
-    window_.Progress(moment);
+    window_.Progress(moment, screen);
     if (moment.kind == pc::Moment::kPassEnds) Note(end_);
   }
-  void Bells(int count) override { window_.Bells(count); }
-  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override {
-    return window_.WaitKeys(console, keys);
+  void Bells(int count, bool heard) override { window_.Bells(count, heard); }
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) override {
+    return window_.WaitKeys(console, keys, screen);
   }
 
   void Print() const {

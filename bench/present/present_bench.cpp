@@ -49,7 +49,7 @@ void BM_PresentFrame(benchmark::State& state) {
   if (screen == nullptr) return;
   for (auto _ : state) {
     ++vga::memory[32000];
-    screen->Present(vga::memory, vga::Colours(), 1);
+    screen->Present(vga::AdapterScreen().Take());
   }
 }
 
@@ -60,7 +60,7 @@ void BM_PresentFrameAllRowsChanged(benchmark::State& state) {
   if (screen == nullptr) return;
   for (auto _ : state) {
     for (int y = 0; y < vga::kHeight; ++y) ++vga::memory[y * vga::kWidth + y];
-    screen->Present(vga::memory, vga::Colours(), 1);
+    screen->Present(vga::AdapterScreen().Take());
   }
 }
 
@@ -69,7 +69,7 @@ void BM_PresentUnchanged(benchmark::State& state) {
   Window window;
   host::Monitor* screen = FilledScreen(state, window);
   if (screen == nullptr) return;
-  for (auto _ : state) screen->Present(vga::memory, vga::Colours(), 1);
+  for (auto _ : state) screen->Present(vga::AdapterScreen().Take());
 }
 
 // A frame after the colour table changed: the colours are converted again and all is drawn.
@@ -83,7 +83,7 @@ void BM_PresentFrameNewColours(benchmark::State& state) {
     for (int component = 0; component < 3; ++component) {
       vga::OutPort(vga::kDacDataPort, ++level & 63);
     }
-    screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+    screen->Present(vga::AdapterScreen().Take());
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "machine/screen.h"
+
 namespace {
 
 TEST(DefaultColours, HaveTheAdaptersStructure) {
@@ -82,9 +84,9 @@ TEST(Modes, ColoursLoadedInTextModeLeaveNoTraceInGraphicsMode) {
   vga::Reset();
   vga::OutPort(vga::kDacWriteIndexPort, 0);
   for (int i = 0; i < 768; ++i) vga::OutPort(vga::kDacDataPort, 33);
-  const uint32_t before = vga::ColoursVersion();
+  const uint32_t before = vga::AdapterScreen().Take().colours_version();
   vga::SetMode(vga::kGraphicsMode);
-  EXPECT_NE(vga::ColoursVersion(), before);
+  EXPECT_NE(vga::AdapterScreen().Take().colours_version(), before);
   EXPECT_EQ(vga::Colours(), vga::DefaultColours());
 }
 

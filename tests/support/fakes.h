@@ -96,13 +96,16 @@ class PipeConsole final : public pc::Console {
 
 class RecordingDisplay : public pc::Display {
  public:
-  void ModeSet(uint8_t mode) override { modes.push_back(mode); }
-  void Progress(const pc::Moment& moment) override {
+  void ModeSet(uint8_t mode, vga::ScreenSource&) override { modes.push_back(mode); }
+  void Progress(const pc::Moment& moment, vga::ScreenSource&) override {
     moments.push_back(moment);
     if (on_progress) on_progress(moment);
   }
-  void Bells(int count) override { bells += count; }
-  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override {
+  void Bells(int count, bool heard) override {
+    bells += count;
+    if (heard) heard_bells += count;
+  }
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource&) override {
     return console.WaitKeys(keys, -1);
   }
 
@@ -116,6 +119,7 @@ class RecordingDisplay : public pc::Display {
   std::vector<pc::Moment> moments;
   std::function<void(const pc::Moment&)> on_progress;
   int bells = 0;
+  int heard_bells = 0;
 };
 
 }  // namespace testing_support

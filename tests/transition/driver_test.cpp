@@ -204,13 +204,14 @@ TEST_F(DriverTest, AtTheEndOfTheInputBothWaitsReturn) {
   EXPECT_EQ(display_.Count(pc::Moment::kPassEnds), 16);
 }
 
-TEST_F(DriverTest, BellsSoundOnlyWhenStandardOutputIsTheTerminal) {
+TEST_F(DriverTest, BellsReachTheDisplayAndAreHeardOnlyWhenStandardOutputIsTheTerminal) {
   for (bool terminal : {false, true}) {
     console_ = ScriptedConsole("ab");
     console_.stdout_is_terminal = terminal;
     display_ = RecordingDisplay();
     Run({"256"});
-    EXPECT_EQ(display_.bells, terminal ? 4 : 0);
+    EXPECT_EQ(display_.bells, 4);
+    EXPECT_EQ(display_.heard_bells, terminal ? 4 : 0);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vips/vips8>
 
+#include "machine/monitor.h"
 #include "tools/common/png_file.h"
 #include "tools/common/tool_error.h"
 #include "tools/raw/vips_session.h"
@@ -9,7 +10,7 @@
 namespace raw {
 namespace {
 
-inline constexpr int kAspectHeight = 240;  // 320 x 240 has square pixels at 4:3
+inline constexpr int kAspectHeight = vga::kSquarePixelHeight;  // square pixels at 4:3
 
 std::vector<uint8_t> ShownColours(const RawPicture& picture) {
   std::vector<uint8_t> rgb;

@@ -1,12 +1,10 @@
 #include "tools/record/frame.h"
 
-#include <cstring>
-
 namespace record {
 
-void CaptureScreen(Frame& frame) {
-  std::memcpy(frame.pixels.data(), vga::memory, frame.pixels.size());
-  frame.palette = tools::WidenColourTable(vga::Colours());
+void CaptureScreen(const vga::Screen& screen, Frame& frame) {
+  frame.pixels = screen.indices();
+  frame.palette = screen.palette();
 }
 
 }  // namespace record

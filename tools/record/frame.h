@@ -1,12 +1,12 @@
 // One picture of the graphics screen as the recorder keeps it: the 64,000 colour indices and the
-// colour table in force, widened to 8 bits per component as the output files want it.
+// colour table in force, widened to 8 bits per component as the output files want it; both as
+// the machine's screen value holds them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "machine/vga.h"
-#include "tools/common/raw_file.h"
+#include "machine/screen.h"
 
 namespace record {
 
@@ -15,7 +15,7 @@ inline constexpr int kHeight = vga::kHeight;
 inline constexpr int kScreenBytes = vga::kScreenBytes;
 
 // 256 entries of red, green, blue, 8 bits each, as a RAW picture holds them.
-using Palette = tools::RawPalette;
+using Palette = vga::Palette;
 
 struct Frame {
   std::array<uint8_t, kScreenBytes> pixels;
@@ -23,7 +23,7 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
-// What the graphics screen shows right now.
-void CaptureScreen(Frame& frame);
+// Keeps the screen as a frame.
+void CaptureScreen(const vga::Screen& screen, Frame& frame);
 
 }  // namespace record

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "machine/monitor.h"
 #include "tools/record/frame.h"
 
 namespace record {
@@ -15,7 +16,8 @@ class Geometry {
   // scale: the width of a screen pixel; height: at least 200.
   Geometry(int scale, int height);
   // The screen enlarged by scale, with the rows stretched to 4:3 or not.
-  Geometry(int scale, bool aspect) : Geometry(scale, (aspect ? 240 : kHeight) * scale) {}
+  Geometry(int scale, bool aspect)
+      : Geometry(scale, (aspect ? vga::kSquarePixelHeight : kHeight) * scale) {}
   // The screen as stored: 320 x 200.
   static Geometry Raw() { return Geometry(1, false); }
 

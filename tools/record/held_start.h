@@ -16,6 +16,7 @@ class HeldStart final : public FrameSink {
     sink_.Add(frame, started_ ? time_ns + hold_ns_ : time_ns);
     started_ = true;
   }
+  void Bells(int count) override { sink_.Bells(count); }
   void Finish() override { sink_.Finish(); }
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "machine/monitor.h"
 #include "settings/speed.h"
 #include "tools/common/option_scanner.h"
 #include "tools/common/tool_error.h"
@@ -23,10 +24,11 @@ int SizeScale(const std::string& text) {
   char end = 0;
   const bool parsed = std::sscanf(text.c_str(), "%5dx%5d%c", &width, &height, &end) == 2;
   if (!parsed || width % kWidth != 0 || width < kWidth || width > kWidth * kMaxSizeScale ||
-      height * 4 != width * 3) {
+      height * vga::kAspectWidth != width * vga::kAspectHeight) {
     throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
                            std::to_string(kWidth * kMaxSizeScale) + "x" +
-                           std::to_string(240 * kMaxSizeScale) + "), not " + tools::Quoted(text));
+                           std::to_string(vga::kSquarePixelHeight * kMaxSizeScale) +
+                           "), not " + tools::Quoted(text));
   }
   return width / kWidth;
 }

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/null/answering_console.h"
 #include "bandsweep_version.h"
 #include "machine/machine.h"
 #include "machine/messages.h"
 #include "tools/common/input_files.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
-#include "tools/record/bell_counter.h"
 #include "tools/record/frames/folder_sink.h"
 #include "tools/record/gif/gif_sink.h"
 #include "tools/record/held_start.h"
@@ -98,10 +98,9 @@ std::unique_ptr<FrameSink> MakeSink(const Options& options, const tools::OutputN
     case OutputKind::kPng:
       return std::make_unique<FinalPngSink>(out, geometry, LookFor(options, kind));
     case OutputKind::kFolder:
-      return std::make_unique<FolderSink>(out,
-                                          options.format_given ? options.format : FrameFormat::kRaw,
-                                          geometry, FrameDigits(timing, length),
-                                          LookFor(options, kind));
+      return std::make_unique<FolderSink>(
+          out, options.format_given ? options.format : FrameFormat::kRaw, geometry,
+          FrameDigits(timing, length), LookFor(options, kind));
     case OutputKind::kUnknown:
       break;
   }
@@ -141,8 +140,8 @@ int Run(int argc, char** argv) {
   // The folder the output goes to, made when missing; a run that fails leaves no folder it made.
   const bool frames = kind == OutputKind::kFolder;
   tools::OutputFolder folder(frames ? options.output : tools::FolderOf(options.output));
-  const tools::OutputName out(options.output, frames ? folder.path()
-                                                     : folder.PathOf(tools::BaseName(options.output)));
+  const tools::OutputName out(
+      options.output, frames ? folder.path() : folder.PathOf(tools::BaseName(options.output)));
   const std::unique_ptr<FrameSink> sink = MakeSink(options, out, kind, geometry, timing, length);
   // Animations rest on the first picture before the sweep; frames are for the program, and a
   // final picture has no time.
@@ -154,11 +153,10 @@ int Run(int argc, char** argv) {
 
   ProgressBar progress(STDERR_FILENO);
   Recorder recorder(sink_timing, length, held, &progress);
-  BellCounter console;
+  host::AnsweringConsole console;
   pc::Install(console, recorder);
   pc::SetFileFolder(pictures.fd, options.picture_folder);
   RunProgram(program.argc(), program.argv.data());
-  if (kind == OutputKind::kMp4) static_cast<Mp4Sink&>(*sink).SetBells(console.bells());
   recorder.Finish();
   folder.Keep();
   return 0;

@@ -31,39 +31,39 @@ int64_t Recorder::TickNs(int64_t k) const {
   return std::llround(static_cast<double>(k) * 1e9 / timing_.fps);
 }
 
-void Recorder::TakeFrame(int64_t time_ns) {
-  CaptureScreen(frame_);
+void Recorder::TakeFrame(const vga::Screen& screen, int64_t time_ns) {
+  CaptureScreen(screen, frame_);
   sink_.Add(frame_, time_ns);
 }
 
-void Recorder::Progress(const pc::Moment& moment) {
+void Recorder::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
   if (moment.kind == pc::Moment::kLoadProgress) return;
   if (!started_) {
     if (moment.kind != pc::Moment::kPassBegins) return;
     // The first picture is on the screen as loaded: the animation starts here.
     started_ = true;
     start_ns_ = moment.emulated_ns;
-    TakeFrame(0);
+    TakeFrame(screen.Take(), 0);
     return;
   }
   const uint64_t now = moment.emulated_ns;
   switch (timing_.every) {
     case Every::kTick:
       if (TickDue(next_tick_, now)) {
-        CaptureScreen(frame_);
+        CaptureScreen(screen.Take(), frame_);
         for (; TickDue(next_tick_, now); ++next_tick_) sink_.Add(frame_, TickNs(next_tick_));
       }
       break;
     case Every::kSquare:
-      if (moment.kind == pc::Moment::kSquareDone) TakeFrame(RealNs(now));
+      if (moment.kind == pc::Moment::kSquareDone) TakeFrame(screen.Take(), RealNs(now));
       break;
     case Every::kPass:
-      if (moment.kind == pc::Moment::kPassEnds) TakeFrame(RealNs(now));
+      if (moment.kind == pc::Moment::kPassEnds) TakeFrame(screen.Take(), RealNs(now));
       break;
   }
   if (moment.kind == pc::Moment::kPassEnds) {
     end_ns_ = now;
-    CaptureScreen(final_);
+    CaptureScreen(screen.Take(), final_);
   }
   if (progress_ != nullptr && length_ns_ > 0) {
     progress_->Show(static_cast<double>(now - start_ns_) / static_cast<double>(length_ns_));

@@ -36,12 +36,12 @@ class Recorder final : public pc::Display {
   // length: what the run will take, for the progress bar; progress may be null.
   Recorder(Timing timing, RunLength length, FrameSink& sink, ProgressBar* progress);
 
-  void Progress(const pc::Moment& moment) override;
-  // A recording shows the graphics screen alone: mode switches, bells and key waits leave it as
-  // it is, and the keys come from the console.
-  void ModeSet(uint8_t) override {}
-  void Bells(int) override {}
-  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override {
+  void Progress(const pc::Moment& moment, vga::ScreenSource& screen) override;
+  // A recording shows the graphics screen alone: mode switches and key waits leave it as it is,
+  // and the keys come from the console. The bells go to the sink, heard or not.
+  void ModeSet(uint8_t, vga::ScreenSource&) override {}
+  void Bells(int count, bool) override { sink_.Bells(count); }
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource&) override {
     return console.WaitKeys(keys, -1);
   }
 
@@ -53,7 +53,7 @@ class Recorder final : public pc::Display {
   // Whether tick k has come by emulated_ns.
   bool TickDue(int64_t k, uint64_t emulated_ns) const;
   int64_t TickNs(int64_t k) const;
-  void TakeFrame(int64_t time_ns);
+  void TakeFrame(const vga::Screen& screen, int64_t time_ns);
 
   Timing timing_;
   FrameSink& sink_;

@@ -1,9 +1,11 @@
 // Photos into pixels for the converter: decoded by the browser, already shrunk while decoding but
 // never past twice the size they take on the screen, so the converter's own resampler makes the
 // last step, as the native converter's does. A format the browser cannot decode is named.
+import { SQUARE_PIXEL_HEIGHT } from './monitor.js';
+
 const SCREEN_COLUMNS = 320;
 // The screen fills a 4:3 monitor: in square pixels it is 320 x 240.
-const SCREEN_SQUARE_ROWS = SCREEN_COLUMNS * 3 / 4;
+const SCREEN_SQUARE_ROWS = SQUARE_PIXEL_HEIGHT;
 const DECODE_FACTOR = 2;
 
 // Formats by their first bytes, to name the one the browser could not decode.

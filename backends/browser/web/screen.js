@@ -2,11 +2,9 @@
 // pixels, letterboxed in black, enlarged by whole pixels first and only that smoothed to the final
 // size, so it is sharp at any size with no uneven pixels; or with the CRT look (crt.js).
 import { makeCrtLook } from './crt.js';
+import { pictureBox } from './monitor.js';
 
 export const LOOKS = ['sharp', 'crt'];  // the default first
-
-const ASPECT_WIDTH = 4;
-const ASPECT_HEIGHT = 3;
 
 export class Screen {
   constructor(canvas) {
@@ -51,13 +49,7 @@ export class Screen {
   #pictureSize() {
     const frame = this.canvas.parentElement;
     const ratio = window.devicePixelRatio || 1;
-    let width = frame.clientWidth;
-    let height = frame.clientHeight;
-    if (width * ASPECT_HEIGHT > height * ASPECT_WIDTH) {
-      width = Math.round(height * ASPECT_WIDTH / ASPECT_HEIGHT);
-    } else {
-      height = Math.round(width * ASPECT_HEIGHT / ASPECT_WIDTH);
-    }
+    const { width, height } = pictureBox(frame.clientWidth, frame.clientHeight);
     const device = [Math.max(1, Math.round(width * ratio)), Math.max(1, Math.round(height * ratio))];
     return { css: [width, height], device };
   }

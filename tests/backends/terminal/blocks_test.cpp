@@ -63,7 +63,9 @@ TEST(FitCells, AHugeTerminalGetsAPictureOfBoundedSize) {
   vga::ColourTable colours{};
   colours[1] = {63, 0, 0};
   std::string out;
-  painter.Paint(screen.data(), colours, out);
+  vga::Screen shown;
+  shown.Update(screen.data(), colours);
+  painter.Paint(shown, out);
   EXPECT_LT(out.size(), size_t{64} << 20);
   const std::string first_cell =
       "\x1b[" + std::to_string(a.top + 1) + ";" + std::to_string(a.left + 1) + "H";
@@ -107,15 +109,24 @@ class Painted : public ::testing::Test {
     BlockPainter painter;
     painter.Resize(cols, rows);
     std::string out;
-    painter.Paint(pixels.data(), colours, out);
+    vga::Screen shown;
+    shown.Update(pixels.data(), colours);
+    painter.Paint(shown, out);
     ScreenModel screen(cols, rows);
     screen.Feed(out);
     EXPECT_EQ(screen.unknown(), "");
     return screen;
   }
 
+  // The screen of pixels_ and colours_ as they stand, as the machine hands it over.
+  const vga::Screen& Shown() {
+    screen_.Update(pixels_.data(), colours_);
+    return screen_;
+  }
+
   std::vector<uint8_t> pixels_ = std::vector<uint8_t>(vga::kScreenBytes, 0);
   vga::ColourTable colours_ = Colours({{1, {63, 0, 0}}, {2, {0, 0, 63}}, {3, {63, 63, 63}}});
+  vga::Screen screen_;
 };
 
 TEST_F(Painted, HalvesOfTheScreenLandOnTheirCells) {
@@ -169,11 +180,11 @@ TEST_F(Painted, OnlyChangedCellsAreSentAndTheResultMatchesAFullPaint) {
     painter.Resize(cols, rows);
     ScreenModel incremental(cols, rows);
     std::string out;
-    painter.Paint(pixels_.data(), colours_, out);
+    painter.Paint(Shown(), out);
     incremental.Feed(out);
 
     out.clear();
-    painter.Paint(pixels_.data(), colours_, out);
+    painter.Paint(Shown(), out);
     EXPECT_EQ(out, "") << "an unchanged screen sends nothing";
 
     for (int step = 0; step < 40; ++step) {
@@ -182,7 +193,7 @@ TEST_F(Painted, OnlyChangedCellsAreSentAndTheResultMatchesAFullPaint) {
       if (step % 7 == 0) colours_[random() % 4] = {uint8_t(random() % 64), 9, uint8_t(step)};
       out.clear();
       const int before = incremental.cells_written();
-      painter.Paint(pixels_.data(), colours_, out);
+      painter.Paint(Shown(), out);
       incremental.Feed(out);
       if (step % 7 != 0) {
         // 20 pixels change at most 20 cells wide by 2 rows tall each at these sizes.
@@ -204,10 +215,10 @@ TEST_F(Painted, OnePixelOfTheSweepCostsAFewBytes) {
   BlockPainter painter;
   painter.Resize(120, 40);
   std::string out;
-  painter.Paint(pixels_.data(), colours_, out);
+  painter.Paint(Shown(), out);
   pixels_[100 * vga::kWidth + 160] = 1;
   out.clear();
-  painter.Paint(pixels_.data(), colours_, out);
+  painter.Paint(Shown(), out);
   EXPECT_GT(out.size(), 0u);
   EXPECT_LT(out.size(), 120u);
 }
@@ -217,10 +228,10 @@ TEST_F(Painted, AResizeDrawsEverythingAgainAtTheNewSize) {
   BlockPainter painter;
   painter.Resize(80, 24);
   std::string out;
-  painter.Paint(pixels_.data(), colours_, out);
+  painter.Paint(Shown(), out);
   painter.Resize(60, 40);
   out.clear();
-  painter.Paint(pixels_.data(), colours_, out);
+  painter.Paint(Shown(), out);
   ScreenModel screen(60, 40);  // a terminal that kept nothing of the old size
   screen.Feed(out);
   const CellArea area = FitCells(60, 40);  // 60 x 45 pixels: the last row's lower halves are black

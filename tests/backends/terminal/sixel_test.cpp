@@ -79,7 +79,9 @@ TEST(SixelPainter, TheScreenAndItsColoursComeThroughAsTheyAre) {
   host::SixelPainter painter;
   painter.Resize(100, 32, 8, 16);  // 640 x 480: each pixel 2 across, 2 or 3 down
   std::string out;
-  ASSERT_TRUE(painter.Paint(screen.data(), colours, out));
+  vga::Screen shown;
+  shown.Update(screen.data(), colours);
+  ASSERT_TRUE(painter.Paint(shown, out));
   const Decoded d = Decode(out);
   ASSERT_EQ(d.width, 640);
   ASSERT_EQ(d.height, 480);
@@ -96,10 +98,12 @@ TEST(SixelPainter, TheScreenAndItsColoursComeThroughAsTheyAre) {
   }
 
   std::string again;
-  ASSERT_TRUE(painter.Paint(screen.data(), colours, again));
+  shown.Update(screen.data(), colours);
+  ASSERT_TRUE(painter.Paint(shown, again));
   EXPECT_EQ(again, "") << "an unchanged screen sends nothing";
   colours[0] = {1, 2, 3};
-  ASSERT_TRUE(painter.Paint(screen.data(), colours, again));
+  shown.Update(screen.data(), colours);
+  ASSERT_TRUE(painter.Paint(shown, again));
   EXPECT_NE(again.find("\x1bP"), std::string::npos) << "a new colour is a new image";
 }
 

@@ -47,12 +47,12 @@ class TerminalDisplayTest : public ::testing::Test {
     vga::OutPort(vga::kDacWriteIndexPort, 1);
     for (uint8_t v : {63, 0, 0}) vga::OutPort(vga::kDacDataPort, v);
     std::fill(vga::memory, vga::memory + vga::kScreenBytes, 1);
-    display.ModeSet(vga::kGraphicsMode);
+    display.ModeSet(vga::kGraphicsMode, vga::AdapterScreen());
   }
 
   void TextMode(TerminalDisplay& display) {
     vga::SetMode(vga::kTextMode);
-    display.ModeSet(vga::kTextMode);
+    display.ModeSet(vga::kTextMode, vga::AdapterScreen());
   }
 
   PtyPair pty_{100, 30};
@@ -103,7 +103,7 @@ TEST_F(TerminalDisplayTest, AResizeIsDrawnAtTheNewSizeBeforeTheWaitEnds) {
   std::raise(SIGWINCH);  // the kernel sends it to the terminal's foreground job, not to us
   console.Type("k");
   pc::KeyBuffer keys;
-  ASSERT_TRUE(display.WaitKeys(console, keys));
+  ASSERT_TRUE(display.WaitKeys(console, keys, vga::AdapterScreen()));
   EXPECT_EQ(std::string(keys.begin(), keys.end()), "k");
 
   ScreenModel resized(60, 40);  // the terminal kept nothing across the resize
@@ -122,10 +122,10 @@ TEST_F(TerminalDisplayTest, KeysTypedWhileTheTerminalWasAskedComeFirst) {
   TerminalDisplay display(pty_.slave(), options);
   console.Type("c");
   pc::KeyBuffer keys;
-  ASSERT_TRUE(display.WaitKeys(console, keys));
+  ASSERT_TRUE(display.WaitKeys(console, keys, vga::AdapterScreen()));
   EXPECT_EQ(std::string(keys.begin(), keys.end()), "ab");
   keys.clear();
-  ASSERT_TRUE(display.WaitKeys(console, keys));
+  ASSERT_TRUE(display.WaitKeys(console, keys, vga::AdapterScreen()));
   EXPECT_EQ(std::string(keys.begin(), keys.end()), "c");
 }
 

@@ -30,20 +30,20 @@ TEST_P(WindowKeyEvents, ReachTheKeyboardBufferAsThePcsCodes) {
   console.input_ends = false;  // the terminal stays quiet: only the window has keys
   auto display = host::WindowDisplay::Open(console, 0.0);
   ASSERT_TRUE(display);
-  display->ModeSet(vga::kGraphicsMode);
+  display->ModeSet(vga::kGraphicsMode, vga::AdapterScreen());
   ASSERT_NE(display->window(), nullptr);
   for (SDL_Event event : GetParam().events) SDL_PushEvent(&event);
   PushEndMark();
 
   pc::KeyBuffer keys;
   for (int waits = 0; waits < 10 && (keys.empty() || keys.back() != '!'); ++waits) {
-    ASSERT_TRUE(display->WaitKeys(console, keys));
+    ASSERT_TRUE(display->WaitKeys(console, keys, vga::AdapterScreen()));
   }
   ASSERT_FALSE(keys.empty());
   ASSERT_EQ(keys.back(), '!');
   keys.pop_back();
   EXPECT_EQ(Bytes(keys.begin(), keys.end()), GetParam().keys);
-  display->ModeSet(vga::kTextMode);
+  display->ModeSet(vga::kTextMode, vga::AdapterScreen());
 }
 
 INSTANTIATE_TEST_SUITE_P(

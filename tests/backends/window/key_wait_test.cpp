@@ -29,7 +29,7 @@ TEST_P(KeyWait, UsesNoProcessorTimeWhileItWaits) {
   auto display = host::WindowDisplay::Open(console, 0.0);
   ASSERT_TRUE(display);
   if (GetParam().window) {
-    display->ModeSet(vga::kGraphicsMode);
+    display->ModeSet(vga::kGraphicsMode, vga::AdapterScreen());
     ASSERT_NE(display->window(), nullptr);
   }
   std::thread typist([&] {
@@ -39,7 +39,7 @@ TEST_P(KeyWait, UsesNoProcessorTimeWhileItWaits) {
   pc::KeyBuffer keys;
   const auto start = Clock::now();
   const double cpu_start = CpuSeconds();
-  const bool got = display->WaitKeys(console, keys);
+  const bool got = display->WaitKeys(console, keys, vga::AdapterScreen());
   const double cpu_s = CpuSeconds() - cpu_start;
   const double wall_s = std::chrono::duration<double>(Clock::now() - start).count();
   typist.join();
@@ -48,7 +48,7 @@ TEST_P(KeyWait, UsesNoProcessorTimeWhileItWaits) {
   EXPECT_GT(wall_s, 0.7);
   // Waiting by polling would take nearly all of the 0.8 s; a blocked wait takes next to nothing.
   EXPECT_LT(cpu_s, 0.1) << "processor time during a wait of " << wall_s << " s";
-  display->ModeSet(vga::kTextMode);
+  display->ModeSet(vga::kTextMode, vga::AdapterScreen());
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheWindow, KeyWait,

@@ -64,7 +64,7 @@ TEST_F(WindowTest, APresentSendsTheWindowSomethingOnlyWhenTheScreenChanged) {
   ASSERT_TRUE(screen);
   std::memset(vga::memory, 3, vga::kScreenBytes);
   const auto present = [&] {
-    screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+    screen->Present(vga::AdapterScreen().Take());
     return screen->frames_shown();
   };
   EXPECT_EQ(present(), 1u) << "the first present shows the window";
@@ -74,7 +74,7 @@ TEST_F(WindowTest, APresentSendsTheWindowSomethingOnlyWhenTheScreenChanged) {
   screen->Exposed();
   EXPECT_EQ(present(), 3u) << "the desktop lost the window's contents";
   EXPECT_EQ(present(), 3u);
-  const auto capture = screen->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
+  const auto capture = screen->Capture(vga::AdapterScreen().Take());
   const auto& picture = capture.picture;
   // Pixel (185, 38) in the middle, in default colour 4.
   EXPECT_EQ(capture.At(picture.x + picture.w * 371 / 640, picture.y + picture.h * 77 / 400),
@@ -85,7 +85,7 @@ TEST_F(WindowTest, AColourTableChangeShowsAtOnceAndAnyWindowShapeIsLetterboxed) 
   ScriptedConsole console;
   auto display = host::WindowDisplay::Open(console, 0.0);
   ASSERT_TRUE(display);
-  display->ModeSet(vga::kGraphicsMode);
+  display->ModeSet(vga::kGraphicsMode, vga::AdapterScreen());
   ASSERT_NE(display->window(), nullptr);
   std::memset(vga::memory, 7, vga::kScreenBytes);
 
@@ -111,7 +111,7 @@ TEST_F(WindowTest, AColourTableChangeShowsAtOnceAndAnyWindowShapeIsLetterboxed) 
   pc::outportb(vga::kDacDataPort, 0);
   pc::outportb(vga::kDacDataPort, 0);
   EXPECT_EQ(display->Capture()->At(450, 200), 0xFFFF0000u);
-  display->ModeSet(vga::kTextMode);
+  display->ModeSet(vga::kTextMode, vga::AdapterScreen());
 }
 
 // With the CRT look the window shows the look's picture of the screen at the picture's size,
@@ -121,15 +121,10 @@ TEST_F(WindowTest, TheCrtLookShowsTheLooksPictureAfterEveryChange) {
   ASSERT_TRUE(screen);
   std::memcpy(vga::memory, pixels1_.data(), vga::kScreenBytes);
   const auto expect_look = [&](const char* when) {
-    const auto capture = screen->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
+    const auto capture = screen->Capture(vga::AdapterScreen().Take());
     ASSERT_FALSE(capture.pixels.empty()) << SDL_GetError();
     const SDL_Rect& picture = capture.picture;
-    look::Rgb8Table colours;
-    for (size_t k = 0; k < 256; ++k) {
-      colours[3 * k] = vga::Expand6To8(vga::Colours()[k].r);
-      colours[3 * k + 1] = vga::Expand6To8(vga::Colours()[k].g);
-      colours[3 * k + 2] = vga::Expand6To8(vga::Colours()[k].b);
-    }
+    const look::Rgb8Table colours = vga::Widen(vga::Colours());
     std::vector<uint32_t> want(static_cast<size_t>(picture.w) * picture.h);
     look::CrtLook(picture.w, picture.h)
         .Draw(vga::memory, colours, look::ChangedRows().set(), want.data(),
@@ -137,18 +132,19 @@ TEST_F(WindowTest, TheCrtLookShowsTheLooksPictureAfterEveryChange) {
     int wrong = 0;
     for (int y = 0; y < picture.h; ++y) {
       for (int x = 0; x < picture.w; ++x) {
-        wrong += capture.At(picture.x + x, picture.y + y) != want[static_cast<size_t>(y) * picture.w + x];
+        wrong += capture.At(picture.x + x, picture.y + y) !=
+                 want[static_cast<size_t>(y) * picture.w + x];
       }
     }
     EXPECT_EQ(wrong, 0) << when;
   };
-  screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+  screen->Present(vga::AdapterScreen().Take());
   expect_look("drawn whole");
   for (int line : {0, 77, 78, 199}) {
     std::memcpy(vga::memory + line * vga::kWidth, pixels2_.data() + line * vga::kWidth,
                 vga::kWidth);
   }
-  screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+  screen->Present(vga::AdapterScreen().Take());
   expect_look("four lines changed");
   pc::outportb(vga::kDacWriteIndexPort, pixels2_[0]);
   pc::outportb(vga::kDacDataPort, 63);

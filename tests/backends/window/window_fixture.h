@@ -33,10 +33,10 @@ using Bytes = std::vector<uint8_t>;
 class Watcher : public pc::Display {
  public:
   explicit Watcher(pc::Display& inner) : inner_(inner) {}
-  void ModeSet(uint8_t mode) override { inner_.ModeSet(mode); }
-  void Progress(const pc::Moment& moment) override {
+  void ModeSet(uint8_t mode, vga::ScreenSource& screen) override { inner_.ModeSet(mode, screen); }
+  void Progress(const pc::Moment& moment, vga::ScreenSource& screen) override {
     const auto before = Clock::now();
-    inner_.Progress(moment);
+    inner_.Progress(moment, screen);
     longest_step_ = std::max(longest_step_, Clock::now() - before);
     if (moment.kind == pc::Moment::kPassEnds) {
       if (!first_pass_end_) first_pass_end_ = Clock::now();
@@ -44,9 +44,9 @@ class Watcher : public pc::Display {
     }
     if (on_progress) on_progress(moment);
   }
-  void Bells(int count) override { inner_.Bells(count); }
-  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys) override {
-    return inner_.WaitKeys(console, keys);
+  void Bells(int count, bool heard) override { inner_.Bells(count, heard); }
+  bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) override {
+    return inner_.WaitKeys(console, keys, screen);
   }
 
   // From the end of the first pass to the end of the last: by then the pace has settled after

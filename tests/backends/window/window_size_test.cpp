@@ -26,7 +26,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen) {
   console.input_ends = false;
   auto display = host::WindowDisplay::Open(console, 0.0);
   ASSERT_TRUE(display);
-  display->ModeSet(vga::kGraphicsMode);
+  display->ModeSet(vga::kGraphicsMode, vga::AdapterScreen());
   ASSERT_NE(display->window(), nullptr);
   std::memset(vga::memory, 7, vga::kScreenBytes);
   int windowed_width = 0, windowed_height = 0;
@@ -36,7 +36,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen) {
     SDL_PushEvent(&alt_enter);
     PushEndMark();
     pc::KeyBuffer keys;
-    ASSERT_TRUE(display->WaitKeys(console, keys));
+    ASSERT_TRUE(display->WaitKeys(console, keys, vga::AdapterScreen()));
     EXPECT_EQ(Bytes(keys.begin(), keys.end()), Bytes{'!'});
 
     // The window takes its new size when the X server says so.
@@ -64,7 +64,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreen) {
           << capture->width << "x" << capture->height << (expect_full ? ", full screen" : "");
     }
   }
-  display->ModeSet(vga::kTextMode);
+  display->ModeSet(vga::kTextMode, vga::AdapterScreen());
 }
 
 // Any X client may make a window larger than any display: it is taken back to the largest size
@@ -74,7 +74,7 @@ TEST_F(WindowTest, AWindowResizedBeyondAnyDisplayIsTakenBack) {
   console.input_ends = false;
   auto display = host::WindowDisplay::Open(console, 0.0);
   ASSERT_TRUE(display);
-  display->ModeSet(vga::kGraphicsMode);
+  display->ModeSet(vga::kGraphicsMode, vga::AdapterScreen());
   ASSERT_NE(display->window(), nullptr);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -87,7 +87,8 @@ TEST_F(WindowTest, AWindowResizedBeyondAnyDisplayIsTakenBack) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     PushEndMark();
     pc::KeyBuffer keys;
-    ASSERT_TRUE(display->WaitKeys(console, keys));  // the window's events are taken here
+    ASSERT_TRUE(display->WaitKeys(console, keys,
+                                  vga::AdapterScreen()));  // the window's events are taken here
     XSync(info.info.x11.display, False);
     XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
     if (attributes.width <= host::Monitor::kMaxWidth) break;
@@ -95,7 +96,7 @@ TEST_F(WindowTest, AWindowResizedBeyondAnyDisplayIsTakenBack) {
   EXPECT_LE(attributes.width, host::Monitor::kMaxWidth);
   EXPECT_LE(attributes.height, host::Monitor::kMaxHeight);
   EXPECT_GT(attributes.width, 1280) << "as large as it may be";
-  display->ModeSet(vga::kTextMode);
+  display->ModeSet(vga::kTextMode, vga::AdapterScreen());
 }
 
 }  // namespace

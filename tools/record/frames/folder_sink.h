@@ -35,6 +35,7 @@ class FolderSink final : public FrameSink {
   FolderSink& operator=(const FolderSink&) = delete;
 
   void Add(const Frame& frame, int64_t time_ns) override;
+  void Bells(int) override {}  // no sound
   void Finish() override;
 
  private:
@@ -56,6 +57,7 @@ class FinalPngSink final : public FrameSink {
   FinalPngSink(tools::OutputName path, Geometry geometry, look::Look look = look::Look::kSharp);
 
   void Add(const Frame& frame, int64_t time_ns) override;
+  void Bells(int) override {}  // no sound
   void Finish() override;
 
  private:

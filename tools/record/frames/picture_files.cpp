@@ -1,5 +1,6 @@
 #include "tools/record/frames/picture_files.h"
 
+#include "machine/monitor.h"
 #include "tools/common/png_file.h"
 #include "tools/common/raw_file.h"
 #include "tools/record/crt_painter.h"
@@ -12,7 +13,7 @@ void StateShape(std::vector<uint8_t>& png, const Geometry& geometry, PixelShape 
   if (shape == PixelShape::kStated && geometry.keeps_pixel_shape()) {
     // The screen's pixels are 5 wide by 6 tall on a 4:3 monitor: 6 of them across take the room
     // of 5 down. Viewers that read the chunk show the picture at 4:3.
-    tools::StatePixelShape(png, 6, 5);
+    tools::StatePixelShape(png, vga::kPixelHeight, vga::kPixelWidth);
   }
 }
 

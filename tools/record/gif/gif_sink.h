@@ -26,6 +26,7 @@ class GifSink final : public FrameSink {
   GifSink(const tools::OutputName& path, Geometry geometry, int loop, int64_t hold_cs);
 
   void Add(const Frame& frame, int64_t time_ns) override;
+  void Bells(int) override {}  // no sound
   void Finish() override;
 
  private:

@@ -25,8 +25,7 @@ class Mp4Sink final : public FrameSink {
   Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int64_t hold_ns,
           look::Look look = look::Look::kSharp);
 
-  // How many bells the program rang at the end of its run.
-  void SetBells(int count) { bells_ = count; }
+  void Bells(int count) override { bells_ += count; }
 
   void Add(const Frame& frame, int64_t time_ns) override;
   void Finish() override;

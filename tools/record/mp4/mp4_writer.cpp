@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 #include <string>
 
+#include "machine/monitor.h"
 #include "tools/common/tool_error.h"
 
 namespace record {
@@ -161,8 +162,8 @@ void Mp4Writer::SetUpVideo(int width, int height, int fps, int picture_width, in
   video_->framerate = AVRational{fps, 1};
   video_->pix_fmt = AV_PIX_FMT_YUV420P;
   // Shown at 4:3 whatever the size: 320 x 200 pixels are 5 wide by 6 tall, 4:3 sizes square.
-  av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, int64_t{4} * height,
-            int64_t{3} * width, 1 << 16);
+  av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den,
+            int64_t{vga::kAspectWidth} * height, int64_t{vga::kAspectHeight} * width, 1 << 16);
   // The colours as computers show them: BT.709 primaries, sRGB's curve, converted by the BT.709
   // matrix to the limited range players expect.
   video_->color_primaries = AVCOL_PRI_BT709;

@@ -32,6 +32,7 @@ class WebpSink final : public FrameSink {
   WebpSink& operator=(const WebpSink&) = delete;
 
   void Add(const Frame& frame, int64_t time_ns) override;
+  void Bells(int) override {}  // no sound
   void Finish() override;
 
  private:
