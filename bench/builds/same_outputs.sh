@@ -62,6 +62,7 @@ compare "record webp" a.webp "$record -o a.webp"
 compare "record png" a.png "$record -o a.png"
 compare "record png, raw" a.png "$record -o a.png --raw"
 compare "record mp4" a.mp4 "$record -o a.mp4 --fps 10"
+compare "record png, crt look" a.png "$record -o a.png --look crt"
 compare "record raw frames, squares" frames "$record -o frames --every square 64"
 compare "record png frames, passes" frames "$record -o frames --every pass --format png"
 
