@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <vector>
-#include <vips/vips8>
 
 namespace raw {
 
@@ -44,10 +43,9 @@ struct FittedPicture {
   std::vector<uint8_t> rgba;  // placement.width x placement.height x 4, opaque
 };
 
-// A decoded picture in sRGB (8 or 16 bits, grey or colour, with or without alpha), turned
-// upright by its orientation tag. libvips computes it only now, so a damaged file shows here as a
-// vips::VError.
-FittedPicture FitToScreen(vips::VImage picture, Fit fit);
+// An upright picture (width and height at least 1, rgba of their size) fitted as the native
+// converter fits a picture of the same pixels with libvips (tools/raw/vips_fit.h), number for
+// number: see light_resize.h.
 FittedPicture FitToScreen(const RgbaImage& image, Fit fit);
 
 }  // namespace raw

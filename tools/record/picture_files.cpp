@@ -7,7 +7,7 @@
 namespace record {
 
 std::vector<uint8_t> RawBytes(const Frame& frame) {
-  return tools::EncodeRaw(frame.palette, frame.pixels);
+  return *tools::EncodeRaw(frame.palette, frame.pixels);  // a frame is a whole picture
 }
 
 std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry, PixelShape shape) {
