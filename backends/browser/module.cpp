@@ -69,6 +69,13 @@ BANDSWEEP_EXPORT(bandsweep_run) void Run(int word_count) {
   page_run_state(static_cast<int>(host::RunState::kEnded));
 }
 
+// The speed setting in the scratch buffer, read as the native program reads BANDSWEEP_SPEED: the
+// speed (0: unpaced), or -1 when it is not understood. bandsweep_speed_range says what is.
+BANDSWEEP_EXPORT(bandsweep_parse_speed) double ParseSpeedSetting() {
+  return host::ParseSpeed(ScratchStrings(1)[0]).value_or(-1.0);
+}
+BANDSWEEP_EXPORT(bandsweep_speed_range) const char* SpeedRange() { return host::kSpeedRangeText; }
+
 // A key pressed on the page: the scratch buffer holds its name and its code. modifiers: 1 Shift,
 // 2 Ctrl, 4 Alt. Returns how many bytes it gave the keyboard buffer.
 BANDSWEEP_EXPORT(bandsweep_key) int Key(int modifiers) {

@@ -1,6 +1,8 @@
 // Helpers for compare.sh, working on a folder of RAW frames taken at a fixed frame rate:
-//   gif_tools plain OUT.gif FPS HOLD_CS FRAME.raw...   every frame whole, one colour table, no
-//                                                     transparency: the plain GIF of the frames
+//   gif_tools plain [--size WxH] OUT.gif FPS HOLD_CS FRAME.raw...
+//                                                     every frame whole, one colour table, no
+//                                                     transparency: the plain GIF of the frames,
+//                                                     enlarged as the recorder enlarges them
 //   gif_tools check GIF FPS FRAME.raw...              decodes GIF and compares, at each frame's
 //                                                     time, what a viewer shows with the frame
 #include <gif_lib.h>
@@ -18,6 +20,7 @@
 
 #include "tests/support/gif_reader.h"
 #include "tools/common/raw_file.h"
+#include "tools/record/geometry.h"
 
 namespace {
 
@@ -38,24 +41,26 @@ void Check(GifFileType* gif, int result) {
   if (result == GIF_ERROR) throw std::runtime_error(GifErrorString(gif->Error));
 }
 
-int Plain(int argc, char** argv) {
-  const int fps = std::atoi(argv[3]);
-  const int hold_cs = std::atoi(argv[4]);
+// argv: OUT.gif FPS HOLD_CS FRAME.raw..., the size already taken.
+int Plain(int argc, char** argv, const record::Geometry& geometry) {
+  const int fps = std::atoi(argv[1]);
+  const int hold_cs = std::atoi(argv[2]);
   int error = 0;
-  GifFileType* gif = EGifOpenFileName(argv[2], false, &error);
+  GifFileType* gif = EGifOpenFileName(argv[0], false, &error);
   if (gif == nullptr) throw std::runtime_error(GifErrorString(error));
   EGifSetGifVersion(gif, true);
-  const int count = argc - 5;
-  std::vector<GifPixelType> line(kWidth);
+  const int count = argc - 3;
+  const int width = geometry.width(), height = geometry.height(), scale = geometry.scale();
+  std::vector<GifPixelType> line(static_cast<size_t>(width));
   for (int k = 0; k < count; ++k) {
-    const tools::RawFile frame = ReadRaw(argv[5 + k]);
+    const tools::RawFile frame = ReadRaw(argv[3 + k]);
     std::array<GifColorType, 256> colours;
     for (int c = 0; c < 256; ++c) {
       colours[c] = {frame.palette[3 * c], frame.palette[3 * c + 1], frame.palette[3 * c + 2]};
     }
     ColorMapObject* map = GifMakeMapObject(256, colours.data());
     if (k == 0) {
-      Check(gif, EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map));
+      Check(gif, EGifPutScreenDesc(gif, width, height, 8, 0, map));
       Check(gif, EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE));
       Check(gif, EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"));
       const uint8_t loop[3] = {1, 0, 0};
@@ -69,10 +74,11 @@ int Plain(int argc, char** argv) {
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     Check(gif, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension));
-    Check(gif, EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, k == 0 ? nullptr : map));
-    for (int y = 0; y < kHeight; ++y) {
-      std::memcpy(line.data(), frame.pixels.data() + y * kWidth, kWidth);
-      Check(gif, EGifPutLine(gif, line.data(), kWidth));
+    Check(gif, EGifPutImageDesc(gif, 0, 0, width, height, false, k == 0 ? nullptr : map));
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = frame.pixels.data() + geometry.SourceRow(y) * kWidth;
+      for (int x = 0; x < width; ++x) line[static_cast<size_t>(x)] = row[x / scale];
+      Check(gif, EGifPutLine(gif, line.data(), width));
     }
     GifFreeMapObject(map);
   }
@@ -123,7 +129,15 @@ int CheckGif(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "plain" && argc >= 6) return Plain(argc, argv);
+    if (command == "plain" && argc >= 5) {
+      int width = 0, height = 0;
+      if (std::strcmp(argv[2], "--size") == 0 && argc >= 8 &&
+          std::sscanf(argv[3], "%dx%d", &width, &height) == 2 && width % kWidth == 0 && width > 0 &&
+          height >= kHeight) {
+        return Plain(argc - 4, argv + 4, record::Geometry(width / kWidth, height));
+      }
+      if (argc >= 6) return Plain(argc - 2, argv + 2, record::Geometry::Raw());
+    }
     if (command == "check" && argc >= 5) return CheckGif(argc, argv);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "gif_tools: %s\n", error.what());
@@ -131,6 +145,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(
       stderr,
-      "usage: gif_tools plain OUT.gif FPS HOLD_CS FRAME.raw... | check GIF FPS FRAME.raw...\n");
+      "usage: gif_tools plain [--size WxH] OUT.gif FPS HOLD_CS FRAME.raw... | check GIF FPS "
+      "FRAME.raw...\n");
   return 2;
 }

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# The recorder's GIF against gifsicle -O3 on pairs of pictures that use all 256 colours, besides
-# the example pair: the same frames (the screen as stored, 50 a second), ours as bandsweep-record
-# writes it, gifsicle's from a plain GIF of the frames. Prints both sizes for band widths 1, 16
-# and 256. Installs ImageMagick and gifsicle when they are missing.
+# The recorder's GIF against gifsicle -O3 on pairs of pictures of several kinds: the example pair,
+# two dithered plasmas that use all 256 colours (each way round), and pairs painted here of kinds
+# the examples are not: a logo of a few flat colours, a photograph's kind of fine detail, and noise.
+# Each on the same frames (the screen, 50 a second, no rest before the sweep): ours as
+# bandsweep-record writes it, gifsicle's from a plain GIF of the frames at the same size. Prints
+# both sizes, their ratio and both image counts, for each pair, size and band width. Installs
+# ImageMagick and gifsicle when they are missing.
 #
 #   bench/gif/pairs.sh [BUILD_DIR]      (default: build-bench)
+#
+# PAIRS, SIZES and WIDTHS, when set, choose among the cases, e.g. PAIRS="logo-photo" SIZES=raw
+# WIDTHS="16 64". Sizes are raw (320 x 200, as the screen stores it) and 640x480 (the default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
+pairs=${PAIRS:-examples plasmas swapped logo-photo photo-noise noise-logo}
+sizes=${SIZES:-raw 640x480}
+widths=${WIDTHS:-1 4 16 64 256}
 
 missing=()
 for tool in convert gifsicle; do command -v "$tool" >/dev/null || missing+=("$tool"); done
@@ -20,8 +29,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}"
 fi
 "$root/scripts/install-deps"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBANDSWEEP_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bandsweep-record bandsweep-raw gif_tools >/dev/null
+# A new build folder is made for release without the tests; one already made is used as it is.
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" >/dev/null
+else
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBANDSWEEP_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" \
+  --target bandsweep-record bandsweep-raw gif_tools paint_pictures >/dev/null
 
 record="$build/bandsweep-record"
 tools="$build/bench/gif/gif_tools"
@@ -37,28 +52,46 @@ for p in a b; do
   shrink "$work/$p.png" "$work/$p-small.png"
   "$build/bandsweep-raw" to-raw "$work/$p-small.png" "$work/$p.raw" --dither
 done
-mkdir "$work/ab" "$work/ba"
-cp "$work/a.raw" "$work/ab/pic1.raw"
-cp "$work/b.raw" "$work/ab/pic2.raw"
-cp "$work/b.raw" "$work/ba/pic1.raw"
-cp "$work/a.raw" "$work/ba/pic2.raw"
+mkdir "$work/plasmas" "$work/swapped"
+cp "$work/a.raw" "$work/plasmas/pic1.raw"
+cp "$work/b.raw" "$work/plasmas/pic2.raw"
+cp "$work/b.raw" "$work/swapped/pic1.raw"
+cp "$work/a.raw" "$work/swapped/pic2.raw"
 
-printf '%-22s %6s %10s %14s %8s\n' "pair" "width" "ours (B)" "gifsicle (B)" "ours/gs"
-for pair in "$root/examples" "$work/ab" "$work/ba"; do
-  for width in 1 16 256; do
-    rm -rf "$work/raw"
-    mkdir "$work/raw"
-    "$record" -C "$pair" -o "$work/raw" "$width"
-    "$record" -C "$pair" -o "$work/ours.gif" --raw --first-hold 0 "$width"
-    "$tools" plain "$work/plain.gif" 50 200 "$work"/raw/frame-*.raw
-    gifsicle -O3 "$work/plain.gif" -o "$work/gifsicle.gif"
-    a=$(stat -c %s "$work/ours.gif")
-    b=$(stat -c %s "$work/gifsicle.gif")
-    name=$(basename "$pair")
-    [ "$pair" = "$root/examples" ] && name="examples"
-    [ "$name" = ab ] && name="plasmas, 256 colours"
-    [ "$name" = ba ] && name="the same, swapped"
-    printf '%-22s %6s %10s %14s %8s\n' "$name" "$width" "$a" "$b" \
-      "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')"
+# The painted kinds, each pair sharing one palette as the converter makes it: the photograph's
+# detail dithered beside the noise, as a photo would be.
+for kind in logo photo noise; do "$build/bench/gif/paint_pictures" "$kind" "$work/$kind.ppm"; done
+"$build/bandsweep-raw" pair "$work/logo.ppm" "$work/photo.ppm" -o "$work/logo-photo"
+"$build/bandsweep-raw" pair "$work/photo.ppm" "$work/noise.ppm" -o "$work/photo-noise" --dither
+"$build/bandsweep-raw" pair "$work/noise.ppm" "$work/logo.ppm" -o "$work/noise-logo"
+ln -s "$root/examples" "$work/examples"
+
+images() { gifsicle --info "$1" | awk 'NR == 1 { print $3 }'; }
+
+printf '%-12s %-8s %5s %10s %10s %8s %7s\n' \
+  "pair" "size" "width" "ours (B)" "gifsicle" "ours/gs" "images"
+for pair in $pairs; do
+  for size in $sizes; do
+    if [ "$size" = raw ]; then
+      ours_size=(--raw)
+      plain_size=()
+    else
+      ours_size=(--size "$size")
+      plain_size=(--size "$size")
+    fi
+    for width in $widths; do
+      rm -rf "$work/raw"
+      mkdir "$work/raw"
+      "$record" -C "$work/$pair" -o "$work/raw" "$width"
+      "$record" -C "$work/$pair" -o "$work/ours.gif" "${ours_size[@]}" --first-hold 0 "$width"
+      "$tools" plain "${plain_size[@]}" "$work/plain.gif" 50 200 "$work"/raw/frame-*.raw
+      gifsicle -O3 "$work/plain.gif" -o "$work/gifsicle.gif"
+      rm -f "$work/plain.gif"
+      a=$(stat -c %s "$work/ours.gif")
+      b=$(stat -c %s "$work/gifsicle.gif")
+      printf '%-12s %-8s %5s %10s %10s %8s %7s\n' "$pair" "$size" "$width" "$a" "$b" \
+        "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')" \
+        "$(images "$work/ours.gif")/$(images "$work/gifsicle.gif")"
+    done
   done
 done

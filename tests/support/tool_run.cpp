@@ -21,10 +21,14 @@ struct Channel {
   std::string* text;
 };
 
-Channel OpenChannel(std::string* text, bool pty) {
+Channel OpenChannel(std::string* text, bool pty, int columns = 0) {
   Channel channel{-1, -1, text};
   int ends[2];
-  if (pty ? openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0 : pipe(ends) != 0) {
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (pty ? openpty(&ends[0], &ends[1], nullptr, nullptr, columns > 0 ? &size : nullptr) != 0
+          : pipe(ends) != 0) {
     throw std::runtime_error("cannot make a channel to the program");
   }
   channel.read_end = ends[0];
@@ -66,7 +70,7 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& word
 
   ToolRun run;
   Channel channels[2] = {OpenChannel(&run.output, false),
-                         OpenChannel(&run.error_output, settings.stderr_on_pty)};
+                         OpenChannel(&run.error_output, settings.stderr_on_pty, settings.pty_columns)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -16,6 +16,7 @@ struct ToolRun {
 struct RunSettings {
   std::filesystem::path folder;  // where it runs; the test's own current folder when empty
   bool stderr_on_pty = false;    // standard error is a terminal
+  int pty_columns = 0;           // its width, when not the pseudo-terminal's default
 };
 
 // Runs the program of this name in the build folder with these words. Standard input is

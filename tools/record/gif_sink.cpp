@@ -8,7 +8,7 @@
 
 namespace record {
 
-GifSink::GifSink(const std::string& path, Geometry geometry, int loop, int64_t hold_cs)
+GifSink::GifSink(const tools::OutputName& path, Geometry geometry, int loop, int64_t hold_cs)
     : out_(path),
       geometry_(std::move(geometry)),
       loop_(loop),

@@ -23,7 +23,7 @@ inline constexpr int64_t kMinDelayCs = 2;
 class GifSink final : public FrameSink {
  public:
   // The temporary file is made at once, so an unwritable folder shows before the run.
-  GifSink(const std::string& path, Geometry geometry, int loop, int64_t hold_cs);
+  GifSink(const tools::OutputName& path, Geometry geometry, int loop, int64_t hold_cs);
 
   void Add(const Frame& frame, int64_t time_ns) override;
   void Finish() override;

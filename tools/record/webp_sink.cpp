@@ -24,7 +24,7 @@ struct EncodedFrame {
 
 }  // namespace
 
-WebpSink::WebpSink(const std::string& path, Geometry geometry, int loop, int64_t hold_ms)
+WebpSink::WebpSink(const tools::OutputName& path, Geometry geometry, int loop, int64_t hold_ms)
     : out_(path),
       geometry_(std::move(geometry)),
       loop_(loop),

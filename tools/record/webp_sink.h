@@ -26,7 +26,7 @@ inline constexpr int64_t kMinWebpFrameMs = 11;  // --fps stops at 90 for the sam
 class WebpSink final : public FrameSink {
  public:
   // The temporary file is made at once, so an unwritable folder shows before the run.
-  WebpSink(const std::string& path, Geometry geometry, int loop, int64_t hold_ms);
+  WebpSink(const tools::OutputName& path, Geometry geometry, int loop, int64_t hold_ms);
   ~WebpSink() override;
   WebpSink(const WebpSink&) = delete;
   WebpSink& operator=(const WebpSink&) = delete;
