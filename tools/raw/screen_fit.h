@@ -29,6 +29,9 @@ Placement PlaceOnScreen(int picture_width, int picture_height, Fit fit);
 // when the picture is enlarged): a decoder may shrink that much while it decodes.
 double LeastShrink(int picture_width, int picture_height, Fit fit);
 
+// A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
+inline constexpr long long kMostPixels = 1LL << 26;  // 8192 x 8192
+
 // A picture in memory: 8-bit sRGB with alpha.
 struct RgbaImage {
   int width = 0;
