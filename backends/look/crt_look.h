@@ -8,6 +8,7 @@
 // only the rows that show screen lines which changed gives the very picture a whole drawing gives.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
