@@ -26,7 +26,7 @@ int SizeScale(const std::string& text) {
       height * 4 != width * 3) {
     throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
                            std::to_string(kWidth * kMaxSizeScale) + "x" +
-                           std::to_string(240 * kMaxSizeScale) + "), not " + tools::Quoted(text));
+                           std::to_string(240 * kMaxSizeScale) + "), not " + pc::QuotedValue(text));
   }
   return width / kWidth;
 }
