@@ -28,7 +28,8 @@ std::string Usage() {
              "BANDSWEEP_SPEED     the pace: a number ") +
          host::kSpeedRangeText +
          " (default 1, the emulated PC's own), or max\n"
-         "BANDSWEEP_TERMINAL  auto (default), blocks or sixel: how the terminal draws\n";
+         "BANDSWEEP_TERMINAL  auto (default), blocks or sixel: how the terminal draws\n"
+         "BANDSWEEP_LOOK      sharp (default) or crt: how the window draws the screen\n";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ if(HELP2MAN)
   add_custom_target(man_pages ALL DEPENDS ${man_pages})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
-  message(STATUS "help2man is missing: no man pages (scripts/install-deps --test installs it)")
+  message(STATUS "help2man is missing: no man pages (scripts/install-deps --package or --test installs it)")
 endif()
 install(FILES examples/pic1.raw examples/pic2.raw DESTINATION ${CMAKE_INSTALL_DATADIR}/bandsweep)
 

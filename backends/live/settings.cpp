@@ -63,6 +63,8 @@ Settings Read() {
   settings.terminal_drawing = Choice<Drawing>(
       "BANDSWEEP_TERMINAL",
       {{"auto", Drawing::kAuto}, {"blocks", Drawing::kBlocks}, {"sixel", Drawing::kSixel}});
+  settings.look = Choice<look::Look>(
+      "BANDSWEEP_LOOK", {look::kLookNames.begin(), look::kLookNames.end()});
   return settings;
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "backends/live/settings.h"
 #include "backends/null/answering_console.h"
 #include "backends/window/window_display.h"
 #include "machine/machine.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   std::string width = argc > 1 ? argv[1] : "16";
   if (chdir(BANDSWEEP_SOURCE_DIR "/examples") != 0) return 2;
   host::AnsweringConsole console;
-  auto window = host::WindowDisplay::Open(console, kOwnPace);
+  // The look is the run's own setting, BANDSWEEP_LOOK.
+  auto window = host::WindowDisplay::Open(console, kOwnPace, host::RunSettings().look);
   if (!window) {
     std::fprintf(stderr, "paced_run: no window can be opened here\n");
     return 2;

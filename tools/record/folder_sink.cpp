@@ -20,7 +20,7 @@ std::string WithSlash(std::string folder) {
 }  // namespace
 
 FolderSink::FolderSink(const tools::OutputName& folder, FrameFormat format, Geometry geometry,
-                       int digits)
+                       int digits, look::Look look)
     : shown_(WithSlash(folder.shown)),
       folder_(WithSlash(folder.write_to)),
       format_(format),
@@ -42,6 +42,7 @@ FolderSink::FolderSink(const tools::OutputName& folder, FrameFormat format, Geom
     }
   }
   apart_ = apart;
+  if (format_ == FrameFormat::kPng && look == look::Look::kCrt) crt_.emplace(geometry_);
 }
 
 FolderSink::~FolderSink() {
@@ -55,7 +56,13 @@ void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
                 format_ == FrameFormat::kRaw ? "raw" : "png");
   auto file = std::make_unique<tools::OutputFile>(
       tools::OutputName(shown_ + name, folder_ + name), apart_);
-  file->Write(format_ == FrameFormat::kRaw ? RawBytes(frame) : PngBytes(frame, geometry_));
+  if (format_ == FrameFormat::kRaw) {
+    file->Write(RawBytes(frame));
+  } else if (crt_) {
+    file->Write(PngBytes(crt_->Paint(frame), geometry_));
+  } else {
+    file->Write(PngBytes(frame, geometry_));
+  }
   file->Close();
   waiting_.push_back(std::move(file));
   ++next_;
@@ -73,8 +80,8 @@ void FolderSink::Finish() {
   tracked_.Forget();
 }
 
-FinalPngSink::FinalPngSink(tools::OutputName path, Geometry geometry)
-    : path_(std::move(path)), geometry_(std::move(geometry)) {}
+FinalPngSink::FinalPngSink(tools::OutputName path, Geometry geometry, look::Look look)
+    : path_(std::move(path)), geometry_(std::move(geometry)), look_(look) {}
 
 void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
   last_ = frame;
@@ -84,7 +91,9 @@ void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
 void FinalPngSink::Finish() {
   if (!any_) throw tools::ToolError("the run showed no graphics screen");
   tools::OutputFile file(path_);
-  file.Write(PngBytes(last_, geometry_, PixelShape::kStated));
+  file.Write(look_ == look::Look::kCrt
+                 ? PngBytes(CrtPainter(geometry_).Paint(last_), geometry_, PixelShape::kStated)
+                 : PngBytes(last_, geometry_, PixelShape::kStated));
   file.Commit();
 }
 

@@ -7,11 +7,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backends/look/look.h"
 #include "tools/common/cleanup_on_signal.h"
 #include "tools/common/output_file.h"
+#include "tools/record/crt_painter.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 
@@ -22,8 +25,10 @@ enum class FrameFormat { kRaw, kPng };
 class FolderSink final : public FrameSink {
  public:
   // folder: the destination, named as the user gave it and as resolved (it exists). digits: at
-  // least this many in each number (more only if the count outgrows them). Throws ToolError.
-  FolderSink(const tools::OutputName& folder, FrameFormat format, Geometry geometry, int digits);
+  // least this many in each number (more only if the count outgrows them). The look draws PNG
+  // frames; RAW frames are the screen itself. Throws ToolError.
+  FolderSink(const tools::OutputName& folder, FrameFormat format, Geometry geometry, int digits,
+             look::Look look = look::Look::kSharp);
   // Removes the frames not put in place, and the folder that held them.
   ~FolderSink() override;
   FolderSink(const FolderSink&) = delete;
@@ -41,13 +46,14 @@ class FolderSink final : public FrameSink {
   Geometry geometry_;
   int digits_;
   int next_ = 0;
+  std::optional<CrtPainter> crt_;
   std::vector<std::unique_ptr<tools::OutputFile>> waiting_;
 };
 
 // Keeps the last frame and writes it as one PNG at the end.
 class FinalPngSink final : public FrameSink {
  public:
-  FinalPngSink(tools::OutputName path, Geometry geometry);
+  FinalPngSink(tools::OutputName path, Geometry geometry, look::Look look = look::Look::kSharp);
 
   void Add(const Frame& frame, int64_t time_ns) override;
   void Finish() override;
@@ -55,6 +61,7 @@ class FinalPngSink final : public FrameSink {
  private:
   tools::OutputName path_;
   Geometry geometry_;
+  look::Look look_;
   Frame last_{};
   bool any_ = false;
 };

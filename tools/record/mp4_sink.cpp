@@ -20,26 +20,34 @@ std::vector<float> BellTrack(int count, double at_s, double end_s) {
   return track;
 }
 
-Mp4Sink::Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int64_t hold_ns)
+Mp4Sink::Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int64_t hold_ns,
+                 look::Look look)
     : out_(path),
       geometry_(std::move(geometry)),
       fps_(fps),
       hold_ns_(hold_ns),
       // Whole rows for every screen row (1200 is 6 x 200): the encoder's scaler enlarges the screen
       // itself, which is quicker than handing it the enlarged picture. Else the rows are spread
-      // here, as in every other output.
-      picture_(geometry_.height() % kHeight == 0 ? Geometry::Raw() : geometry_),
+      // here, as in every other output. The CRT look is drawn here at the video's size.
+      picture_(geometry_.height() % kHeight == 0 && look == look::Look::kSharp ? Geometry::Raw()
+                                                                               : geometry_),
       writer_(geometry_.width(), geometry_.height(), fps, picture_.width(), picture_.height()),
       schedule_(fps, 1, [this](const Frame& frame, int64_t start, int64_t duration) {
         Show(frame, start, duration);
-      }) {}
+      }) {
+  if (look == look::Look::kCrt) crt_.emplace(geometry_);
+}
 
 void Mp4Sink::Add(const Frame& frame, int64_t time_ns) { schedule_.Add(frame, time_ns); }
 
 void Mp4Sink::Show(const Frame& frame, int64_t start, int64_t duration) {
   last_start_ = start;
-  Enlarge(frame, picture_, ArgbOf(frame.palette), argb_);
-  writer_.SetPicture(argb_);
+  if (crt_) {
+    writer_.SetPicture(crt_->Paint(frame));
+  } else {
+    Enlarge(frame, picture_, ArgbOf(frame.palette), argb_);
+    writer_.SetPicture(argb_);
+  }
   writer_.PutFrames(start, start + duration);
   end_ = start + duration;
 }

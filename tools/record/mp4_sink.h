@@ -5,10 +5,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backends/look/look.h"
 #include "tools/common/output_file.h"
+#include "tools/record/crt_painter.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/mp4_writer.h"
@@ -19,7 +22,8 @@ namespace record {
 class Mp4Sink final : public FrameSink {
  public:
   // The temporary file is made at once, so an unwritable folder shows before the run.
-  Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int64_t hold_ns);
+  Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int64_t hold_ns,
+          look::Look look = look::Look::kSharp);
 
   // How many bells the program rang at the end of its run.
   void SetBells(int count) { bells_ = count; }
@@ -36,6 +40,7 @@ class Mp4Sink final : public FrameSink {
   int64_t hold_ns_;
   Geometry picture_;  // the size the screen is handed to the writer at
   int bells_ = 0;
+  std::optional<CrtPainter> crt_;  // with the CRT look
   Mp4Writer writer_;
   ScreenSchedule schedule_;
   std::vector<uint32_t> argb_;

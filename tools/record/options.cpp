@@ -92,6 +92,15 @@ std::vector<tools::Option> OptionTable(Options& o) {
        }},
       {"--aspect", "", "with --scale: the 200 rows stretched to 240, as a VGA monitor shows them",
        [&](const std::string&) { o.aspect = true; }},
+      {"--look", "sharp|crt",
+       "how .mp4, .png and PNG frames draw the screen: sharp, exactly its pixels (the default), or "
+       "crt, as a CRT monitor glowed (scanlines, a soft blur along them, a faint colour mask); GIF, "
+       "WebP and RAW frames always keep the exact screen",
+       [&](const std::string& v) {
+         const auto look = look::LookNamed(v);
+         if (!look) throw tools::ToolError("--look takes sharp or crt, not " + tools::Quoted(v));
+         o.look = *look;
+       }},
       {"--first-hold", "SECONDS",
        "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",
        [&](const std::string& v) {
@@ -225,6 +234,21 @@ Geometry GeometryFor(const Options& options, OutputKind kind) {
     default:
       return Geometry(2, true);
   }
+}
+
+look::Look LookFor(const Options& options, OutputKind kind) {
+  const bool drawn = kind == OutputKind::kMp4 || kind == OutputKind::kPng ||
+                     (kind == OutputKind::kFolder && options.format == FrameFormat::kPng);
+  return drawn ? options.look : look::Look::kSharp;
+}
+
+std::optional<std::string> LookNote(const Options& options, OutputKind kind) {
+  if (options.look == LookFor(options, kind)) return std::nullopt;
+  const char* what = kind == OutputKind::kGif    ? "a GIF"
+                     : kind == OutputKind::kWebp ? "a WebP"
+                                                 : "RAW frames";
+  return std::string("--look crt: ") + what +
+         " keeps the exact screen; the look is drawn in .mp4, .png and PNG frames";
 }
 
 Timing TimingFor(const Options& options, OutputKind kind) {

@@ -1,4 +1,5 @@
-// One screen as a file's bytes: a RAW picture (what the program itself reads) or an indexed PNG.
+// One screen as a file's bytes: a RAW picture (what the program itself reads), an indexed PNG, or
+// a truecolour PNG of the screen drawn with the CRT look.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ enum class PixelShape { kUnstated, kStated };
 // An 8-bit indexed PNG with the palette as its colour table and the indices unchanged, enlarged
 // as geometry says. Throws ToolError.
 std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry,
+                              PixelShape shape = PixelShape::kUnstated);
+
+// A truecolour PNG of a picture drawn at the geometry's size: 0xAARRGGBB words. Throws ToolError.
+std::vector<uint8_t> PngBytes(const std::vector<uint32_t>& argb, const Geometry& geometry,
                               PixelShape shape = PixelShape::kUnstated);
 
 }  // namespace record

@@ -94,13 +94,14 @@ std::unique_ptr<FrameSink> MakeSink(const Options& options, const tools::OutputN
                                         std::llround(options.hold_s * 1000));
     case OutputKind::kMp4:
       return std::make_unique<Mp4Sink>(out, geometry, timing.fps,
-                                       std::llround(options.hold_s * 1e9));
+                                       std::llround(options.hold_s * 1e9), LookFor(options, kind));
     case OutputKind::kPng:
-      return std::make_unique<FinalPngSink>(out, geometry);
+      return std::make_unique<FinalPngSink>(out, geometry, LookFor(options, kind));
     case OutputKind::kFolder:
       return std::make_unique<FolderSink>(out,
                                           options.format_given ? options.format : FrameFormat::kRaw,
-                                          geometry, FrameDigits(timing, length));
+                                          geometry, FrameDigits(timing, length),
+                                          LookFor(options, kind));
     case OutputKind::kUnknown:
       break;
   }
@@ -120,6 +121,7 @@ int Run(int argc, char** argv) {
 
   const OutputKind kind = KindOfOutput(options.output, IsFolder(options.output));
   CheckFitsOutput(options, kind);
+  if (const auto note = LookNote(options, kind)) pc::Message(*note);
   const Geometry geometry = GeometryFor(options, kind);
   const Timing timing = TimingFor(options, kind);
 

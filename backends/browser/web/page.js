@@ -1,6 +1,6 @@
 // The page: plays the program on the example pictures or on pictures of your own. The address
-// takes width (the program's command-line word), speed (a number or "max"), pics (a folder of this
-// site, relative to the page, holding pic1.raw and pic2.raw) and embed (the screen alone, for a
+// takes width (the program's command-line word), speed (a number or "max"), look (sharp or crt),
+// pics (a folder of this site, relative to the page, holding pic1.raw and pic2.raw) and embed (the screen alone, for a
 // frame in another page); <body data-state> tells where the run stands: banner, running,
 // final-wait, ended.
 import { notUnderstood, ownFolder, quoted } from './address.js';
@@ -8,7 +8,7 @@ import { installApi } from './api.js';
 import { Bells } from './bells.js';
 import { PICTURE_NAMES, fetchPictures, pairFromFiles, pictureBytes } from './pictures.js';
 import { Run } from './run.js';
-import { Screen } from './screen.js';
+import { LOOKS, Screen } from './screen.js';
 
 const DEFAULT_FOLDER = 'examples';
 const DEFAULT_SPEED = '1';
@@ -80,6 +80,8 @@ function settingsToAddress() {
   const speed = $('speed').value;
   if (width) params.set('width', width); else params.delete('width');
   if (speed !== DEFAULT_SPEED) params.set('speed', speed); else params.delete('speed');
+  const look = $('look').value;
+  if (look !== LOOKS[0]) params.set('look', look); else params.delete('look');
   const query = params.toString();
   history.replaceState(null, '', query ? `?${query}` : location.pathname);
 }
@@ -230,6 +232,13 @@ async function main() {
   if (params.has('speed')) notice('speed', await chooseSpeed(params.get('speed')));
   showPictures();
   screen = new Screen($('screen'));
+  if (params.has('look')) {
+    const look = params.get('look');
+    const known = LOOKS.includes(look);
+    if (!known) notice('look', notUnderstood('look', look, LOOKS.join(' or '), LOOKS[0]));
+    $('look').value = known ? look : LOOKS[0];
+  }
+  screen.setLook($('look').value);
 
   document.addEventListener('keydown', onKey);
   document.addEventListener('pointerdown', () => bells.unlock());
@@ -237,6 +246,13 @@ async function main() {
   for (const id of ['width', 'speed']) {
     $(id).addEventListener('change', () => { notice('speed', ''); settingsToAddress(); play(); });
   }
+  // A look is a way of drawing the screen: the run goes on.
+  $('look').addEventListener('change', (event) => {
+    notice('look', '');
+    screen.setLook(event.target.value);
+    settingsToAddress();
+    event.target.blur();
+  });
   $('settings').addEventListener('submit', (event) => {
     // Enter in the field starts the program again, and the next key is the program's.
     event.preventDefault();
@@ -264,6 +280,8 @@ async function main() {
   });
   installApi(pageForApi);
   play();
+  // Kept for use offline once visited; a browser without service workers just needs the network.
+  navigator.serviceWorker?.register('sw.js').catch((error) => console.warn(`Not kept for offline use: ${error.message}`));
 }
 
 main().catch((error) => {

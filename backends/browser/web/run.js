@@ -23,6 +23,20 @@ function writeScratch(exports, strings) {
   }
 }
 
+// An instance of the program that never runs, to ask it how it reads things: the page's imports
+// are stubs.
+async function idleInstance(module) {
+  const wasi = new Wasi();
+  const imports = { wasi_snapshot_preview1: wasi.imports, page: {} };
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    if (from === 'page') imports.page[name] = () => 0;
+  }
+  const { exports } = await WebAssembly.instantiate(module, imports);
+  wasi.bind(exports.memory);
+  exports._initialize();
+  return exports;
+}
+
 export class Run {
   // module: the compiled program. files: a Map from name to Uint8Array (pic1.raw, pic2.raw).
   // words: the command line after the program's path. speed: a number or "max".
@@ -43,21 +57,20 @@ export class Run {
   // How the program reads a speed setting: { speed } (0: unpaced) when it understands it, else
   // { speed: null, range } with the range it takes.
   static async readSpeed(module, setting) {
-    // An instance of its own that never runs: the page's imports are stubs.
-    const wasi = new Wasi();
-    const imports = { wasi_snapshot_preview1: wasi.imports, page: {} };
-    for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-      if (from === 'page') imports.page[name] = () => 0;
-    }
-    const { exports } = await WebAssembly.instantiate(module, imports);
-    wasi.bind(exports.memory);
-    exports._initialize();
+    const exports = await idleInstance(module);
     writeScratch(exports, [setting]);
     const speed = exports.bandsweep_parse_speed();
     if (speed >= 0) return { speed };
     const at = exports.bandsweep_speed_range();
     const memory = new Uint8Array(exports.memory.buffer);
     return { speed: null, range: new TextDecoder().decode(memory.subarray(at, memory.indexOf(0, at))) };
+  }
+
+  // The samples (signed 16-bit, mono) of count bells at this sample rate, as a run rings them.
+  static async bellSamples(module, count, sampleRate) {
+    const exports = await idleInstance(module);
+    const at = exports.bandsweep_bell_samples(count, sampleRate);
+    return new Int16Array(exports.memory.buffer, at, exports.bandsweep_bell_samples_count()).slice();
   }
 
   async start() {
