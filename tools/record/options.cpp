@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/pacer.h"
+#include "settings/speed.h"
 #include "tools/common/option_scanner.h"
 #include "tools/common/tool_error.h"
 
@@ -75,8 +75,8 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, from 0.01 to "
        "1000 (default 1)",
        [&](const std::string& v) {
-         o.timing.speed =
-             tools::Number("--speed", v, host::kMinSpeed, host::kMaxSpeed, host::kSpeedRangeText);
+         o.timing.speed = tools::Number("--speed", v, settings::kMinSpeed, settings::kMaxSpeed,
+                                        settings::kSpeedRangeText);
        }},
       {"--size", "WxH",
        "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "

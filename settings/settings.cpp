@@ -1,4 +1,4 @@
-#include "backends/live/settings.h"
+#include "settings/settings.h"
 
 #include <cstdlib>
 #include <optional>
@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "backends/live/pacer.h"
 #include "machine/messages.h"
+#include "settings/speed.h"
 
-namespace host {
+namespace settings {
 namespace {
 
 // The variable's value; nothing when it is unset or empty.
@@ -75,4 +75,4 @@ const Settings& RunSettings() {
   return settings;
 }
 
-}  // namespace host
+}  // namespace settings
