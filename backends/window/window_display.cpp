@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/settings.h"
 #include "backends/window/open_window.h"
 #include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
 #include "backends/window/window_keys.h"
 #include "machine/vga.h"
+#include "settings/settings.h"
 
 namespace host {
 namespace {
@@ -29,7 +29,8 @@ bool ShowsWindows(const char* driver) {
 }  // namespace
 
 std::unique_ptr<pc::Display> OpenWindowDisplay(pc::Console& console) {
-  return WindowDisplay::Open(console, RunSettings().speed, RunSettings().look);
+  const settings::Settings& run = settings::RunSettings();
+  return WindowDisplay::Open(console, run.speed, run.look);
 }
 
 std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double speed,

@@ -1,4 +1,4 @@
-#include "backends/terminal/state.h"
+#include "backends/console/terminal_state.h"
 
 #include <fcntl.h>
 #include <poll.h>

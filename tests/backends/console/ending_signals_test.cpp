@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/terminal/state.h"
-#include "tests/backends/terminal/pty_pair.h"
+#include "backends/console/terminal_state.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/record/mp4_sink.h"
+#include "tools/record/mp4/mp4_sink.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "backends/live/settings.h"
+#include "settings/settings.h"
 
 #include <cstdlib>
 #include <optional>
@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "backends/live/pacer.h"
 #include "machine/messages.h"
+#include "settings/speed.h"
 
-namespace host {
+namespace settings {
 namespace {
 
 // The variable's value; nothing when it is unset or empty.
@@ -22,7 +22,7 @@ std::optional<std::string_view> Value(const char* variable) {
 
 void NotUnderstood(const char* variable, std::string_view value, std::string_view expected,
                    std::string_view taken) {
-  pc::Message(std::string(variable) + "=" + pc::Quoted(value) + " is not understood (" +
+  pc::Message(std::string(variable) + "=" + pc::QuotedValue(value) + " is not understood (" +
               std::string(expected) + "): using " + std::string(taken));
 }
 
@@ -75,4 +75,4 @@ const Settings& RunSettings() {
   return settings;
 }
 
-}  // namespace host
+}  // namespace settings

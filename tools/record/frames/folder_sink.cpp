@@ -1,4 +1,4 @@
-#include "tools/record/folder_sink.h"
+#include "tools/record/frames/folder_sink.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "tools/common/tool_error.h"
-#include "tools/record/picture_files.h"
+#include "tools/record/frames/picture_files.h"
 
 namespace record {
 namespace {

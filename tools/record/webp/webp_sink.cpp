@@ -1,4 +1,4 @@
-#include "tools/record/webp_sink.h"
+#include "tools/record/webp/webp_sink.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "backends/terminal/console.h"
+#include "backends/console/unix_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "backends/terminal/state.h"
+#include "backends/console/terminal_state.h"
 
 namespace host {
 namespace {
@@ -33,7 +33,7 @@ void OpenClosedStandardStreams() {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole() {
+UnixConsole::UnixConsole() {
   OpenClosedStandardStreams();
   // A closed pipe on standard output must not kill the run before the terminal is restored.
   std::signal(SIGPIPE, SIG_IGN);
@@ -47,25 +47,25 @@ TerminalConsole::TerminalConsole() {
   if (stdin_is_terminal_) TerminalEnterRaw(STDIN_FILENO);
 }
 
-TerminalConsole::~TerminalConsole() {
+UnixConsole::~UnixConsole() {
   std::fflush(stdout);
   TerminalRestore();
   if (tty_fd_ >= 0) close(tty_fd_);
 }
 
-void TerminalConsole::ClearScreen() {
+void UnixConsole::ClearScreen() {
   if (tty_fd_ < 0) return;
   // Nothing can be done about a terminal that does not take the bytes.
   TerminalWrite(tty_fd_, kClearAndHome, sizeof kClearAndHome - 1);
 }
 
-void TerminalConsole::WriteStdout(std::string_view bytes) {
+void UnixConsole::WriteStdout(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-void TerminalConsole::TextModeSet() { ClearScreen(); }
+void UnixConsole::TextModeSet() { ClearScreen(); }
 
-bool TerminalConsole::WaitKeys(pc::KeyBuffer& keys, int timeout_ms) {
+bool UnixConsole::WaitKeys(pc::KeyBuffer& keys, int timeout_ms) {
   if (input_ended_) return false;
   pollfd p{STDIN_FILENO, POLLIN, 0};
   const int ready = poll(&p, 1, timeout_ms);

@@ -14,7 +14,7 @@
 #include "tools/record/crt_painter.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
-#include "tools/record/mp4_writer.h"
+#include "tools/record/mp4/mp4_writer.h"
 #include "tools/record/screen_schedule.h"
 
 namespace record {

@@ -5,7 +5,7 @@
 
 #include "backends/look/look.h"
 
-namespace host {
+namespace settings {
 
 struct Settings {
   enum class Display { kAuto, kWindow, kTerminal, kNone };
@@ -20,4 +20,4 @@ struct Settings {
 // Read at the first call, which reports what it does not understand.
 const Settings& RunSettings();
 
-}  // namespace host
+}  // namespace settings

@@ -1,4 +1,4 @@
-#include "tools/record/colour_plan.h"
+#include "tools/record/gif/colour_plan.h"
 
 #include <algorithm>
 #include <array>

@@ -2,17 +2,17 @@
 // the process's own, and keys come from standard input as the PC's key codes.
 #pragma once
 
-#include "backends/live/key_translate.h"
+#include "backends/console/key_decoder.h"
 #include "machine/back_end.h"
 
 namespace host {
 
-class TerminalConsole final : public pc::Console {
+class UnixConsole final : public pc::Console {
  public:
-  TerminalConsole();
-  ~TerminalConsole() override;
-  TerminalConsole(const TerminalConsole&) = delete;
-  TerminalConsole& operator=(const TerminalConsole&) = delete;
+  UnixConsole();
+  ~UnixConsole() override;
+  UnixConsole(const UnixConsole&) = delete;
+  UnixConsole& operator=(const UnixConsole&) = delete;
 
   void ClearScreen() override;
   void WriteStdout(std::string_view bytes) override;

@@ -1,4 +1,4 @@
-#include "tools/record/gif_lzw.h"
+#include "tools/record/gif/gif_lzw.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/record/mp4_writer.h"
+#include "tools/record/mp4/mp4_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,10 +1,10 @@
-#include "tools/record/gif_encoder.h"
+#include "tools/record/gif/gif_encoder.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 
-#include "tools/record/gif_lzw.h"
+#include "tools/record/gif/gif_lzw.h"
 
 namespace record {
 namespace {

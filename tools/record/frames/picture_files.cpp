@@ -1,4 +1,4 @@
-#include "tools/record/picture_files.h"
+#include "tools/record/frames/picture_files.h"
 
 #include "tools/common/png_file.h"
 #include "tools/common/raw_file.h"

@@ -1,6 +1,6 @@
 // Keys from the terminal become the PC's key codes: one byte for a character, 0 and the scan code
 // for an extended key.
-#include "backends/live/key_translate.h"
+#include "backends/console/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -157,19 +157,6 @@ TEST(TerminalKeyDecoder, OnlyTheStartOfAnAwaitedAnswerWaitsLonger) {
   decoder.Feed("\x1b", keys);
   decoder.Flush(keys);
   EXPECT_EQ(Bytes(keys.begin(), keys.end()), (Bytes{27}));
-}
-
-TEST(Cp437FromUnicode, MapsTheHighHalfAndLeavesAsciiAlone) {
-  // A sample from each block of the high half, by the characters themselves.
-  EXPECT_EQ(host::Cp437FromUnicode(U'Ç'), 0x80);
-  EXPECT_EQ(host::Cp437FromUnicode(U'ƒ'), 0x9F);
-  EXPECT_EQ(host::Cp437FromUnicode(U'»'), 0xAF);
-  EXPECT_EQ(host::Cp437FromUnicode(U'░'), 0xB0);
-  EXPECT_EQ(host::Cp437FromUnicode(U'╬'), 0xCE);
-  EXPECT_EQ(host::Cp437FromUnicode(U'▀'), 0xDF);
-  EXPECT_EQ(host::Cp437FromUnicode(U'α'), 0xE0);
-  EXPECT_EQ(host::Cp437FromUnicode(U'■'), 0xFE);
-  for (char32_t c = 0; c < 0x80; ++c) EXPECT_EQ(host::Cp437FromUnicode(c), c);
 }
 
 }  // namespace

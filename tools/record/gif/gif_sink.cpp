@@ -1,10 +1,10 @@
-#include "tools/record/gif_sink.h"
+#include "tools/record/gif/gif_sink.h"
 
 #include <algorithm>
 
 #include "tools/common/tool_error.h"
-#include "tools/record/colour_plan.h"
-#include "tools/record/gif_encoder.h"
+#include "tools/record/gif/colour_plan.h"
+#include "tools/record/gif/gif_encoder.h"
 
 namespace record {
 
