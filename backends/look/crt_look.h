@@ -84,7 +84,7 @@ class CrtLook {
   static constexpr int kRing = 8;   // softened lines kept: more than a row ever takes
   std::vector<float> ring_;
   std::array<int, kRing> ring_line_{};
-  std::vector<float> sum_;       // one picture row's light
+  std::vector<float> sum_;      // one picture row's light
   std::vector<int32_t> steps_;  // and its steps in the sRGB table
   std::vector<RowRun> runs_;
 };
