@@ -8,6 +8,7 @@
 #include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
 #include "backends/window/window_keys.h"
+#include "backends/window/x_window_lost.h"
 #include "machine/vga.h"
 #include "settings/settings.h"
 
@@ -68,7 +69,10 @@ void WindowDisplay::ShowGraphics(bool on) {
     return;
   }
   screen_ = Monitor::Open(kTitle, look_);
-  if (screen_) SDL_StartTextInput();
+  if (screen_) {
+    SDL_StartTextInput();
+    EndRunWhenWindowLost(screen_->window(), [this] { EndWithoutWindow(); });
+  }
   // The mouse means nothing to the program: its moves must not wake a key wait.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 }
@@ -149,6 +153,16 @@ bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
     if (fd >= 0) input_watch_.Stop();
     if (got) HandleEvent(event);
   }
+}
+
+void WindowDisplay::EndWithoutWindow() {
+  // The window cannot be closed: its connection is gone, or it is. It stays where the leak
+  // checker sees it held.
+  static Monitor* const abandoned = screen_.release();
+  (void)abandoned;
+  console_.TextModeSet();
+  std::fflush(stdout);
+  std::exit(0);
 }
 
 void WindowDisplay::EndNow() {
