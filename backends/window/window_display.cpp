@@ -61,9 +61,10 @@ std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double 
 WindowDisplay::WindowDisplay(pc::Console& console, double speed, look::Look look)
     : LiveDisplay(speed), console_(console), look_(look) {}
 
-WindowDisplay::~WindowDisplay() = default;
+WindowDisplay::~WindowDisplay() { StopEndingRunWhenWindowLost(); }
 
 void WindowDisplay::ShowGraphics(bool on) {
+  StopEndingRunWhenWindowLost();
   if (!on) {
     screen_.reset();
     return;
@@ -168,6 +169,7 @@ void WindowDisplay::EndWithoutWindow() {
 void WindowDisplay::EndNow() {
   // As after the program's last step: the window goes, the text screen comes back cleared, and
   // the terminal is restored as the process exits.
+  StopEndingRunWhenWindowLost();
   screen_.reset();
   console_.TextModeSet();
   std::fflush(stdout);

@@ -22,7 +22,23 @@ std::function<void()>& EndRun() {
   return end;
 }
 XErrorHandler g_earlier_error_handler = nullptr;
+XIOErrorHandler g_earlier_io_handler = nullptr;
 Window g_window = 0;
+bool g_installed = false;
+
+// Xlib's functions to set its handlers, from the copy SDL loaded; false when there is none.
+struct HandlerSetters {
+  decltype(&XSetIOErrorHandler) io = nullptr;
+  decltype(&XSetErrorHandler) error = nullptr;
+};
+bool FindSetters(HandlerSetters* setters) {
+  void* xlib = dlopen(kXlibLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (xlib == nullptr) return false;
+  setters->io = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  setters->error = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+  dlclose(xlib);  // SDL keeps it loaded
+  return setters->io != nullptr && setters->error != nullptr;
+}
 
 [[noreturn]] void WindowLost() {
   EndRun()();
@@ -36,8 +52,8 @@ int OnConnectionLost(Display*) { WindowLost(); }
 // A request about a window that no longer exists means another client destroyed ours: every
 // drawing request from now on would fail the same way. Other errors go where they went before.
 int OnError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
-      (g_window != 0 && error->resourceid == g_window)) {
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) && g_window != 0 &&
+      error->resourceid == g_window) {
     WindowLost();
   }
   return g_earlier_error_handler != nullptr ? g_earlier_error_handler(display, error) : 0;
@@ -54,20 +70,23 @@ void EndRunWhenWindowLost(SDL_Window* window, std::function<void()> end) {
       info.subsystem != SDL_SYSWM_X11) {
     return;
   }
-  void* xlib = dlopen(kXlibLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-  if (xlib == nullptr) return;
-  const auto set_io_handler =
-      reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
-  const auto set_error_handler =
-      reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
-  if (set_io_handler != nullptr && set_error_handler != nullptr) {
-    EndRun() = std::move(end);
-    g_window = info.info.x11.window;
-    set_io_handler(OnConnectionLost);
-    const XErrorHandler earlier = set_error_handler(OnError);
-    if (earlier != OnError) g_earlier_error_handler = earlier;
-  }
-  dlclose(xlib);  // SDL keeps it loaded
+  HandlerSetters set;
+  if (g_installed || !FindSetters(&set)) return;
+  EndRun() = std::move(end);
+  g_window = info.info.x11.window;
+  g_earlier_io_handler = set.io(OnConnectionLost);
+  g_earlier_error_handler = set.error(OnError);
+  g_installed = true;
+}
+
+void StopEndingRunWhenWindowLost() {
+  HandlerSetters set;
+  if (!g_installed || !FindSetters(&set)) return;
+  set.io(g_earlier_io_handler);
+  set.error(g_earlier_error_handler);
+  g_installed = false;
+  g_window = 0;
+  EndRun() = nullptr;
 }
 
 }  // namespace host

@@ -15,4 +15,7 @@ namespace host {
 // the window is not on X.
 void EndRunWhenWindowLost(SDL_Window* window, std::function<void()> end);
 
+// Puts back the handlers there were before, as the window goes.
+void StopEndingRunWhenWindowLost();
+
 }  // namespace host
