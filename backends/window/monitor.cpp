@@ -22,6 +22,14 @@ bool BytePerComponent(const SDL_PixelFormat& format) {
          format.Rshift % 8 == 0 && format.Gshift % 8 == 0 && format.Bshift % 8 == 0;
 }
 
+// Where the components of the format's 32-bit pixels go, for the CRT look.
+look::PixelLayout LayoutOf(const SDL_PixelFormat& format) {
+  return {.red_shift = format.Rshift,
+          .green_shift = format.Gshift,
+          .blue_shift = format.Bshift,
+          .fixed_bits = format.Amask};
+}
+
 }  // namespace
 
 SDL_Rect Monitor::PictureRect(int output_width, int output_height) {
@@ -36,7 +44,7 @@ SDL_Rect Monitor::PictureRect(int output_width, int output_height) {
   return rect;
 }
 
-std::unique_ptr<Monitor> Monitor::Open(const char* title) {
+std::unique_ptr<Monitor> Monitor::Open(const char* title, look::Look look) {
   if (!LoadSdl()) return nullptr;
   // The window's pixels go to the desktop as they are (through shared memory under X11), and only
   // the rows drawn: not through a 3D driver that would draw the whole window again each time, in
@@ -58,7 +66,7 @@ std::unique_ptr<Monitor> Monitor::Open(const char* title) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<Monitor>(new Monitor(window));
+  return std::unique_ptr<Monitor>(new Monitor(window, look));
 }
 
 Monitor::~Monitor() {
@@ -79,7 +87,12 @@ void Monitor::Adopt(SDL_Surface* surface) {
     staging_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, picture_.w), std::max(1, picture_.h),
                                               32, SDL_PIXELFORMAT_ARGB8888);
   }
-  scaler_.Resize(picture_.w, picture_.h);
+  if (look_ == look::Look::kCrt) {
+    crt_scaler_.Resize(picture_.w, picture_.h,
+                       LayoutOf(staging_ != nullptr ? *staging_->format : *surface->format));
+  } else {
+    scaler_.Resize(picture_.w, picture_.h);
+  }
   pixel_colours_version_ = -1;  // the colours must be made again, in this surface's format
   exposed_ = true;
 }
@@ -98,6 +111,9 @@ SDL_Surface* Monitor::Draw(const uint8_t* memory, const vga::ColourTable& colour
     for (size_t k = 0; k < colours.size(); ++k) {
       pixel_colours_[k] = SDL_MapRGB(target->format, vga::Expand6To8(colours[k].r),
                                      vga::Expand6To8(colours[k].g), vga::Expand6To8(colours[k].b));
+      rgb_colours_[3 * k] = vga::Expand6To8(colours[k].r);
+      rgb_colours_[3 * k + 1] = vga::Expand6To8(colours[k].g);
+      rgb_colours_[3 * k + 2] = vga::Expand6To8(colours[k].b);
     }
     pixel_colours_version_ = colours_version;
   }
@@ -105,8 +121,11 @@ SDL_Surface* Monitor::Draw(const uint8_t* memory, const vga::ColourTable& colour
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return nullptr;
   auto* origin = static_cast<uint8_t*>(target->pixels);
   if (target == surface) origin += picture_.y * surface->pitch + picture_.x * 4;
-  const auto& runs = scaler_.Update(memory, pixel_colours_, reinterpret_cast<uint32_t*>(origin),
-                                    static_cast<size_t>(target->pitch / 4));
+  auto* pixels = reinterpret_cast<uint32_t*>(origin);
+  const auto pitch = static_cast<size_t>(target->pitch / 4);
+  const auto& runs = look_ == look::Look::kCrt
+                         ? crt_scaler_.Update(memory, rgb_colours_, pixels, pitch)
+                         : scaler_.Update(memory, pixel_colours_, pixels, pitch);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 
   for (const auto& run : runs) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "backends/look/look.h"
+#include "backends/window/crt_scaler.h"
 #include "backends/window/sharp_scaler.h"
 #include "machine/vga.h"
 
@@ -34,8 +36,8 @@ class Monitor {
   static constexpr int kMaxHeight = 5760;
 
   // Opens the window, sized to fit about 80% of the desktop, or returns nothing when it cannot be
-  // opened. SDL's video must be initialised.
-  static std::unique_ptr<Monitor> Open(const char* title);
+  // opened. SDL's video must be initialised. The look says how the screen is drawn.
+  static std::unique_ptr<Monitor> Open(const char* title, look::Look look = look::Look::kSharp);
 
   Monitor(const Monitor&) = delete;
   Monitor& operator=(const Monitor&) = delete;
@@ -69,7 +71,7 @@ class Monitor {
   static SDL_Rect PictureRect(int output_width, int output_height);
 
  private:
-  explicit Monitor(SDL_Window* window) : window_(window) {}
+  Monitor(SDL_Window* window, look::Look look) : window_(window), look_(look) {}
 
   // Brings the window's pixels up to date; the window's surface while it has one. Appends the
   // rectangles that changed to sent_, or sets exposed_ when all of it did.
@@ -79,6 +81,7 @@ class Monitor {
   void Adopt(SDL_Surface* surface);
 
   SDL_Window* window_ = nullptr;
+  look::Look look_;
   SDL_Surface* surface_ = nullptr;  // the window's, as last drawn into; SDL owns it
   void* surface_pixels_ = nullptr;
   int surface_width_ = 0, surface_height_ = 0;
@@ -86,7 +89,9 @@ class Monitor {
   SDL_Surface* staging_ = nullptr;
   SDL_Rect picture_{};
   SharpScaler scaler_;
+  CrtScaler crt_scaler_;
   SharpScaler::PixelColours pixel_colours_{};
+  look::Rgb8Table rgb_colours_{};  // for the CRT look
   int64_t pixel_colours_version_ = -1;
   bool exposed_ = true;
   SDL_Rect windowed_{};            // where the window was before it covered the display

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "backends/look/crt_look.h"
 #include "machine/vga.h"
 
 namespace host {
@@ -17,10 +18,7 @@ namespace host {
 class SharpScaler {
  public:
   // Picture rows drawn by one update: first, and how many after it.
-  struct RowRun {
-    int first;
-    int count;
-  };
+  using RowRun = look::RowRun;
   // The colour of each index as a 32-bit pixel of the output's format, 8 bits per component.
   using PixelColours = std::array<uint32_t, 256>;
 

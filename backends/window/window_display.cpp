@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/settings.h"
 #include "backends/window/open_window.h"
 #include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
 #include "backends/window/window_keys.h"
 #include "machine/vga.h"
+#include "settings/settings.h"
 
 namespace host {
 namespace {
@@ -29,10 +29,12 @@ bool ShowsWindows(const char* driver) {
 }  // namespace
 
 std::unique_ptr<pc::Display> OpenWindowDisplay(pc::Console& console) {
-  return WindowDisplay::Open(console, RunSettings().speed);
+  const settings::Settings& run = settings::RunSettings();
+  return WindowDisplay::Open(console, run.speed, run.look);
 }
 
-std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double speed) {
+std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double speed,
+                                                   look::Look look) {
   if (!LoadSdl()) return nullptr;
   // The terminal's signal handlers stay in charge: Ctrl-C is a key, and a fatal signal restores
   // the terminal.
@@ -52,11 +54,11 @@ std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double 
     return nullptr;
   }
   SDL_GL_LoadLibrary(nullptr);
-  return std::unique_ptr<WindowDisplay>(new WindowDisplay(console, speed));
+  return std::unique_ptr<WindowDisplay>(new WindowDisplay(console, speed, look));
 }
 
-WindowDisplay::WindowDisplay(pc::Console& console, double speed)
-    : LiveDisplay(speed), console_(console) {}
+WindowDisplay::WindowDisplay(pc::Console& console, double speed, look::Look look)
+    : LiveDisplay(speed), console_(console), look_(look) {}
 
 WindowDisplay::~WindowDisplay() = default;
 
@@ -65,7 +67,7 @@ void WindowDisplay::ShowGraphics(bool on) {
     screen_.reset();
     return;
   }
-  screen_ = Monitor::Open(kTitle);
+  screen_ = Monitor::Open(kTitle, look_);
   if (screen_) SDL_StartTextInput();
   // The mouse means nothing to the program: its moves must not wake a key wait.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);

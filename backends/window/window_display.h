@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "backends/live/live_display.h"
+#include "backends/look/look.h"
 #include "backends/window/bell.h"
 #include "backends/window/input_watch.h"
 #include "backends/window/monitor.h"
@@ -14,8 +15,10 @@ namespace host {
 
 class WindowDisplay final : public LiveDisplay {
  public:
-  // Nothing when SDL's video cannot be initialised (no desktop to show a window on).
-  static std::unique_ptr<WindowDisplay> Open(pc::Console& console, double speed);
+  // Nothing when SDL's video cannot be initialised (no desktop to show a window on). The look says
+  // how the window draws the screen.
+  static std::unique_ptr<WindowDisplay> Open(pc::Console& console, double speed,
+                                             look::Look look = look::Look::kSharp);
   ~WindowDisplay() override;
 
   void Bells(int count) override;
@@ -33,7 +36,7 @@ class WindowDisplay final : public LiveDisplay {
   bool WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) override;
 
  private:
-  WindowDisplay(pc::Console& console, double speed);
+  WindowDisplay(pc::Console& console, double speed, look::Look look);
 
   // Handles every event that has arrived, without waiting.
   void PumpEvents();
@@ -43,6 +46,7 @@ class WindowDisplay final : public LiveDisplay {
   [[noreturn]] void EndNow();
 
   pc::Console& console_;
+  look::Look look_;
   InputWatch input_watch_;
   SdlBell bell_;
   std::unique_ptr<Monitor> screen_;

@@ -13,6 +13,7 @@
 #include "backends/null/answering_console.h"
 #include "backends/window/window_display.h"
 #include "machine/machine.h"
+#include "settings/settings.h"
 #include "transition/driver.h"
 
 namespace {
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   std::string width = argc > 1 ? argv[1] : "16";
   if (chdir(BANDSWEEP_SOURCE_DIR "/examples") != 0) return 2;
   host::AnsweringConsole console;
-  auto window = host::WindowDisplay::Open(console, kOwnPace);
+  // The look is the run's own setting, BANDSWEEP_LOOK.
+  auto window = host::WindowDisplay::Open(console, kOwnPace, settings::RunSettings().look);
   if (!window) {
     std::fprintf(stderr, "paced_run: no window can be opened here\n");
     return 2;

@@ -63,6 +63,43 @@ limit_case file-size-limit-to-raw "$convert" to-raw a.png new/a.raw
 limit_case file-size-limit-to-png "$convert" to-png pic1.raw new/a.png --aspect
 limit_case file-size-limit-pair "$convert" pair a.png b.png -o new/pair
 
+# --- A run that fails leaves an earlier run's frames as they were ---
+# The earlier run's 17 frames, one of them changed since; the new run's 199 frames fail at the
+# hundredth, whose name a folder holds.
+mkdir -p "$work/kept" && (cd "$work" && "$record" -C . -o kept --every pass 16) &&
+  echo edited > "$work/kept/frame-0003.raw" && mkdir "$work/kept/frame-0100.raw"
+before=$(fingerprint "$work")
+text=$(cd "$work" && "$record" -C . -o kept 2>&1)
+status=$?
+if expect_one_line frames-kept-when-a-run-fails $status "$text" 'frame-0100.raw": cannot write'; then
+  if [ "$before" = "$(fingerprint "$work")" ]; then ok frames-kept-when-a-run-fails; else
+    fail frames-kept-when-a-run-fails "the folder changed"
+  fi
+fi
+rm -rf "$work/kept"
+# The same when the disk fills: a 2 MB file system in a mount namespace of the test's own holds
+# the earlier 17 frames (1.1 MB) but not the new 33.
+disk=$work/disk
+mkdir "$disk"
+text=$(unshare -rm bash -c '
+  mount -t tmpfs -o size=2m tmpfs "$1" || exit 77
+  cd "$1" && cp ../pic1.raw ../pic2.raw . && "$2" -C . -o frames --every pass 16 || exit 1
+  echo edited > frames/frame-0003.raw
+  before=$(cd frames && find . -printf "%p %s\n" | sort && md5sum ./*)
+  "$2" -C . -o frames --every pass 8 2>&1
+  echo "status $?"
+  [ "$before" = "$(cd frames && find . -printf "%p %s\n" | sort && md5sum ./*)" ] && echo same
+' - "$disk" "$record" 2>&1)
+status=$?
+if [[ $text != *"status "* ]] && { [ $status -eq 77 ] || [[ $text == "unshare: "* ]]; }; then
+  echo "skip  frames-kept-when-the-disk-fills: no mount namespace here ($text)"
+elif [[ $text == *"No space left on device"*"status 2"*same ]]; then
+  ok frames-kept-when-the-disk-fills
+else
+  fail frames-kept-when-the-disk-fills "$text"
+fi
+rmdir "$disk"
+
 # --- A signal in the middle of a recording removes what it was writing, folders it made too ---
 # Waits until the recorder has begun writing under new/, then sends the signal.
 signal_case() {
@@ -92,7 +129,7 @@ for signal in INT TERM HUP QUIT ABRT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PWR; d
   signal_case "sig$signal-while-recording-a-gif" "$signal" 'new/deeper/.run.gif.*' \
     "$record" -C . -o new/deeper/run.gif 1
 done
-signal_case sigTERM-while-writing-frames TERM 'new/frames/frame-*' \
+signal_case sigTERM-while-writing-frames TERM 'new/frames/.frames.*/.frame-*' \
   "$record" -C . -o new/frames --every square 1
 
 # --- A hang-up the parent ignored, as under nohup, does not end the run ---
@@ -126,6 +163,17 @@ else
   fail outputs-through-links-keep-their-mode "$(ls -l "$work" "$work/target")"
 fi
 rm -rf "$work/target" "$work/link.gif" "$work/link.raw"
+
+# --- "link/../new" is made and written where the system takes it: beside the link's target ---
+mkdir -p "$work/elsewhere/deep" && ln -s elsewhere/deep "$work/link"
+(cd "$work" && "$convert" pair a.png b.png -o link/../new && "$record" -C . -o link/../frames 256)
+if [ -s "$work/elsewhere/new/pic2.raw" ] && [ -s "$work/elsewhere/frames/frame-0001.raw" ] &&
+  [ ! -e "$work/new" ] && [ ! -e "$work/frames" ]; then
+  ok name-through-a-link-and-up
+else
+  fail name-through-a-link-and-up "$(cd "$work" && find . -name new -o -name frames)"
+fi
+rm -rf "$work/elsewhere" "$work/link"
 
 # --- Names with a newline stay on one line ---
 text=$(cd "$work" && "$record" -C $'/no\nsuch' -o x.gif 2>&1)

@@ -90,9 +90,15 @@ TEST_F(ProgramTest, SettingsNotUnderstoodAreReportedInOneLine) {
            {"BANDSWEEP_SPEED=abc",
             "BANDSWEEP_SPEED=\"abc\" is not understood (a number from 0.01 to 1000, or max): "
             "using 1"},
+           // A long value is cut short: 40 bytes of it are enough to recognise it.
+           {"BANDSWEEP_SPEED=" + std::string(100000, '9'),
+            "BANDSWEEP_SPEED=\"" + std::string(40, '9') +
+                "\"... is not understood (a number from 0.01 to 1000, or max): using 1"},
            {"BANDSWEEP_TERMINAL=\"six\nel\"",
             "BANDSWEEP_TERMINAL=\"six\\nel\" is not understood (auto, blocks or sixel): using "
             "auto"},
+           {"BANDSWEEP_LOOK=CRT",
+            "BANDSWEEP_LOOK=\"CRT\" is not understood (sharp or crt): using sharp"},
        }) {
     // No desktop, so that auto runs headless here too.
     ASSERT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + c.setting + " " +
@@ -103,7 +109,8 @@ TEST_F(ProgramTest, SettingsNotUnderstoodAreReportedInOneLine) {
     EXPECT_EQ(ReadFile(folder_.path() / "err.txt"), "bandsweep: " + c.line + "\n");
   }
   for (const char* understood : {"BANDSWEEP_SPEED=0.01", "BANDSWEEP_SPEED=1000",
-                                 "BANDSWEEP_SPEED=max", "BANDSWEEP_TERMINAL=blocks"}) {
+                                 "BANDSWEEP_SPEED=max", "BANDSWEEP_TERMINAL=blocks",
+                                 "BANDSWEEP_LOOK=sharp", "BANDSWEEP_LOOK=crt"}) {
     ASSERT_EQ(Shell(std::string(understood) + " " + program_.string() +
                     " < /dev/null > out.bin 2> err.txt"),
               0);

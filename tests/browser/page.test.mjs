@@ -1,37 +1,17 @@
 // The page in a real browser: the same screens as the native program at every pass, the keys as
 // the PC gives them, the pace of the window, and no error on the console.
-//
-// Environment: BANDSWEEP_SITE (the built page), BANDSWEEP_RECORD (the native bandsweep-record),
-// BANDSWEEP_EXAMPLES (the example pictures).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
-  writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
-import { serve } from './static_server.mjs';
-
-const site = process.env.BANDSWEEP_SITE;
-const record = process.env.BANDSWEEP_RECORD;
-const examples = process.env.BANDSWEEP_EXAMPLES;
-const here = dirname(fileURLToPath(import.meta.url));
-if (!site || !existsSync(join(site, 'index.html'))) {
-  console.log(`Skipped: no page built at ${site} (scripts/web --build-only builds it)`);
-  process.exit(77);
-}
-if (!existsSync(join(here, 'node_modules', 'puppeteer-core'))) {
-  console.log(`Skipped: no puppeteer-core (npm ci in ${here} installs it)`);
-  process.exit(77);
-}
-const { launchBrowser } = await import('./browser.mjs');
+import * as harness from './harness.mjs';
+import { examples, framesDigests, limit, pause, recordedDigests, stateOf, waitForState } from './harness.mjs';
 
 const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-page-'));
+let served;
 let server;
-let browser;
 
 before(async () => {
   // Picture folders besides the examples: the pair the other way round, and one whose first
@@ -44,77 +24,16 @@ before(async () => {
   mkdirSync(odd);
   // A short file: the palette and 39,200 pixels arrive.
   writeFileSync(join(odd, 'pic2.raw'), readFileSync(join(examples, 'pic2.raw')).subarray(0, 40000));
-  server = await serve({ '/': site, '/fixtures/': fixtures });
-  browser = await launchBrowser();
+  served = await harness.startPage(fixtures);
+  server = served.server;
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.close();
+  await served?.close();
   rmSync(fixtures, { recursive: true, force: true });
 });
 
-// Opens the page with these address parameters, watching its console and its passes.
-async function open(query) {
-  const page = await browser.newPage();
-  const errors = [];
-  const warnings = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(`${message.text()} (${message.location()?.url})`);
-    if (message.type() === 'warn') warnings.push(message.text());
-  });
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
-  await page.evaluateOnNewDocument(() => {
-    const widen = (v) => (v << 2) | (v >> 4);
-    window.bandsweepTest = {
-      frames: [],
-      states: [],
-      bellSeconds: [],
-      // Frames as the recorder writes them: 32 zero bytes, the colour table widened to 8 bits,
-      // the 64,000 indices. The first is the screen before the first pass.
-      pass(ended, bandStart, screen) {
-        if (!ended && this.frames.length > 0) return;
-        const frame = new Uint8Array(32 + 768 + screen.memory.length);
-        frame.set(screen.colours.map(widen), 32);
-        frame.set(screen.memory, 800);
-        this.frames.push(frame);
-      },
-      state(name, run) {
-        this.states.push({ name, at: performance.now(), emulated: run.emulatedSeconds() });
-      },
-      bells(seconds) { this.bellSeconds.push(seconds); },
-    };
-  });
-  await page.goto(`${server.url}?${new URLSearchParams(query)}`);
-  await page.waitForSelector('body[data-state="banner"]');
-  return { page, errors, warnings };
-}
-
-async function framesDigests(page) {
-  return page.evaluate(async () => Promise.all(window.bandsweepTest.frames.map(async (frame) => {
-    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', frame));
-    return [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
-  })));
-}
-
-// The native recorder's frames after every pass, by their digests.
-function recordedDigests(folder, words) {
-  const out = mkdtempSync(join(tmpdir(), 'bandsweep-frames-'));
-  try {
-    execFileSync(record, ['-C', folder, '-o', out, '--every', 'pass', ...words]);
-    return readdirSync(out).sort().map((name) =>
-      createHash('sha256').update(readFileSync(join(out, name))).digest('hex'));
-  } finally {
-    rmSync(out, { recursive: true, force: true });
-  }
-}
-
-// However a test goes wrong, it ends.
-const limit = { timeout: 120000 };
-
-const waitForState = (page, state, timeout = 60000) =>
-  page.waitForSelector(`body[data-state="${state}"]`, { timeout });
+const open = (query) => harness.open(served, query);
 
 describe('the page gives the native program\'s screen at every pass', () => {
   const cases = [
@@ -185,9 +104,6 @@ describe('the page gives the native program\'s screen at every pass', () => {
     });
   }
 });
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const stateOf = (page) => page.evaluate(() => document.body.dataset.state);
 
 describe('keys as the PC gives them', () => {
   it('an extended key at the first wait ends the final wait too', limit, async () => {

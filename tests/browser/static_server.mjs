@@ -13,6 +13,7 @@ const TYPES = {
   '.gif': 'image/gif',
   '.webp': 'image/webp',
   '.mp4': 'video/mp4',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // mounts: { '/': siteFolder, '/fixtures/': otherFolder }. Resolves to { url, close() }.
@@ -37,6 +38,10 @@ export async function serve(mounts) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Open connections end too: the page finds no server at all, as offline.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "tests/support/temp_folder.h"
+#include "tools/common/input_files.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
 
@@ -224,6 +225,44 @@ TEST(OutputFolder, RefusedInOneLine) {
               tools::OutputFolder f((folder.path() / "file" / "sub").string());
             }).find("cannot make the folder: Not a directory"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// "link/../new" is where the system takes it (beside link's target), for the folder made and the
+// files written alike; "./new" is neither made nor written.
+TEST(OutputFolder, NameThroughALinkAndUpIsResolvedOnce) {
+  testing_support::TempFolder folder;
+  fs::create_directories(folder.path() / "elsewhere" / "deep");
+  fs::create_directory_symlink("elsewhere/deep", folder.path() / "link");
+  const std::string named = (folder.path() / "link" / ".." / "new").string();
+  tools::OutputFolder made(named);
+  made.Keep();
+  EXPECT_EQ(made.path(), (fs::canonical(folder.path()) / "elsewhere" / "new").string());
+  Write(made.PathOf("pic1.raw"), "x");
+  EXPECT_EQ(Contents(folder.path() / "elsewhere" / "new" / "pic1.raw"), "x");
+  EXPECT_FALSE(fs::exists(folder.path() / "new"));
+}
+
+// An output that is an input of the run, however it is named, is refused and left alone.
+TEST(OutputFile, AnInputIsNeverWrittenOver) {
+  testing_support::TempFolder folder;
+  const fs::path input = folder.path() / "input.raw";
+  Put(input, "input");
+  fs::create_symlink("input.raw", folder.path() / "link.raw");
+  fs::create_hard_link(input, folder.path() / "hard.raw");
+  tools::NoteInput(input.string());
+  for (const char* name : {"input.raw", "./input.raw", "link.raw", "hard.raw"}) {
+    const std::string output = (folder.path() / name).string();
+    EXPECT_EQ(ErrorOf([&] { tools::RefuseIfInput(output); }),
+              tools::Quoted(output) + ": cannot write: it is also an input of this run");
+    EXPECT_NE(ErrorOf([&] { Write(output, "output"); }).find("also an input"), std::string::npos);
+  }
+  EXPECT_EQ(Contents(input), "input");
+  EXPECT_EQ(ErrorOf([&] { Write(folder.path() / "other.raw", "output"); }), "");
+  tools::ForgetInputs();
 }
 
 }  // namespace

@@ -13,14 +13,26 @@ for program in bandsweep bandsweep-record bandsweep-raw; do
   [ -x "$bin/$program" ] || fail "no $bin/$program"
   [ "$("$bin/$program" --version)" = "$program $version" ] || fail "$program --version"
 done
-[ -f "$prefix/share/doc/bandsweep/LICENSE" ] || fail "no licence"
+for doc in LICENSE copyright changelog.gz; do
+  [ -f "$prefix/share/doc/bandsweep/$doc" ] || fail "no $doc"
+done
 
-# Each man page the build made is installed, for this version of its program.
+# Each man page the build made is installed, gzipped, for this version of its program.
 for page in "$build"/man/*.1; do
   [ -e "$page" ] || continue  # no help2man, no pages
   name=$(basename "$page" .1)
-  installed=$prefix/share/man/man1/$name.1
-  grep -q "^\.TH .* \"$name $version\"" "$installed" || fail "no man page for $name $version"
+  installed=$prefix/share/man/man1/$name.1.gz
+  zgrep -q "^\.TH .* \"$name $version\"" "$installed" || fail "no man page for $name $version"
+done
+
+# The desktop's: the menu entry, its launcher, the metainfo, the icon at every size drawn.
+[ -f "$prefix"/share/applications/*.desktop ] || fail "no menu entry"
+[ -x "$prefix/libexec/bandsweep/play-examples" ] || fail "no launcher"
+[ -f "$prefix"/share/metainfo/*.metainfo.xml ] || fail "no metainfo"
+for icon in "$(dirname "$0")"/../../data/icons/bandsweep-*.png; do
+  size=$(basename "$icon" .png) size=${size#bandsweep-}
+  cmp -s "$icon" "$prefix/share/icons/hicolor/${size}x$size/apps/bandsweep.png" ||
+    fail "no $size-pixel icon"
 done
 cmp -s "$share/pic1.raw" "$examples/pic1.raw" || fail "pic1.raw not installed"
 cmp -s "$share/pic2.raw" "$examples/pic2.raw" || fail "pic2.raw not installed"

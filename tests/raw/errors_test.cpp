@@ -36,6 +36,13 @@ TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
   // An old pair whose second name is taken by a folder.
   std::filesystem::create_directories(folder.path() / "clash" / "pic2.raw");
   folder.Write("clash/pic1.raw", {'o', 'l', 'd'});
+  // Other names of the inputs: a link, a hard link, and a pair's picture that is its input.
+  std::filesystem::create_symlink("good.png", folder.path() / "link.raw");
+  std::filesystem::create_hard_link(folder.path() / "good.raw", folder.path() / "hard.png");
+  std::filesystem::create_directory(folder.path() / "in");
+  std::filesystem::create_symlink("../good.png", folder.path() / "in" / "pic2.raw");
+  // A folder named as a RAW file.
+  std::filesystem::create_directory(folder.path() / "folder.raw");
   const auto before = raw_testing::Snapshot(folder.path());
 
   const raw_testing::ToolRun run = raw_testing::RunTool(c.words, folder.path());
@@ -82,7 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"pair", "good.png", "good.png", "-o", "afile/sub"},
                   "cannot make the folder"},
         ErrorCase{"ShortRaw", {"to-png", "short.raw", "x.png"}, "not a RAW picture"},
-        ErrorCase{"PngOverAFolder", {"to-png", "good.raw", "subdir"}, "\"subdir\": cannot write"}),
+        ErrorCase{"PngOverAFolder", {"to-png", "good.raw", "subdir"}, "\"subdir\": cannot write"},
+        ErrorCase{"RawOverAFolder", {"to-raw", "good.png", "folder.raw"}, "Is a directory"},
+        ErrorCase{"RawOverItsImage", {"to-raw", "good.png", "good.png"}, "also an input"},
+        ErrorCase{"RawOverItsImageSpelledOtherwise",
+                  {"to-raw", "good.png", "subdir/../good.png"},
+                  "also an input"},
+        ErrorCase{"RawOverALinkToItsImage", {"to-raw", "good.png", "link.raw"}, "also an input"},
+        ErrorCase{"PngOverItsRaw", {"to-png", "good.raw", "good.raw"}, "also an input"},
+        ErrorCase{"PngOverAHardLinkToItsRaw", {"to-png", "good.raw", "hard.png"}, "also an input"},
+        ErrorCase{"PairOverItsImage",
+                  {"pair", "good.png", "in/pic2.raw", "-o", "in"},
+                  "\"in/pic2.raw\": cannot write: it is also an input"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/record/record_test_support.h"
 
 namespace record_test {
 namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 std::vector<std::string> Split(const std::string& words) {
   std::istringstream in(words);
@@ -151,6 +157,37 @@ TEST(Progress, BarOnlyWhenStderrIsATerminal) {
   EXPECT_EQ(redirected.error_output, "");
 }
 
+// Each update of the bar stays on its line, however narrow the terminal: a line as wide as the
+// terminal would wrap, and every update would scroll a line.
+class ProgressWidth : public testing::TestWithParam<int> {};
+
+TEST_P(ProgressWidth, EveryUpdateNarrowerThanTheTerminal) {
+  const int columns = GetParam();
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const ToolRun run =
+      RunRecorder({"-C", folder.path().string(), "-o", folder / "run.gif"}, true, columns);
+  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  EXPECT_NE(run.error_output.find("100%"), std::string::npos) << run.error_output;
+  // What the terminal shows: the clearing to the end of the line takes no room.
+  std::string shown = run.error_output;
+  for (size_t at; (at = shown.find("\x1b[K")) != std::string::npos;) shown.erase(at, 3);
+  int updates = 0;
+  std::string line;
+  for (const char c : shown + "\r") {
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    EXPECT_LT(static_cast<int>(line.size()), columns) << '"' << line << '"';
+    updates += !line.empty();
+    line.clear();
+  }
+  EXPECT_GT(updates, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, ProgressWidth, testing::Values(80, 40, 20, 8));
+
 // A missing picture is no error, as for the program, but the person recording is told.
 TEST(Pictures, MissingOnesAreReportedAndTheRunGoesOn) {
   ScratchFolder folder;
@@ -178,6 +215,12 @@ TEST_P(BadInput, OneLineExitTwoNothingWritten) {
   const std::string out = folder / "out";
   std::filesystem::create_directory(out);
   { std::ofstream(folder / "file") << "x"; }
+  // A folder named as a GIF, and outputs that are other names of the pictures.
+  std::filesystem::create_directory(folder / "taken.gif");
+  std::filesystem::create_symlink("pic1.raw", folder / "final.png");
+  std::filesystem::create_hard_link(folder / "pic2.raw", folder / "run.webp");
+  const std::vector<std::string> pictures{ReadBytes(folder / "pic1.raw"),
+                                          ReadBytes(folder / "pic2.raw")};
   std::vector<std::string> args;
   for (std::string arg : GetParam().args) {
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"OUT", out},
@@ -198,6 +241,9 @@ TEST_P(BadInput, OneLineExitTwoNothingWritten) {
       << result.error_output;
   EXPECT_NE(result.error_output.find(GetParam().says), std::string::npos) << result.error_output;
   EXPECT_EQ(FileNames(out), std::vector<std::string>{});
+  EXPECT_EQ(FileNames(folder / "taken.gif"), std::vector<std::string>{});
+  EXPECT_EQ((std::vector<std::string>{ReadBytes(folder / "pic1.raw"), ReadBytes(folder / "pic2.raw")}),
+            pictures);
 }
 
 // A missing output folder is made, with its parents, whatever the output.
@@ -250,7 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"RawFormatForPng", {"-o", "OUT/a.png", "--format", "raw"}, "--format"},
         BadCase{"MissingPictureFolder", {"-C", "PICS/nowhere", "-o", "OUT/a.gif"}, "nowhere"},
         BadCase{"PngUnderAFile", {"-o", "FILE/a.png"}, "file"},
-        BadCase{"FramesIntoAFile", {"-o", "FILE"}, "file"}),
+        BadCase{"FramesIntoAFile", {"-o", "FILE"}, "file"},
+        BadCase{"GifThatIsAFolder", {"-o", "PICS/taken.gif"}, "is a folder"},
+        BadCase{"PngLinkedToAPicture", {"-o", "PICS/final.png"}, "also an input"},
+        BadCase{"WebpHardLinkedToAPicture", {"-o", "PICS/run.webp"}, "also an input"}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The GIF compressor, read back by giflib's decoder, and compared with giflib's own encoder.
-#include "tools/record/gif_lzw.h"
+#include "tools/record/gif/gif_lzw.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -82,9 +82,10 @@ RawFrame ReadRawFrame(const std::string& path) {
           file->palette, file->pixels};
 }
 
-ToolRun RunRecorder(const std::vector<std::string>& words, bool stderr_on_pty) {
-  return testing_support::RunTool("bandsweep-record", words,
-                                  {.folder = {}, .stderr_on_pty = stderr_on_pty});
+ToolRun RunRecorder(const std::vector<std::string>& words, bool stderr_on_pty, int columns) {
+  return testing_support::RunTool(
+      "bandsweep-record", words,
+      {.folder = {}, .stderr_on_pty = stderr_on_pty, .pty_columns = columns});
 }
 
 std::vector<std::string> FileNames(const std::filesystem::path& folder) {

@@ -49,8 +49,10 @@ RawFrame ReadRawFrame(const std::string& path);
 using testing_support::ReadPng;
 using testing_support::ToolRun;
 
-// Runs bandsweep-record with these words. With stderr_on_pty its stderr is a terminal.
-ToolRun RunRecorder(const std::vector<std::string>& words, bool stderr_on_pty = false);
+// Runs bandsweep-record with these words. With stderr_on_pty its stderr is a terminal, columns
+// wide when given.
+ToolRun RunRecorder(const std::vector<std::string>& words, bool stderr_on_pty = false,
+                    int columns = 0);
 
 // Files in a folder, sorted by name.
 std::vector<std::string> FileNames(const std::filesystem::path& folder);

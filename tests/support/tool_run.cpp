@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +22,14 @@ struct Channel {
   std::string* text;
 };
 
-Channel OpenChannel(std::string* text, bool pty) {
+Channel OpenChannel(std::string* text, bool pty, int columns = 0) {
   Channel channel{-1, -1, text};
   int ends[2];
-  if (pty ? openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0 : pipe(ends) != 0) {
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (pty ? openpty(&ends[0], &ends[1], nullptr, nullptr, columns > 0 ? &size : nullptr) != 0
+          : pipe(ends) != 0) {
     throw std::runtime_error("cannot make a channel to the program");
   }
   channel.read_end = ends[0];
@@ -66,7 +71,7 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& word
 
   ToolRun run;
   Channel channels[2] = {OpenChannel(&run.output, false),
-                         OpenChannel(&run.error_output, settings.stderr_on_pty)};
+                         OpenChannel(&run.error_output, settings.stderr_on_pty, settings.pty_columns)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -82,10 +87,18 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& word
   posix_spawn_file_actions_destroy(&actions);
   for (Channel& channel : channels) close(channel.write_end);
   if (spawned != 0) throw std::runtime_error("cannot run " + path);
+  if (settings.cpu_seconds > 0) {
+    // Set as soon as it runs: what it spent before is a matter of microseconds.
+    const rlimit limit{static_cast<rlim_t>(settings.cpu_seconds),
+                       static_cast<rlim_t>(settings.cpu_seconds) + 5};
+    prlimit(pid, RLIMIT_CPU, &limit, nullptr);
+  }
 
   Drain(channels);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.max_resident_kb = usage.ru_maxrss;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }

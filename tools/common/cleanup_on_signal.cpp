@@ -41,8 +41,9 @@ void RemoveEverything() {
   for (Slot& slot : g_slots) {
     if (slot.kind == kFile) unlink(slot.path);
   }
-  for (Slot& slot : g_slots) {
-    if (slot.kind == kFolders) RemoveMadeFolders(slot.outermost, slot.path);
+  // The last made first: a folder made inside another must be gone before the outer one can go.
+  for (int i = kSlots - 1; i >= 0; --i) {
+    if (g_slots[i].kind == kFolders) RemoveMadeFolders(g_slots[i].outermost, g_slots[i].path);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "tools/common/input_files.h"
 #include "tools/common/tool_error.h"
 
 namespace tools {
@@ -53,21 +54,23 @@ void KeepOwner(int fd, const struct stat& old) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), destination_(LinkTarget(path_)) {
+OutputFile::OutputFile(const OutputName& name, const std::string& temp_folder)
+    : path_(name.shown), destination_(LinkTarget(name.write_to)) {
   const size_t slash = destination_.rfind('/');
-  const std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string base = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
   struct stat old;
   const bool exists = stat(destination_.c_str(), &old) == 0;
-  if (name.empty() || (exists && S_ISDIR(old.st_mode)))
+  if (base.empty() || (exists && S_ISDIR(old.st_mode)))
     throw SystemError(path_, "cannot write", EISDIR);
   if (exists && !S_ISREG(old.st_mode)) throw FileError(path_, "cannot write: not a plain file");
+  if (exists && IsInput(old)) throw FileError(path_, "cannot write: it is also an input of this run");
   if (exists && access(destination_.c_str(), W_OK) != 0) {
     throw SystemError(path_, "cannot write", errno);
   }
 
-  temp_path_ = FolderPrefix(destination_);
+  temp_path_ = temp_folder.empty() ? FolderPrefix(destination_) : temp_folder + "/";
   temp_path_ += ".";
-  temp_path_ += name;
+  temp_path_ += base;
   temp_path_ += ".XXXXXX";
   {
     // A signal waits until its handler knows the new file by name.
@@ -79,7 +82,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), destination_(
       throw SystemError(path_, "cannot write", error);
     }
     try {
-      tracked_ = Tracked::File(temp_path_);
+      if (temp_folder.empty()) tracked_ = Tracked::File(temp_path_);
     } catch (const ToolError&) {
       close(fd_);
       unlink(temp_path_.c_str());
@@ -169,8 +172,17 @@ void OutputFile::CommitMany(std::span<const std::unique_ptr<OutputFile>> files) 
   if (files.empty()) return;
   // One flush of the file system they are on puts them all on the disk.
   OutputFile& last = *files.back();
-  if (syncfs(last.fd_) != 0) last.Fail(errno);
-  for (const auto& file : files) file->Finish(false);
+  const int fd = open(FolderPrefix(last.temp_path_).append(".").c_str(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || syncfs(fd) != 0) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    last.Fail(error);
+  }
+  close(fd);
+  for (const auto& file : files) {
+    if (file->fd_ >= 0) file->Finish(false);
+  }
   for (const auto& file : files) file->Place(false);
 }
 

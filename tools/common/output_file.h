@@ -4,7 +4,8 @@
 //
 // A destination that is a symbolic link is written through: the link stays and its target gets
 // the new contents. An existing file keeps its mode (and its owner, where the user may keep it);
-// a file the user may not write is refused, as is one that is no plain file.
+// a file the user may not write is refused, as is one that is no plain file, and so is a file
+// the run reads (see input_files.h).
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,24 @@
 
 namespace tools {
 
+// A file to write: its name as the user gave it, for messages, and the path it is written at, the
+// same file as the tool resolved it (see output_folder.h).
+struct OutputName {
+  OutputName(std::string path) : shown(path), write_to(std::move(path)) {}  // the same spelling
+  OutputName(std::string shown_as, std::string path)
+      : shown(std::move(shown_as)), write_to(std::move(path)) {}
+  std::string shown;
+  std::string write_to;
+};
+
 class OutputFile {
  public:
   // Creates the temporary file. Throws ToolError naming path when the destination cannot be
   // written.
-  explicit OutputFile(std::string path);
+  explicit OutputFile(std::string path) : OutputFile(OutputName(std::move(path))) {}
+  // With temp_folder, the temporary file is made there instead of beside the destination, and
+  // left to whoever tracks that folder to remove on a signal.
+  explicit OutputFile(const OutputName& name, const std::string& temp_folder = {});
   // Removes the temporary file unless the output was put in place.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -36,12 +50,16 @@ class OutputFile {
   // Flushes the file to the disk and gives it its name. Throws ToolError.
   void Commit();
 
+  // Closes the file, written in full, to be put in place by CommitMany. Throws ToolError.
+  void Close() { Finish(false); }
+
   // Puts both in place, or neither: when the second cannot take its name, the first gets its
   // old contents back (or goes again, if it is new). Throws ToolError.
   static void CommitBoth(OutputFile& first, OutputFile& second);
 
   // Puts files of one folder in place one by one, each as Commit does, but with one flush to the
-  // disk for all of them: a folder of thousands of frames costs seconds less. Throws ToolError.
+  // disk for all of them: a folder of thousands of frames costs seconds less. The files may be
+  // closed already. Throws ToolError.
   static void CommitMany(std::span<const std::unique_ptr<OutputFile>> files);
 
  private:

@@ -12,9 +12,14 @@
 namespace tools {
 namespace {
 
-// The folder as one spelling: no "." or ".." steps, no slash at the end.
-std::string Normal(const std::string& folder) {
-  std::string normal = std::filesystem::path(folder).lexically_normal().string();
+// The folder as the system finds it: the part that exists with its links and ".." steps
+// followed, the rest without "." or ".." steps, no slash at the end.
+std::string Resolved(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::weakly_canonical(folder, error);
+  // A part that cannot be looked into is reported when the folder is checked.
+  if (error) path = std::filesystem::path(folder).lexically_normal();
+  std::string normal = path.string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   return normal.empty() ? "." : normal;
 }
@@ -27,7 +32,12 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-OutputFolder::OutputFolder(const std::string& folder) : innermost_(Normal(folder)) {
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+OutputFolder::OutputFolder(const std::string& folder) : innermost_(Resolved(folder)) {
   // The folders to make, innermost first: every one that is missing.
   std::vector<std::string> missing;
   struct stat st;

@@ -1,6 +1,10 @@
 // The folder outputs go to. A missing one is made, with its parents, as mkdir -p makes it; if the
 // run then fails or a signal ends it, the folders it made go again, with whatever of ours they
 // hold. An existing folder must be one the user may write in.
+//
+// The folder's name is resolved once, links and ".." as the system follows them, and everything
+// is made and written at that resolved path: "link/../new", where link leads elsewhere, is
+// elsewhere's neighbour "new" for the check, the making and the writing alike.
 #pragma once
 
 #include <string>
@@ -21,6 +25,12 @@ class OutputFolder {
   // The run succeeded: the folders stay.
   void Keep();
 
+  // The folder as resolved, and the path of a file named name in it.
+  const std::string& path() const { return innermost_; }
+  std::string PathOf(const std::string& name) const {
+    return innermost_ == "/" ? "/" + name : innermost_ + "/" + name;
+  }
+
  private:
   std::string outermost_made_;  // empty when the folder was there already
   std::string innermost_;
@@ -29,5 +39,8 @@ class OutputFolder {
 
 // The folder a file name is in: "." for a bare name.
 std::string FolderOf(const std::string& path);
+
+// The last part of a file name: "c" for "a/b/c".
+std::string BaseName(const std::string& path);
 
 }  // namespace tools

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/pacer.h"
+#include "settings/speed.h"
 #include "tools/common/option_scanner.h"
 #include "tools/common/tool_error.h"
 
@@ -26,7 +26,7 @@ int SizeScale(const std::string& text) {
       height * 4 != width * 3) {
     throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
                            std::to_string(kWidth * kMaxSizeScale) + "x" +
-                           std::to_string(240 * kMaxSizeScale) + "), not " + tools::Quoted(text));
+                           std::to_string(240 * kMaxSizeScale) + "), not " + pc::QuotedValue(text));
   }
   return width / kWidth;
 }
@@ -75,8 +75,8 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, from 0.01 to "
        "1000 (default 1)",
        [&](const std::string& v) {
-         o.timing.speed =
-             tools::Number("--speed", v, host::kMinSpeed, host::kMaxSpeed, host::kSpeedRangeText);
+         o.timing.speed = tools::Number("--speed", v, settings::kMinSpeed, settings::kMaxSpeed,
+                                        settings::kSpeedRangeText);
        }},
       {"--size", "WxH",
        "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "
@@ -92,6 +92,15 @@ std::vector<tools::Option> OptionTable(Options& o) {
        }},
       {"--aspect", "", "with --scale: the 200 rows stretched to 240, as a VGA monitor shows them",
        [&](const std::string&) { o.aspect = true; }},
+      {"--look", "sharp|crt",
+       "how .mp4, .png and PNG frames draw the screen: sharp, exactly its pixels (the default), or "
+       "crt, as a CRT monitor glowed (scanlines, a soft blur along them, a faint colour mask); GIF, "
+       "WebP and RAW frames always keep the exact screen",
+       [&](const std::string& v) {
+         const auto look = look::LookNamed(v);
+         if (!look) throw tools::ToolError("--look takes sharp or crt, not " + tools::Quoted(v));
+         o.look = *look;
+       }},
       {"--first-hold", "SECONDS",
        "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",
        [&](const std::string& v) {
@@ -147,8 +156,9 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-OutputKind KindOfOutput(const std::string& output, bool is_folder) {
-  if (is_folder) return OutputKind::kFolder;
+namespace {
+
+OutputKind KindOfName(const std::string& output) {
   if (EndsWith(output, ".gif")) return OutputKind::kGif;
   if (EndsWith(output, ".webp")) return OutputKind::kWebp;
   if (EndsWith(output, ".mp4")) return OutputKind::kMp4;
@@ -157,6 +167,18 @@ OutputKind KindOfOutput(const std::string& output, bool is_folder) {
   const size_t dot = name.rfind('.');
   const bool has_ending = dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
   return has_ending ? OutputKind::kUnknown : OutputKind::kFolder;
+}
+
+}  // namespace
+
+OutputKind KindOfOutput(const std::string& output, bool is_folder) {
+  const OutputKind named = KindOfName(output);
+  if (!is_folder || named == OutputKind::kFolder || named == OutputKind::kUnknown) {
+    return is_folder ? OutputKind::kFolder : named;
+  }
+  // A name that says it is a file is one: frames poured into "run.gif" would surprise everyone.
+  throw tools::FileError(output, "is a folder, but its name ends as a file's: -o takes " +
+                                     std::string(kEndings) + " (a folder of frames has no ending)");
 }
 
 void CheckFitsOutput(const Options& options, OutputKind kind) {
@@ -212,6 +234,21 @@ Geometry GeometryFor(const Options& options, OutputKind kind) {
     default:
       return Geometry(2, true);
   }
+}
+
+look::Look LookFor(const Options& options, OutputKind kind) {
+  const bool drawn = kind == OutputKind::kMp4 || kind == OutputKind::kPng ||
+                     (kind == OutputKind::kFolder && options.format == FrameFormat::kPng);
+  return drawn ? options.look : look::Look::kSharp;
+}
+
+std::optional<std::string> LookNote(const Options& options, OutputKind kind) {
+  if (options.look == LookFor(options, kind)) return std::nullopt;
+  const char* what = kind == OutputKind::kGif    ? "a GIF"
+                     : kind == OutputKind::kWebp ? "a WebP"
+                                                 : "RAW frames";
+  return std::string("--look crt: ") + what +
+         " keeps the exact screen; the look is drawn in .mp4, .png and PNG frames";
 }
 
 Timing TimingFor(const Options& options, OutputKind kind) {

@@ -1,10 +1,12 @@
 // The recorder's command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "tools/record/folder_sink.h"
+#include "backends/look/look.h"
+#include "tools/record/frames/folder_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/recorder.h"
 
@@ -26,6 +28,7 @@ struct Options {
   bool aspect = false;
   int size_scale = 0;  // --size: the width of a screen pixel at 4:3; 0 when not given
   bool raw = false;    // --raw: the screen's 320 x 200 pixels as stored
+  look::Look look = look::Look::kSharp;
   bool help = false;
   bool version = false;
   std::vector<std::string> words;  // the program's own command-line words, WIDTH
@@ -40,8 +43,9 @@ inline constexpr int kMaxSizeScale = 10;
 // Reads the words after the program's name. Throws ToolError.
 Options ParseOptions(int argc, char** argv);
 
-// What -o names: an existing folder, else by its ending (.gif, .webp, .mp4, .png); a name with
-// another ending is unknown, and one without is a folder to make.
+// What -o names: by its ending (.gif, .webp, .mp4, .png); a name with another ending is unknown,
+// and one without is a folder to make. An existing folder is a folder of frames, unless its name
+// ends as a file's: then it is refused with a ToolError.
 OutputKind KindOfOutput(const std::string& output, bool is_folder);
 
 // The checks that need the kind of output. Throws ToolError.
@@ -50,6 +54,13 @@ void CheckFitsOutput(const Options& options, OutputKind kind);
 // The size the output is written at: the options', else the kind's own (4:3 for animations and
 // the final PNG, the screen as stored for frames).
 Geometry GeometryFor(const Options& options, OutputKind kind);
+
+// The look the output is drawn with: the options', where the output can take it; GIF, WebP and
+// RAW frames keep the exact screen.
+look::Look LookFor(const Options& options, OutputKind kind);
+
+// What to tell the user when the look asked for is not the one the output gets.
+std::optional<std::string> LookNote(const Options& options, OutputKind kind);
 
 // The frame timing for the kind: the options', with the kind's frame rate unless --fps is given.
 Timing TimingFor(const Options& options, OutputKind kind);

@@ -1,14 +1,21 @@
 #include "tools/record/progress_bar.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace record {
 namespace {
 
-constexpr int kBarChars = 40;
+constexpr int kMostBarChars = 40;
+constexpr char kLabel[] = "recording ";
+// "recording [", "] 100%", and the last column left alone: a line that fills the terminal's
+// width moves the cursor to the next line on many terminals, and each update would scroll.
+constexpr int kAroundTheBar = static_cast<int>(sizeof kLabel - 1) + 1 + 6 + 1;
+constexpr int kUsualColumns = 80;
 
 void WriteAll(int fd, const char* text, size_t size) {
   while (size > 0) {
@@ -17,6 +24,29 @@ void WriteAll(int fd, const char* text, size_t size) {
     text += written;
     size -= static_cast<size_t>(written);
   }
+}
+
+// The terminal's width now: it may change while the run goes on.
+int Columns(int fd) {
+  winsize size{};
+  return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : kUsualColumns;
+}
+
+// The line for this much done, narrower than columns: the bar shrinks with the terminal, and
+// below a few characters the words go too, then all but the figure.
+std::string Line(int per_mille, int columns) {
+  const std::string percent = std::to_string(per_mille / 10) + "%";
+  const int bar_chars = std::min(kMostBarChars, columns - kAroundTheBar);
+  if (bar_chars >= 4) {
+    const int filled = per_mille * bar_chars / 1000;
+    std::string figure(4 - percent.size(), ' ');
+    return kLabel + ("[" + std::string(static_cast<size_t>(filled), '#') +
+                     std::string(static_cast<size_t>(bar_chars - filled), '.') + "] ") +
+           figure + percent;
+  }
+  if (columns > static_cast<int>(sizeof kLabel - 1 + percent.size())) return kLabel + percent;
+  if (columns > static_cast<int>(percent.size())) return percent;
+  return "";
 }
 
 }  // namespace
@@ -32,14 +62,10 @@ void ProgressBar::Show(double fraction) {
   const int per_mille = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000.0);
   if (per_mille / 10 == shown_ / 10) return;
   shown_ = per_mille;
-  const int filled = per_mille * kBarChars / 1000;
-  char bar[kBarChars + 1];
-  std::fill_n(bar, filled, '#');
-  std::fill_n(bar + filled, kBarChars - filled, '.');
-  bar[kBarChars] = '\0';
-  char line[128];
-  const int size = std::snprintf(line, sizeof line, "\rrecording [%s] %3d%%", bar, per_mille / 10);
-  WriteAll(fd_, line, static_cast<size_t>(size));
+  const int columns = Columns(fd_);
+  // The whole width is cleared first: after the terminal narrowed, the last line may be longer.
+  const std::string line = "\r" + Line(per_mille, columns) + "\x1b[K";
+  WriteAll(fd_, line.data(), line.size());
 }
 
 void ProgressBar::Done() {

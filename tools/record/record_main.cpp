@@ -14,17 +14,18 @@
 #include "bandsweep_version.h"
 #include "machine/machine.h"
 #include "machine/messages.h"
+#include "tools/common/input_files.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
 #include "tools/record/bell_counter.h"
-#include "tools/record/folder_sink.h"
-#include "tools/record/gif_sink.h"
+#include "tools/record/frames/folder_sink.h"
+#include "tools/record/gif/gif_sink.h"
 #include "tools/record/held_start.h"
-#include "tools/record/mp4_sink.h"
+#include "tools/record/mp4/mp4_sink.h"
 #include "tools/record/options.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/recorder.h"
-#include "tools/record/webp_sink.h"
+#include "tools/record/webp/webp_sink.h"
 #include "transition/driver.h"
 
 namespace record {
@@ -80,25 +81,27 @@ struct ProgramWords {
   std::vector<char*> argv;
 };
 
-std::unique_ptr<FrameSink> MakeSink(const Options& options, OutputKind kind,
-                                    const Geometry& geometry, const Timing& timing,
+// out: the output as the user named it and as resolved.
+std::unique_ptr<FrameSink> MakeSink(const Options& options, const tools::OutputName& out,
+                                    OutputKind kind, const Geometry& geometry, const Timing& timing,
                                     const RunLength& length) {
   switch (kind) {
     case OutputKind::kGif:
-      return std::make_unique<GifSink>(options.output, geometry, options.loop,
+      return std::make_unique<GifSink>(out, geometry, options.loop,
                                        std::llround(options.hold_s * 100));
     case OutputKind::kWebp:
-      return std::make_unique<WebpSink>(options.output, geometry, options.loop,
+      return std::make_unique<WebpSink>(out, geometry, options.loop,
                                         std::llround(options.hold_s * 1000));
     case OutputKind::kMp4:
-      return std::make_unique<Mp4Sink>(options.output, geometry, timing.fps,
-                                       std::llround(options.hold_s * 1e9));
+      return std::make_unique<Mp4Sink>(out, geometry, timing.fps,
+                                       std::llround(options.hold_s * 1e9), LookFor(options, kind));
     case OutputKind::kPng:
-      return std::make_unique<FinalPngSink>(options.output, geometry);
+      return std::make_unique<FinalPngSink>(out, geometry, LookFor(options, kind));
     case OutputKind::kFolder:
-      return std::make_unique<FolderSink>(options.output,
+      return std::make_unique<FolderSink>(out,
                                           options.format_given ? options.format : FrameFormat::kRaw,
-                                          geometry, FrameDigits(timing, length));
+                                          geometry, FrameDigits(timing, length),
+                                          LookFor(options, kind));
     case OutputKind::kUnknown:
       break;
   }
@@ -118,6 +121,7 @@ int Run(int argc, char** argv) {
 
   const OutputKind kind = KindOfOutput(options.output, IsFolder(options.output));
   CheckFitsOutput(options, kind);
+  if (const auto note = LookNote(options, kind)) pc::Message(*note);
   const Geometry geometry = GeometryFor(options, kind);
   const Timing timing = TimingFor(options, kind);
 
@@ -128,11 +132,18 @@ int Run(int argc, char** argv) {
   }
   ProgramWords program(options.words);
   const RunLength length = program.Length();
+  // The pictures are read by these names, and no output may replace one of them.
+  const std::string picture_prefix = options.picture_folder + "/";
+  tools::NoteInput(picture_prefix + "pic1.raw");
+  tools::NoteInput(picture_prefix + "pic2.raw");
+  if (kind != OutputKind::kFolder) tools::RefuseIfInput(options.output);
 
   // The folder the output goes to, made when missing; a run that fails leaves no folder it made.
-  tools::OutputFolder folder(kind == OutputKind::kFolder ? options.output
-                                                         : tools::FolderOf(options.output));
-  const std::unique_ptr<FrameSink> sink = MakeSink(options, kind, geometry, timing, length);
+  const bool frames = kind == OutputKind::kFolder;
+  tools::OutputFolder folder(frames ? options.output : tools::FolderOf(options.output));
+  const tools::OutputName out(options.output, frames ? folder.path()
+                                                     : folder.PathOf(tools::BaseName(options.output)));
+  const std::unique_ptr<FrameSink> sink = MakeSink(options, out, kind, geometry, timing, length);
   // Animations rest on the first picture before the sweep; frames are for the program, and a
   // final picture has no time.
   const bool animation =

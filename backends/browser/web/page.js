@@ -1,16 +1,23 @@
 // The page: plays the program on the example pictures or on pictures of your own. The address
-// takes width (the program's command-line word), speed (a number or "max") and pics (a folder,
-// relative to the page, holding pic1.raw and pic2.raw); <body data-state> tells where the run
-// stands: banner, running, final-wait, ended.
+// takes width (the program's command-line word), speed (a number or "max"), look (sharp or crt),
+// pics (a folder of this site, relative to the page, holding pic1.raw and pic2.raw) and embed (the screen alone, for a
+// frame in another page); <body data-state> tells where the run stands: banner, running,
+// final-wait, ended.
+import { notUnderstood, ownFolder, quoted } from './address.js';
+import { installApi } from './api.js';
 import { Bells } from './bells.js';
+import { PICTURE_NAMES, fetchPictures, pairFromFiles, pictureBytes } from './pictures.js';
 import { Run } from './run.js';
-import { Screen } from './screen.js';
+import { LOOKS, Screen } from './screen.js';
 
-const PICTURE_NAMES = ['pic1.raw', 'pic2.raw'];
+const DEFAULT_FOLDER = 'examples';
+const DEFAULT_SPEED = '1';
+// A tap or a click on the screen: the Enter key, a character key on the PC (13).
+const TAP_KEY = { key: 'Enter', code: 'Enter', shiftKey: false, ctrlKey: false, altKey: false };
 const HINTS = {
-  banner: 'Press a key to start.',
+  banner: 'Press a key or tap the screen to start.',
   running: '',
-  'final-wait': 'Press a key.',
+  'final-wait': 'Press a key or tap the screen.',
   ended: 'The run has ended. Play again?',
 };
 
@@ -27,10 +34,13 @@ const text = {
     this.element.textContent += shown;
   },
 };
+// What the page has to say besides the program: settings it did not take, files it could not read.
+const notices = new Map();
 
 let module = null;
 let screen = null;
 let run = null;
+let runSettled = null;
 let pictures = new Map();
 let picturesFrom = '';
 
@@ -39,27 +49,25 @@ function commandWords(line) {
   return [...line.matchAll(/"([^"]*)"?|[^ \t"]+/g)].map((m) => m[1] ?? m[0]);
 }
 
+function notice(topic, message) {
+  if (message) notices.set(topic, message); else notices.delete(topic);
+  const element = $('notice');
+  element.textContent = [...notices.values()].join('\n');
+  element.hidden = notices.size === 0;
+}
+
 // Tests may watch the run through window.bandsweepTest: state(name, run) at every change of state,
 // pass(ended, bandStart, screen) as each pass begins and ends, bells(seconds) as bells sound.
 function setState(state, current) {
   window.bandsweepTest?.state?.(state, current);
   document.body.dataset.state = state;
   $('hint').textContent = HINTS[state] ?? '';
+  if (state === 'ended') settleRun('ended');
 }
 
-async function fetchPictures(folder) {
-  const found = new Map();
-  const base = new URL(folder.endsWith('/') ? folder : `${folder}/`, location.href);
-  await Promise.all(PICTURE_NAMES.map(async (name) => {
-    try {
-      const response = await fetch(new URL(name, base));
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      if (response.ok) found.set(name, bytes);
-    } catch {
-      // A picture that cannot be fetched is a file that cannot be opened: the program goes on.
-    }
-  }));
-  return found;
+function settleRun(how) {
+  runSettled?.(how);
+  runSettled = null;
 }
 
 function showPictures() {
@@ -71,16 +79,22 @@ function settingsToAddress() {
   const width = $('width').value;
   const speed = $('speed').value;
   if (width) params.set('width', width); else params.delete('width');
-  if (speed !== '1') params.set('speed', speed); else params.delete('speed');
+  if (speed !== DEFAULT_SPEED) params.set('speed', speed); else params.delete('speed');
+  const look = $('look').value;
+  if (look !== LOOKS[0]) params.set('look', look); else params.delete('look');
   const query = params.toString();
   history.replaceState(null, '', query ? `?${query}` : location.pathname);
 }
 
+// Starts the program afresh with the page's pictures and settings. Resolves when that run has
+// ended ('ended'), or when another run took its place first ('replaced').
 function play() {
   run?.cancel();
+  settleRun('replaced');
   delete document.body.dataset.state;
   text.clear();
   screen.clear();
+  const settled = new Promise((resolve) => { runSettled = resolve; });
   run = new Run(module, {
     files: pictures,
     words: commandWords($('width').value),
@@ -95,32 +109,73 @@ function play() {
     console.error(error);
     $('hint').textContent = `The program stopped: ${error.message}`;
   });
+  return settled;
+}
+
+// Sets the speed menu to a setting; a setting the program does not understand leaves it at the
+// default and says so. Returns the message, or '' when the setting was taken.
+async function chooseSpeed(setting) {
+  const select = $('speed');
+  const { speed, range } = await Run.readSpeed(module, setting);
+  if (speed === null) {
+    select.value = DEFAULT_SPEED;
+    return notUnderstood('speed', setting, `a number ${range}, or max`, DEFAULT_SPEED);
+  }
+  if (![...select.options].some((option) => option.value === setting)) {
+    select.add(new Option(`${speed}×`, setting));
+  }
+  select.value = setting;
+  return '';
+}
+
+// Replaces the pictures named in chosen (a Map from name to Blob, ArrayBuffer or typed array; null
+// for a file that is not there). A file that cannot be read leaves every picture as it was.
+async function usePictures(chosen, from) {
+  const read = new Map(pictures);
+  for (const [name, source] of chosen) {
+    if (source === null) {
+      read.delete(name);
+      continue;
+    }
+    try {
+      read.set(name, await pictureBytes(source));
+    } catch (error) {
+      const message = `${source.name ?? name} cannot be read (${error.message}): the pictures stay as they were`;
+      notice('files', message);
+      throw new Error(message, { cause: error });
+    }
+  }
+  notice('files', '');
+  pictures = read;
+  picturesFrom = from;
+  showPictures();
 }
 
 async function usePictureFiles(fileList) {
-  const files = [...fileList];
-  if (files.length === 0) return;
-  const byName = (name) => files.find((file) => file.name.toLowerCase() === name);
-  // Files with other names fill the pair in the order of their names.
-  const others = files.filter((file) => !PICTURE_NAMES.includes(file.name.toLowerCase()))
-    .sort((a, b) => a.name.localeCompare(b.name));
-  const chosen = new Map(pictures);
-  for (const name of PICTURE_NAMES) {
-    const file = byName(name) ?? others.shift();
-    if (file) chosen.set(name, new Uint8Array(await file.arrayBuffer()));
+  const chosen = pairFromFiles([...fileList]);
+  if (chosen.size === 0) return;
+  try {
+    await usePictures(chosen, 'your files');
+  } catch {
+    return; // said on the page
   }
-  pictures = chosen;
-  picturesFrom = 'your files';
-  showPictures();
   play();
 }
 
+const fullScreenTarget = () => $('monitor');
+const canFillScreen = () => Boolean(fullScreenTarget().requestFullscreen ?? fullScreenTarget().webkitRequestFullscreen);
+
 function toggleFullScreen() {
-  if (document.fullscreenElement) {
-    document.exitFullscreen();
-  } else {
-    $('monitor').requestFullscreen?.().catch(() => {});
+  if (document.fullscreenElement ?? document.webkitFullscreenElement) {
+    (document.exitFullscreen ?? document.webkitExitFullscreen).call(document);
+    return;
   }
+  const target = fullScreenTarget();
+  const request = target.requestFullscreen ?? target.webkitRequestFullscreen;
+  Promise.resolve(request?.call(target))
+    // A phone turns to show the 4:3 screen as large as it can; where it will not, nothing is lost.
+    .then(() => window.screen.orientation?.lock?.('landscape'))
+    .catch(() => {});
 }
 
 function onKey(event) {
@@ -134,31 +189,70 @@ function onKey(event) {
   if (run?.key(event)) event.preventDefault();
 }
 
-async function main() {
-  $('width').value = params.get('width') ?? '';
-  const speed = params.get('speed');
-  if (speed !== null) {
-    const select = $('speed');
-    if (![...select.options].some((option) => option.value === speed)) {
-      select.add(new Option(`${speed}×`, speed));
+function onTap() {
+  bells.unlock();
+  run?.key(TAP_KEY);
+}
+
+// What the script API needs of the page; the page's own controls take the same roads.
+const pageForApi = {
+  async play({ pic1, pic2, width, speed } = {}) {
+    if (speed !== undefined) {
+      const { speed: taken, range } = await Run.readSpeed(module, String(speed));
+      if (taken === null) throw new RangeError(`speed ${quoted(speed)} is not understood (a number ${range}, or max)`);
     }
-    select.value = speed;
+    const chosen = new Map();
+    if (pic1 !== undefined) chosen.set(PICTURE_NAMES[0], pic1);
+    if (pic2 !== undefined) chosen.set(PICTURE_NAMES[1], pic2);
+    if (chosen.size > 0) await usePictures(chosen, 'a script');
+    if (speed !== undefined) await chooseSpeed(String(speed));
+    if (width !== undefined) $('width').value = String(width);
+    settingsToAddress();
+    return play();
+  },
+};
+
+async function main() {
+  document.body.classList.toggle('embed', params.has('embed'));
+  $('width').value = params.get('width') ?? '';
+  const folderSetting = params.get('pics');
+  let folder = ownFolder(folderSetting ?? DEFAULT_FOLDER);
+  picturesFrom = folderSetting ?? DEFAULT_FOLDER;
+  if (!folder) {
+    notice('pics', notUnderstood('pics', folderSetting, 'a folder of this site, relative to the page', DEFAULT_FOLDER));
+    folder = ownFolder(DEFAULT_FOLDER);
+    picturesFrom = DEFAULT_FOLDER;
   }
-  picturesFrom = params.get('pics') ?? 'examples';
   const [compiled, found] = await Promise.all([
     fetch('bandsweep.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)),
-    fetchPictures(picturesFrom),
+    fetchPictures(folder),
   ]);
   module = compiled;
   pictures = found;
+  if (params.has('speed')) notice('speed', await chooseSpeed(params.get('speed')));
   showPictures();
   screen = new Screen($('screen'));
+  if (params.has('look')) {
+    const look = params.get('look');
+    const known = LOOKS.includes(look);
+    if (!known) notice('look', notUnderstood('look', look, LOOKS.join(' or '), LOOKS[0]));
+    $('look').value = known ? look : LOOKS[0];
+  }
+  screen.setLook($('look').value);
 
   document.addEventListener('keydown', onKey);
   document.addEventListener('pointerdown', () => bells.unlock());
+  for (const id of ['monitor', 'text']) $(id).addEventListener('click', onTap);
   for (const id of ['width', 'speed']) {
-    $(id).addEventListener('change', () => { settingsToAddress(); play(); });
+    $(id).addEventListener('change', () => { notice('speed', ''); settingsToAddress(); play(); });
   }
+  // A look is a way of drawing the screen: the run goes on.
+  $('look').addEventListener('change', (event) => {
+    notice('look', '');
+    screen.setLook(event.target.value);
+    settingsToAddress();
+    event.target.blur();
+  });
   $('settings').addEventListener('submit', (event) => {
     // Enter in the field starts the program again, and the next key is the program's.
     event.preventDefault();
@@ -167,6 +261,10 @@ async function main() {
     play();
   });
   $('files').addEventListener('change', (event) => usePictureFiles(event.target.files));
+  if (!canFillScreen()) {
+    $('full').disabled = true;
+    $('full').title = 'This browser does not let a page fill the screen';
+  }
   for (const [id, action] of [['again', play], ['full', toggleFullScreen]]) {
     $(id).addEventListener('click', (event) => { event.currentTarget.blur(); action(); });
   }
@@ -180,7 +278,10 @@ async function main() {
     document.body.classList.remove('dropping');
     usePictureFiles(event.dataTransfer.files);
   });
+  installApi(pageForApi);
   play();
+  // Kept for use offline once visited; a browser without service workers just needs the network.
+  navigator.serviceWorker?.register('sw.js').catch((error) => console.warn(`Not kept for offline use: ${error.message}`));
 }
 
 main().catch((error) => {

@@ -9,6 +9,34 @@ const SHIFT = 1;
 const CTRL = 2;
 const ALT = 4;
 
+// Writes NUL-terminated strings at the start of the module's scratch buffer, cut to fit.
+function writeScratch(exports, strings) {
+  const encoder = new TextEncoder();
+  const size = exports.bandsweep_scratch_size();
+  const scratch = new Uint8Array(exports.memory.buffer, exports.bandsweep_scratch(), size);
+  scratch.fill(0);
+  let at = 0;
+  for (const text of strings) {
+    const bytes = encoder.encode(text).subarray(0, Math.max(0, size - at - 1));
+    scratch.set(bytes, at);
+    at = Math.min(size, at + bytes.length + 1);
+  }
+}
+
+// An instance of the program that never runs, to ask it how it reads things: the page's imports
+// are stubs.
+async function idleInstance(module) {
+  const wasi = new Wasi();
+  const imports = { wasi_snapshot_preview1: wasi.imports, page: {} };
+  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+    if (from === 'page') imports.page[name] = () => 0;
+  }
+  const { exports } = await WebAssembly.instantiate(module, imports);
+  wasi.bind(exports.memory);
+  exports._initialize();
+  return exports;
+}
+
 export class Run {
   // module: the compiled program. files: a Map from name to Uint8Array (pic1.raw, pic2.raw).
   // words: the command line after the program's path. speed: a number or "max".
@@ -24,6 +52,25 @@ export class Run {
     this.keyWaiter = null;
     this.exports = null;
     this.ended = false;
+  }
+
+  // How the program reads a speed setting: { speed } (0: unpaced) when it understands it, else
+  // { speed: null, range } with the range it takes.
+  static async readSpeed(module, setting) {
+    const exports = await idleInstance(module);
+    writeScratch(exports, [setting]);
+    const speed = exports.bandsweep_parse_speed();
+    if (speed >= 0) return { speed };
+    const at = exports.bandsweep_speed_range();
+    const memory = new Uint8Array(exports.memory.buffer);
+    return { speed: null, range: new TextDecoder().decode(memory.subarray(at, memory.indexOf(0, at))) };
+  }
+
+  // The samples (signed 16-bit, mono) of count bells at this sample rate, as a run rings them.
+  static async bellSamples(module, count, sampleRate) {
+    const exports = await idleInstance(module);
+    const at = exports.bandsweep_bell_samples(count, sampleRate);
+    return new Int16Array(exports.memory.buffer, at, exports.bandsweep_bell_samples_count()).slice();
   }
 
   async start() {
@@ -53,7 +100,7 @@ export class Run {
     exports._initialize();
     const stack = exports.bandsweep_unwind_stack();
     asyncify.bind(exports, stack, stack + exports.bandsweep_unwind_stack_size());
-    this.#writeScratch([String(this.speed), ...this.words]);
+    writeScratch(this.exports, [String(this.speed), ...this.words]);
     await asyncify.call('bandsweep_run', this.words.length);
     this.ended = true;
   }
@@ -71,7 +118,7 @@ export class Run {
     const altGraph = event.getModifierState?.('AltGraph');
     const modifiers = (event.shiftKey ? SHIFT : 0) |
       (event.ctrlKey && !altGraph ? CTRL : 0) | (event.altKey && !altGraph ? ALT : 0);
-    this.#writeScratch([event.key, event.code || '']);
+    writeScratch(this.exports, [event.key, event.code || '']);
     const given = this.exports.bandsweep_key(modifiers);
     if (given > 0 && this.keyWaiter) {
       const resume = this.keyWaiter;
@@ -96,20 +143,6 @@ export class Run {
 
   #bytes(at, length) {
     return new Uint8Array(this.exports.memory.buffer, at, length).slice();
-  }
-
-  #writeScratch(strings) {
-    const exports = this.exports;
-    const encoder = new TextEncoder();
-    const size = exports.bandsweep_scratch_size();
-    const scratch = new Uint8Array(exports.memory.buffer, exports.bandsweep_scratch(), size);
-    scratch.fill(0);
-    let at = 0;
-    for (const text of strings) {
-      const bytes = encoder.encode(text).subarray(0, Math.max(0, size - at - 1));
-      scratch.set(bytes, at);
-      at = Math.min(size, at + bytes.length + 1);
-    }
   }
 
   #draw() {

@@ -1,6 +1,10 @@
 // The graphics screen on a canvas, as the window shows it: 4:3 as a VGA monitor shows its 320 x 200
 // pixels, letterboxed in black, enlarged by whole pixels first and only that smoothed to the final
-// size, so it is sharp at any size with no uneven pixels.
+// size, so it is sharp at any size with no uneven pixels; or with the CRT look (crt.js).
+import { makeCrtLook } from './crt.js';
+
+export const LOOKS = ['sharp', 'crt'];  // the default first
+
 const ASPECT_WIDTH = 4;
 const ASPECT_HEIGHT = 3;
 
@@ -13,7 +17,16 @@ export class Screen {
     this.enlarged = document.createElement('canvas');
     this.enlargedContext = this.enlarged.getContext('2d');
     this.image = null;
+    this.look = LOOKS[0];
+    this.crt = null;
     new ResizeObserver(() => this.compose()).observe(canvas.parentElement);
+  }
+
+  // How the screen is drawn: one of LOOKS.
+  setLook(look) {
+    this.look = look;
+    if (look === 'crt') this.crt ??= makeCrtLook();
+    this.compose();
   }
 
   // Nothing on the screen (text mode): all black.
@@ -61,6 +74,12 @@ export class Screen {
     if (!this.image) {
       this.context.fillStyle = '#000';
       this.context.fillRect(0, 0, width, height);
+      return;
+    }
+    if (this.look === 'crt') {
+      const { data } = this.image;
+      const rgba = new Uint8Array(data.buffer, data.byteOffset, data.length);
+      this.context.drawImage(this.crt.draw(rgba, width, height), 0, 0);
       return;
     }
     // Whole pixels, at least as large as the picture, so the smoothing only ever shrinks and

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "backends/look/crt_look.h"
 #include "backends/window/monitor.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
@@ -111,6 +112,49 @@ TEST_F(WindowTest, AColourTableChangeShowsAtOnceAndAnyWindowShapeIsLetterboxed) 
   pc::outportb(vga::kDacDataPort, 0);
   EXPECT_EQ(display->Capture()->At(450, 200), 0xFFFF0000u);
   display->ModeSet(vga::kTextMode);
+}
+
+// With the CRT look the window shows the look's picture of the screen at the picture's size,
+// still after presents that drew again only the lines that changed, and after a colour change.
+TEST_F(WindowTest, TheCrtLookShowsTheLooksPictureAfterEveryChange) {
+  auto screen = host::Monitor::Open("bandsweep test", look::Look::kCrt);
+  ASSERT_TRUE(screen);
+  std::memcpy(vga::memory, pixels1_.data(), vga::kScreenBytes);
+  const auto expect_look = [&](const char* when) {
+    const auto capture = screen->Capture(vga::memory, vga::Colours(), vga::ColoursVersion());
+    ASSERT_FALSE(capture.pixels.empty()) << SDL_GetError();
+    const SDL_Rect& picture = capture.picture;
+    look::Rgb8Table colours;
+    for (size_t k = 0; k < 256; ++k) {
+      colours[3 * k] = vga::Expand6To8(vga::Colours()[k].r);
+      colours[3 * k + 1] = vga::Expand6To8(vga::Colours()[k].g);
+      colours[3 * k + 2] = vga::Expand6To8(vga::Colours()[k].b);
+    }
+    std::vector<uint32_t> want(static_cast<size_t>(picture.w) * picture.h);
+    look::CrtLook(picture.w, picture.h)
+        .Draw(vga::memory, colours, look::ChangedRows().set(), want.data(),
+              static_cast<size_t>(picture.w));
+    int wrong = 0;
+    for (int y = 0; y < picture.h; ++y) {
+      for (int x = 0; x < picture.w; ++x) {
+        wrong += capture.At(picture.x + x, picture.y + y) != want[static_cast<size_t>(y) * picture.w + x];
+      }
+    }
+    EXPECT_EQ(wrong, 0) << when;
+  };
+  screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+  expect_look("drawn whole");
+  for (int line : {0, 77, 78, 199}) {
+    std::memcpy(vga::memory + line * vga::kWidth, pixels2_.data() + line * vga::kWidth,
+                vga::kWidth);
+  }
+  screen->Present(vga::memory, vga::Colours(), vga::ColoursVersion());
+  expect_look("four lines changed");
+  pc::outportb(vga::kDacWriteIndexPort, pixels2_[0]);
+  pc::outportb(vga::kDacDataPort, 63);
+  pc::outportb(vga::kDacDataPort, 10);
+  pc::outportb(vga::kDacDataPort, 0);
+  expect_look("a colour changed");
 }
 
 }  // namespace

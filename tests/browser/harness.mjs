@@ -1,0 +1,113 @@
+// What the page's browser tests share: the page served with fixtures beside it, a page opened and
+// watched (console, errors, requests, passes), and the native recorder's frames to compare with.
+//
+// Environment: BANDSWEEP_SITE (the built page), BANDSWEEP_RECORD (the native bandsweep-record),
+// BANDSWEEP_EXAMPLES (the example pictures). Without the page or puppeteer-core, the test is
+// skipped (exit 77).
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { serve } from './static_server.mjs';
+
+export const site = process.env.BANDSWEEP_SITE;
+export const record = process.env.BANDSWEEP_RECORD;
+export const examples = process.env.BANDSWEEP_EXAMPLES;
+const here = dirname(fileURLToPath(import.meta.url));
+if (!site || !existsSync(join(site, 'index.html'))) {
+  console.log(`Skipped: no page built at ${site} (scripts/web --build-only builds it)`);
+  process.exit(77);
+}
+if (!existsSync(join(here, 'node_modules', 'puppeteer-core'))) {
+  console.log(`Skipped: no puppeteer-core (npm ci in ${here} installs it)`);
+  process.exit(77);
+}
+const { launchBrowser } = await import('./browser.mjs');
+
+// However a test goes wrong, it ends.
+export const limit = { timeout: 120000 };
+
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The page at / and the fixtures folder at /fixtures/, in a browser of its own.
+export async function startPage(fixtures) {
+  const server = await serve({ '/': site, '/fixtures/': fixtures });
+  const browser = await launchBrowser();
+  return {
+    server,
+    browser,
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+// Opens the page with these address parameters, watching its console, its requests and its
+// passes. options.viewport: puppeteer's viewport (a phone's, say); options.waitFor: the state to
+// wait for (banner unless told).
+export async function open({ browser, server }, query, { viewport, waitFor = 'banner' } = {}) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  const errors = [];
+  const warnings = [];
+  const requests = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(`${message.text()} (${message.location()?.url})`);
+    if (message.type() === 'warn') warnings.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
+  page.on('request', (request) => requests.push(request.url()));
+  await page.evaluateOnNewDocument(() => {
+    const widen = (v) => (v << 2) | (v >> 4);
+    window.bandsweepTest = {
+      frames: [],
+      states: [],
+      bellSeconds: [],
+      // Frames as the recorder writes them: 32 zero bytes, the colour table widened to 8 bits,
+      // the 64,000 indices. The first is the screen before the first pass.
+      pass(ended, bandStart, screen) {
+        if (!ended && this.frames.length > 0) return;
+        const frame = new Uint8Array(32 + 768 + screen.memory.length);
+        frame.set(screen.colours.map(widen), 32);
+        frame.set(screen.memory, 800);
+        this.frames.push(frame);
+      },
+      state(name, run) {
+        this.states.push({ name, at: performance.now(), emulated: run.emulatedSeconds() });
+      },
+      bells(seconds) { this.bellSeconds.push(seconds); },
+    };
+  });
+  await page.goto(`${server.url}?${new URLSearchParams(query)}`);
+  if (waitFor) await waitForState(page, waitFor);
+  return { page, errors, warnings, requests };
+}
+
+export const waitForState = (page, state, timeout = 60000) =>
+  page.waitForSelector(`body[data-state="${state}"]`, { timeout });
+
+export const stateOf = (page) => page.evaluate(() => document.body.dataset.state);
+
+export async function framesDigests(page) {
+  return page.evaluate(async () => Promise.all(window.bandsweepTest.frames.map(async (frame) => {
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', frame));
+    return [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
+  })));
+}
+
+// The native recorder's frames after every pass, by their digests.
+export function recordedDigests(folder, words) {
+  const out = mkdtempSync(join(tmpdir(), 'bandsweep-frames-'));
+  try {
+    execFileSync(record, ['-C', folder, '-o', out, '--every', 'pass', ...words]);
+    return readdirSync(out).sort().map((name) =>
+      createHash('sha256').update(readFileSync(join(out, name))).digest('hex'));
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}

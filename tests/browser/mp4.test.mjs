@@ -1,0 +1,98 @@
+// The page's MP4 against the native recorder's: made from the run's WebP as the recorder writes it
+// at 70 frames a second, H.264 at 1600 x 1200 with the bells on a sound track, as long as the
+// native MP4 to within 0.15 s, its final screen the native final screen within the compression.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import * as harness from './harness.mjs';
+import { examples, limit, record } from './harness.mjs';
+import { describeMp4 } from './mp4_boxes.mjs';
+
+const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-mp4-'));
+let served;
+
+before(async () => {
+  for (const [out, options] of [['run.webp', ['--fps', '70', '--raw']], ['run.mp4', []], ['final.png', ['--raw']]]) {
+    execFileSync(record, ['-C', examples, '-o', join(fixtures, out), ...options]);
+  }
+  served = await harness.startPage(fixtures);
+});
+
+after(async () => {
+  await served?.close();
+  rmSync(fixtures, { recursive: true, force: true });
+});
+
+describe('the MP4 made in the page', () => {
+  it('has the native MP4\'s length, picture and sound, and its final screen', limit, async () => {
+    const { page, errors } = await harness.open(served, {});
+    const made = await page.evaluate(async () => {
+      const { makeMp4, whyNoMp4 } = await import('./mp4.js');
+      const { Run } = await import('./run.js');
+      const why = await whyNoMp4();
+      if (why) return { why };
+      const module = await WebAssembly.compileStreaming(fetch('bandsweep.wasm'));
+      const webp = await (await fetch('fixtures/run.webp')).blob();
+      let reported = 0;
+      const blob = await makeMp4(webp, {
+        bells: (rate) => Run.bellSamples(module, 4, rate),
+        progress: (done, total) => { reported = done === total ? total : reported; },
+      });
+      window.madeMp4 = blob;
+      return { bytes: [...new Uint8Array(await blob.arrayBuffer())], type: blob.type, reported };
+    });
+    assert.equal(made.why, undefined);
+    assert.equal(made.type, 'video/mp4');
+    assert.ok(made.reported > 0, 'progress up to the last frame');
+    const ours = describeMp4(new Uint8Array(made.bytes));
+    const native = describeMp4(new Uint8Array(readFileSync(join(fixtures, 'run.mp4'))));
+    assert.ok(Math.abs(ours.seconds - native.seconds) <= 0.15, `${ours.seconds} s against ${native.seconds} s`);
+    const video = ours.tracks.find((track) => track.handler === 'vide');
+    const sound = ours.tracks.find((track) => track.handler === 'soun');
+    assert.deepEqual(video, { width: 1600, height: 1200, handler: 'vide', codec: 'avc1' });
+    assert.ok(['mp4a', 'Opus'].includes(sound?.codec), `sound: ${JSON.stringify(sound)}`);
+
+    // The final screen, at the middle of each 5 x 6 block, against the native final screen.
+    const errorsBy = await page.evaluate(async () => {
+      const video = document.createElement('video');
+      video.muted = true;
+      video.src = URL.createObjectURL(window.madeMp4);
+      await new Promise((resolve, reject) => {
+        video.onloadeddata = resolve;
+        video.onerror = () => reject(new Error(`the video does not play: ${video.error?.message}`));
+      });
+      video.currentTime = video.duration;
+      await new Promise((resolve) => { video.onseeked = resolve; });
+      const canvas = new OffscreenCanvas(1600, 1200);
+      const context = canvas.getContext('2d');
+      context.drawImage(video, 0, 0);
+      const shown = context.getImageData(0, 0, 1600, 1200).data;
+      const final = await createImageBitmap(await (await fetch('fixtures/final.png')).blob());
+      const screen = new OffscreenCanvas(320, 200).getContext('2d');
+      screen.drawImage(final, 0, 0);
+      const expected = screen.getImageData(0, 0, 320, 200).data;
+      let total = 0;
+      let far = 0;
+      for (let y = 0; y < 200; y++) {
+        for (let x = 0; x < 320; x++) {
+          for (let c = 0; c < 3; c++) {
+            const error = Math.abs(shown[((6 * y + 3) * 1600 + 5 * x + 2) * 4 + c] - expected[(y * 320 + x) * 4 + c]);
+            total += error;
+            if (error >= 48) far += 1;
+          }
+        }
+      }
+      return { mean: total / (320 * 200 * 3), far: far / (320 * 200 * 3) };
+    });
+    assert.ok(errorsBy.mean < 3, `mean error ${errorsBy.mean.toFixed(2)}`);
+    // The browser's H.264 encoder smooths a lone screen pixel of a far colour more than the native
+    // one does: a few such samples, no more.
+    assert.ok(errorsBy.far < 0.001, `${(errorsBy.far * 100).toFixed(3)}% of samples off by 48 or more`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});

@@ -1,0 +1,52 @@
+// Reads what an MP4 says of itself, from its boxes: the length (the movie header's duration) and,
+// for each track, its handler (vide, soun), its sample entry (avc1, mp4a, Opus) and, for video,
+// its size. Enough to compare the page's MP4 with the native recorder's.
+const CONTAINERS = new Set(['moov', 'trak', 'mdia', 'minf', 'stbl']);
+
+function* boxes(bytes, from, to) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  for (let at = from; at + 8 <= to;) {
+    let size = view.getUint32(at);
+    const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    let header = 8;
+    if (size === 1) {
+      size = Number(view.getBigUint64(at + 8));
+      header = 16;
+    } else if (size === 0) {
+      size = to - at;
+    }
+    yield { type, start: at + header, end: at + size, view };
+    at += size;
+  }
+}
+
+export function describeMp4(bytes) {
+  const result = { seconds: 0, tracks: [] };
+  let track = null;
+  const walk = (from, to) => {
+    for (const box of boxes(bytes, from, to)) {
+      const { type, start, end, view } = box;
+      if (type === 'mvhd') {
+        const version = bytes[start];
+        const timescale = view.getUint32(start + (version === 1 ? 20 : 12));
+        const duration = version === 1 ? Number(view.getBigUint64(start + 24)) : view.getUint32(start + 16);
+        result.seconds = duration / timescale;
+      } else if (type === 'trak') {
+        track = {};
+        result.tracks.push(track);
+      } else if (type === 'tkhd') {
+        const version = bytes[start];
+        const at = start + (version === 1 ? 88 : 76);
+        track.width = view.getUint32(at) / 65536;
+        track.height = view.getUint32(at + 4) / 65536;
+      } else if (type === 'hdlr') {
+        track.handler = String.fromCharCode(...bytes.subarray(start + 8, start + 12));
+      } else if (type === 'stsd') {
+        track.codec = String.fromCharCode(...bytes.subarray(start + 12, start + 16));
+      }
+      if (CONTAINERS.has(type)) walk(start, end);
+    }
+  };
+  walk(0, bytes.length);
+  return result;
+}

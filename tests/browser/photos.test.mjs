@@ -1,0 +1,88 @@
+// Photos decoded by the browser for the converter: shrunk while decoding, never past twice what
+// the screen shows of them; a format the browser cannot decode named in one line.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import * as harness from './harness.mjs';
+import { limit } from './harness.mjs';
+
+const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-photos-'));
+let served;
+let page;
+
+before(async () => {
+  served = await harness.startPage(fixtures);
+  ({ page } = await harness.open(served, { speed: 'max' }));
+});
+
+after(async () => {
+  await served?.close();
+  rmSync(fixtures, { recursive: true, force: true });
+});
+
+// Paints a photo of this size in the page, encodes it (image/jpeg or image/png) and decodes it
+// as the page does; resolves to the decoded size or the line shown.
+const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f) => {
+  const { decodePhoto } = await import('./photos.js');
+  const canvas = new OffscreenCanvas(w, h);
+  const context = canvas.getContext('2d');
+  context.fillStyle = '#48c';
+  context.fillRect(0, 0, w, h);
+  context.fillStyle = '#c84';
+  context.fillRect(0, 0, w / 2, h / 2);
+  const blob = await canvas.convertToBlob({ type: t, quality: 0.9 });
+  const { width, height, rgba } = await decodePhoto(new File([blob], 'photo'), f);
+  // The top left quarter is the second colour, the rest the first.
+  return { width, height, bytes: rgba.length, corner: [...rgba.subarray(0, 3)], last: [...rgba.subarray(-4, -1)] };
+}, width, height, type, fit);
+
+describe('photos shrunk while decoding, never past twice their size on the screen', () => {
+  const cases = [
+    // The screen shows 320 x 240 square pixels; cover fills it, contain shows all of the photo.
+    { size: [1600, 1200], fit: 'cover', decoded: [640, 480] },
+    { size: [1600, 1200], fit: 'contain', decoded: [640, 480] },
+    { size: [4000, 1000], fit: 'cover', decoded: [1920, 480] },
+    { size: [4000, 1000], fit: 'contain', decoded: [640, 160] },
+    { size: [4000, 1000], fit: 'stretch', decoded: [640, 480] },
+    { size: [1000, 4000], fit: 'cover', decoded: [640, 2560] },
+    // Smaller than twice the screen: as it is.
+    { size: [500, 300], fit: 'cover', decoded: [500, 300] },
+  ];
+  for (const c of cases) {
+    for (const type of ['image/jpeg', 'image/png']) {
+      it(`${c.size.join(' x ')} ${type}, ${c.fit}`, limit, async () => {
+        const got = await decode(...c.size, type, c.fit);
+        assert.deepEqual([got.width, got.height], c.decoded);
+        assert.equal(got.bytes, c.decoded[0] * c.decoded[1] * 4);
+        const near = (rgb, expected) => rgb.every((v, k) => Math.abs(v - expected[k]) <= 8);
+        assert.ok(near(got.corner, [0xcc, 0x88, 0x44]), `${got.corner}`);
+        assert.ok(near(got.last, [0x44, 0x88, 0xcc]), `${got.last}`);
+      });
+    }
+  }
+});
+
+describe('a format the browser cannot decode is named, with what to do', () => {
+  const cases = [
+    { name: 'scan.tif', bytes: [0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 0, 0], line: 'scan.tif: this browser cannot decode TIFF pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads TIFF.' },
+    { name: 'IMG_0001.HEIC', bytes: [0, 0, 0, 24, ...Buffer.from('ftypheic'), 0, 0, 0, 0], line: 'IMG_0001.HEIC: this browser cannot decode HEIC pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads HEIC.' },
+    { name: 'notes.txt', bytes: [...Buffer.from('not a picture')], line: 'notes.txt: this browser cannot read it as a picture; pick a JPEG, PNG or WebP photo.' },
+  ];
+  for (const c of cases) {
+    it(c.name, limit, async () => {
+      const shown = await page.evaluate(async (name, bytes) => {
+        const { decodePhoto, UndecodablePhoto } = await import('./photos.js');
+        try {
+          await decodePhoto(new File([new Uint8Array(bytes)], name));
+          return 'decoded';
+        } catch (error) {
+          return error instanceof UndecodablePhoto ? error.message : `${error.name}: ${error.message}`;
+        }
+      }, c.name, c.bytes);
+      assert.equal(shown, c.line);
+    });
+  }
+});
