@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include "app/usage.h"
+#include "backends/console/unix_console.h"
 #include "backends/open_display.h"
-#include "backends/terminal/console.h"
 #include "machine/machine.h"
 #include "machine/messages.h"
 #include "transition/driver.h"
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   // The run clears the terminal's screen at its start and at its end: messages written there
   // meanwhile would go unseen, so they come after the last clearing.
   if (isatty(STDERR_FILENO)) pc::HoldMessages();
-  host::TerminalConsole console;
+  host::UnixConsole console;
   const auto display = host::OpenDisplay(console);
   pc::Install(console, *display);
   RunProgram(argc, argv);

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "backends/live/pacer.h"
 #include "bandsweep_version.h"
+#include "settings/speed.h"
 
 namespace app {
 namespace {
@@ -26,7 +26,7 @@ std::string Usage() {
              "Settings (environment):\n"
              "BANDSWEEP_DISPLAY   auto (default), window, terminal or none\n"
              "BANDSWEEP_SPEED     the pace: a number ") +
-         host::kSpeedRangeText +
+         settings::kSpeedRangeText +
          " (default 1, the emulated PC's own), or max\n"
          "BANDSWEEP_TERMINAL  auto (default), blocks or sixel: how the terminal draws\n"
          "BANDSWEEP_LOOK      sharp (default) or crt: how the window draws the screen\n";

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "backends/live/settings.h"
+#include "backends/console/unix_console.h"
 #include "backends/null/headless_display.h"
-#include "backends/terminal/console.h"
 #include "backends/terminal/terminal_display.h"
 #include "backends/window/open_window.h"
+#include "settings/settings.h"
 
 namespace host {
 namespace {
@@ -23,9 +23,9 @@ bool DesktopAvailable() {
 
 }  // namespace
 
-std::unique_ptr<pc::Display> OpenDisplay(TerminalConsole& console) {
-  using Wanted = Settings::Display;
-  const Wanted wanted = RunSettings().display;
+std::unique_ptr<pc::Display> OpenDisplay(UnixConsole& console) {
+  using Wanted = settings::Settings::Display;
+  const Wanted wanted = settings::RunSettings().display;
   if (wanted == Wanted::kNone) return std::make_unique<HeadlessDisplay>();
   // Without a desktop, auto does not try a window, which could take over the whole screen.
   if (wanted == Wanted::kWindow || (wanted == Wanted::kAuto && DesktopAvailable())) {

@@ -7,9 +7,9 @@
 
 namespace host {
 
-class TerminalConsole;
+class UnixConsole;
 
 // Never fails: without a display that can be opened, the headless one.
-std::unique_ptr<pc::Display> OpenDisplay(TerminalConsole& console);
+std::unique_ptr<pc::Display> OpenDisplay(UnixConsole& console);
 
 }  // namespace host

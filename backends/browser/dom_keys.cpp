@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "backends/keyboard/code_page_437.h"
+
 namespace host {
 namespace {
 

@@ -1,9 +1,9 @@
-// Keys pressed on the page, as the PC's getch delivers them (see display/key_translate.h).
+// Keys pressed on the page, as the PC's getch delivers them (see backends/keyboard/pc_keys.h).
 #pragma once
 
 #include <string_view>
 
-#include "backends/live/key_translate.h"
+#include "backends/keyboard/pc_keys.h"
 #include "machine/back_end.h"
 
 namespace host {

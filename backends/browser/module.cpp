@@ -10,10 +10,10 @@
 #include "backends/browser/browser_display.h"
 #include "backends/browser/page.h"
 #include "backends/browser/screen_pixels.h"
-#include "backends/live/pacer.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "machine/speaker.h"
+#include "settings/speed.h"
 #include "transition/driver.h"
 
 #define BANDSWEEP_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -57,8 +57,7 @@ BANDSWEEP_EXPORT(bandsweep_run) void Run(int word_count) {
   static std::vector<char*> argv;
   if (!display) {
     words = ScratchStrings(word_count + 1);
-    display =
-        std::make_unique<host::BrowserDisplay>(host::Pacer::SpeedFromSetting(words[0].c_str()));
+    display = std::make_unique<host::BrowserDisplay>(settings::SpeedFromSetting(words[0].c_str()));
     words[0] = "bandsweep";
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -72,9 +71,11 @@ BANDSWEEP_EXPORT(bandsweep_run) void Run(int word_count) {
 // The speed setting in the scratch buffer, read as the native program reads BANDSWEEP_SPEED: the
 // speed (0: unpaced), or -1 when it is not understood. bandsweep_speed_range says what is.
 BANDSWEEP_EXPORT(bandsweep_parse_speed) double ParseSpeedSetting() {
-  return host::ParseSpeed(ScratchStrings(1)[0]).value_or(-1.0);
+  return settings::ParseSpeed(ScratchStrings(1)[0]).value_or(-1.0);
 }
-BANDSWEEP_EXPORT(bandsweep_speed_range) const char* SpeedRange() { return host::kSpeedRangeText; }
+BANDSWEEP_EXPORT(bandsweep_speed_range) const char* SpeedRange() {
+  return settings::kSpeedRangeText;
+}
 
 // A key pressed on the page: the scratch buffer holds its name and its code. modifiers: 1 Shift,
 // 2 Ctrl, 4 Alt. Returns how many bytes it gave the keyboard buffer.

@@ -1,8 +1,8 @@
 #include "backends/live/pacer.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <string>
+
+#include "settings/speed.h"
 
 namespace host {
 namespace {
@@ -23,23 +23,8 @@ SteadyTime steady_time;
 
 }  // namespace
 
-std::optional<double> ParseSpeed(std::string_view text) {
-  if (text == "max") return 0.0;
-  const std::string copy(text);
-  char* end = nullptr;
-  const double speed = std::strtod(copy.c_str(), &end);
-  if (copy.empty() || *end != '\0' || !(speed >= kMinSpeed && speed <= kMaxSpeed)) {
-    return std::nullopt;
-  }
-  return speed;
-}
-
-double Pacer::SpeedFromSetting(const char* setting) {
-  return setting == nullptr ? 1.0 : ParseSpeed(setting).value_or(1.0);
-}
-
 Pacer::Pacer(double speed, Time* time)
-    : speed_(speed > 0.0 ? std::clamp(speed, kMinSpeed, kMaxSpeed) : 0.0),
+    : speed_(speed > 0.0 ? std::clamp(speed, settings::kMinSpeed, settings::kMaxSpeed) : 0.0),
       time_(time != nullptr ? time : &steady_time) {}
 
 Pacer::Clock::duration Pacer::Scaled(uint64_t emulated_ns) const {

@@ -5,18 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace host {
-
-// The speeds a run can be shown at: slower or faster makes nothing worth watching, and within
-// them no scaled time comes near overflowing.
-inline constexpr double kMinSpeed = 0.01;
-inline constexpr double kMaxSpeed = 1000;
-inline constexpr char kSpeedRangeText[] = "from 0.01 to 1000";
-
-// A speed setting: a number in the range, or "max" (0: unpaced). Nothing for anything else.
-std::optional<double> ParseSpeed(std::string_view text);
 
 class Pacer {
  public:
@@ -30,11 +20,8 @@ class Pacer {
   };
 
   // speed: 1 is the emulated machine's own pace, 2 twice as fast; 0 runs unpaced. Other speeds
-  // are taken to the nearest end of the range.
+  // are taken to the nearest end of the range (settings/speed.h).
   explicit Pacer(double speed, Time* time = nullptr);
-
-  // A speed setting as ParseSpeed reads it; 1 when unset or not understood.
-  static double SpeedFromSetting(const char* setting);
 
   // The real time at which the run reaches emulated_ns; a display waits until then (a time already
   // past: no wait). Time the emulated clock does not count (a key wait, the process stopped) is

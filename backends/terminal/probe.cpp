@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "backends/terminal/state.h"
+#include "backends/console/terminal_state.h"
 
 namespace host {
 namespace {

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/key_translate.h"
-#include "backends/live/settings.h"
-#include "backends/terminal/console.h"
+#include "backends/console/key_decoder.h"
+#include "backends/console/terminal_state.h"
+#include "backends/console/unix_console.h"
 #include "backends/terminal/probe.h"
-#include "backends/terminal/state.h"
 #include "machine/vga.h"
+#include "settings/settings.h"
 
 namespace host {
 namespace {
@@ -164,20 +164,20 @@ bool TerminalDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
   }
 }
 
-bool TerminalWanted(const TerminalConsole& console) {
+bool TerminalWanted(const UnixConsole& console) {
   const char* type = std::getenv("TERM");
   return console.TerminalFd() >= 0 && console.StdoutIsTerminal() && type != nullptr &&
          *type != '\0' && std::string_view(type) != "dumb";
 }
 
-std::unique_ptr<pc::Display> OpenTerminalDisplay(TerminalConsole& console) {
+std::unique_ptr<pc::Display> OpenTerminalDisplay(UnixConsole& console) {
   const int tty_fd = console.TerminalFd();
   if (tty_fd < 0) return nullptr;
-  using Wanted = Settings::TerminalDrawing;
-  const Wanted wanted = RunSettings().terminal_drawing;
+  using Wanted = settings::Settings::TerminalDrawing;
+  const Wanted wanted = settings::RunSettings().terminal_drawing;
 
   TerminalDisplay::Options options;
-  options.speed = RunSettings().speed;
+  options.speed = settings::RunSettings().speed;
   options.drawing = wanted == Wanted::kSixel ? TerminalDisplay::Drawing::kSixel
                                              : TerminalDisplay::Drawing::kBlocks;
   // Only a terminal that is also the keyboard can be asked: its answer comes in with the keys.

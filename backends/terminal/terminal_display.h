@@ -14,7 +14,7 @@
 
 namespace host {
 
-class TerminalConsole;
+class UnixConsole;
 
 class TerminalDisplay final : public LiveDisplay {
  public:
@@ -60,10 +60,10 @@ class TerminalDisplay final : public LiveDisplay {
 
 // Whether the run looks like an interactive one in a terminal that can show it: a controlling
 // terminal, standard output on a terminal, and a terminal type that is not "dumb".
-bool TerminalWanted(const TerminalConsole& console);
+bool TerminalWanted(const UnixConsole& console);
 
 // The terminal display on the console's terminal, or nullptr when there is no terminal.
 // BANDSWEEP_TERMINAL=sixel or =blocks chooses the drawing; otherwise the terminal is asked.
-std::unique_ptr<pc::Display> OpenTerminalDisplay(TerminalConsole& console);
+std::unique_ptr<pc::Display> OpenTerminalDisplay(UnixConsole& console);
 
 }  // namespace host

@@ -1,8 +1,10 @@
 #include "backends/window/window_keys.h"
 
 #include <optional>
+#include <string>
 
-#include "backends/live/key_translate.h"
+#include "backends/keyboard/code_page_437.h"
+#include "backends/keyboard/pc_keys.h"
 
 namespace host {
 namespace {
@@ -136,14 +138,10 @@ void AppendWindowKey(const SDL_Keysym& key, pc::KeyBuffer& keys) {
 }
 
 void AppendWindowText(const char* utf8, pc::KeyBuffer& keys) {
-  // Text events carry whole characters, so nothing is ever held back here.
-  TerminalKeyDecoder decoder;
-  for (const char* c = utf8; *c != '\0'; ++c) {
-    const auto byte = static_cast<uint8_t>(*c);
-    if (byte == 0x1B || byte == 0x7F) continue;  // not text
-    decoder.Feed(std::string_view(c, 1), keys);
-  }
-  decoder.Flush(keys);
+  // Text events carry whole characters; Escape and Delete come as keys, not text.
+  std::string text(utf8);
+  std::erase_if(text, [](char c) { return c == 0x1B || c == 0x7F; });
+  AppendCp437Text(text, keys);
 }
 
 }  // namespace host

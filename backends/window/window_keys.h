@@ -1,4 +1,4 @@
-// Keys typed into the window, as the PC's getch delivers them (see backends/live/key_translate.h).
+// Keys typed into the window, as the PC's getch delivers them (see backends/keyboard/pc_keys.h).
 #pragma once
 
 #include <SDL.h>

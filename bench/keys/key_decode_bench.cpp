@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "backends/live/key_translate.h"
+#include "backends/console/key_decoder.h"
 
 namespace {
 

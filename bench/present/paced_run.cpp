@@ -10,10 +10,10 @@
 #include <ctime>
 #include <string>
 
-#include "backends/live/settings.h"
 #include "backends/null/answering_console.h"
 #include "backends/window/window_display.h"
 #include "machine/machine.h"
+#include "settings/settings.h"
 #include "transition/driver.h"
 
 namespace {
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   if (chdir(BANDSWEEP_SOURCE_DIR "/examples") != 0) return 2;
   host::AnsweringConsole console;
   // The look is the run's own setting, BANDSWEEP_LOOK.
-  auto window = host::WindowDisplay::Open(console, kOwnPace, host::RunSettings().look);
+  auto window = host::WindowDisplay::Open(console, kOwnPace, settings::RunSettings().look);
   if (!window) {
     std::fprintf(stderr, "paced_run: no window can be opened here\n");
     return 2;

@@ -1,6 +1,6 @@
 // The order of the GIF's colour table: the colours of the images that cost most go where their
 // codes are narrowest.
-#include "tools/record/colour_plan.h"
+#include "tools/record/gif/colour_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "tests/record/record_test_support.h"
 #include "tests/support/gif_reader.h"
-#include "tools/record/gif_sink.h"
+#include "tools/record/gif/gif_sink.h"
 
 namespace record_test {
 namespace {

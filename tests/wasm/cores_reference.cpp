@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/record/gif_maker.h"
-#include "tools/record/webp_maker.h"
+#include "tools/record/gif/gif_maker.h"
+#include "tools/record/webp/webp_maker.h"
 
 namespace {
 

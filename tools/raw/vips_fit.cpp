@@ -7,6 +7,7 @@
 #include "tools/raw/colour.h"
 #include "tools/raw/raw_picture.h"
 #include "tools/raw/vips_session.h"
+#include "tools/raw/work_budget.h"
 
 namespace raw {
 namespace {
@@ -43,7 +44,9 @@ VImage InLinearLight(VImage picture) {
 
 // Linear light back to 8-bit sRGB, opaque.
 std::vector<uint8_t> ToRgba(VImage linear) {
-  linear = linear.cast(VIPS_FORMAT_FLOAT).copy_memory();
+  linear = linear.cast(VIPS_FORMAT_FLOAT);
+  Watch(linear);
+  linear = linear.copy_memory();
   const auto* light = static_cast<const float*>(linear.data());
   const size_t pixels = static_cast<size_t>(linear.width()) * linear.height();
   std::vector<uint8_t> rgba(pixels * 4);
@@ -93,6 +96,7 @@ FittedPicture FitToScreen(VImage picture, Fit fit) {
     }
   }
   if (orientation != 1) {
+    Watch(light);
     light = light.copy_memory();
     light.set(VIPS_META_ORIENTATION, orientation);
     light = light.autorot();

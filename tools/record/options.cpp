@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/live/pacer.h"
+#include "settings/speed.h"
 #include "tools/common/option_scanner.h"
 #include "tools/common/tool_error.h"
 
@@ -26,7 +26,7 @@ int SizeScale(const std::string& text) {
       height * 4 != width * 3) {
     throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
                            std::to_string(kWidth * kMaxSizeScale) + "x" +
-                           std::to_string(240 * kMaxSizeScale) + "), not " + tools::Quoted(text));
+                           std::to_string(240 * kMaxSizeScale) + "), not " + pc::QuotedValue(text));
   }
   return width / kWidth;
 }
@@ -75,8 +75,8 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, from 0.01 to "
        "1000 (default 1)",
        [&](const std::string& v) {
-         o.timing.speed =
-             tools::Number("--speed", v, host::kMinSpeed, host::kMaxSpeed, host::kSpeedRangeText);
+         o.timing.speed = tools::Number("--speed", v, settings::kMinSpeed, settings::kMaxSpeed,
+                                        settings::kSpeedRangeText);
        }},
       {"--size", "WxH",
        "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "

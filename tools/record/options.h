@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backends/look/look.h"
-#include "tools/record/folder_sink.h"
+#include "tools/record/frames/folder_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/recorder.h"
 

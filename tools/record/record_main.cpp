@@ -18,14 +18,14 @@
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
 #include "tools/record/bell_counter.h"
-#include "tools/record/folder_sink.h"
-#include "tools/record/gif_sink.h"
+#include "tools/record/frames/folder_sink.h"
+#include "tools/record/gif/gif_sink.h"
 #include "tools/record/held_start.h"
-#include "tools/record/mp4_sink.h"
+#include "tools/record/mp4/mp4_sink.h"
 #include "tools/record/options.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/recorder.h"
-#include "tools/record/webp_sink.h"
+#include "tools/record/webp/webp_sink.h"
 #include "transition/driver.h"
 
 namespace record {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/record/gif_maker.h"
-#include "tools/record/webp_maker.h"
+#include "tools/record/gif/gif_maker.h"
+#include "tools/record/webp/webp_maker.h"
 #include "tools/wasm/outputs.h"
 
 #define BS_EXPORT(name) __attribute__((export_name(#name)))

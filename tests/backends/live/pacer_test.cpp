@@ -1,5 +1,5 @@
-// The pace: the speed setting, and when the emulated clock's moments are due in real time; on a
-// clock of the test's own, slow frames are dropped rather than slowing the run, and a hold-up is
+// The pace: when the emulated clock's moments are due in real time; on a clock of the test's
+// own, slow frames are dropped rather than slowing the run, and a hold-up is
 // not made up for.
 #include "backends/live/pacer.h"
 
@@ -9,28 +9,13 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
-#include <optional>
-#include <string>
-#include <vector>
+
+#include "settings/speed.h"
 
 namespace {
 
 using host::Pacer;
 using namespace std::chrono_literals;
-
-TEST(SpeedFromSetting, NumbersInTheRangeOrMaxElseTheOwnPace) {
-  const struct {
-    const char* setting;
-    double speed;
-  } cases[] = {
-      {nullptr, 1.0}, {"", 1.0},   {"1", 1.0},   {"2", 2.0},     {"0.5", 0.5},   {"max", 0.0},
-      {"0", 1.0},     {"-2", 1.0}, {"abc", 1.0}, {"2x", 1.0},    {"1e7", 1.0},   {"nan", 1.0},
-      {"MAX", 1.0},   {" 2", 2.0}, {"1e6", 1.0}, {"1000", 1000}, {"0.01", 0.01}, {"1e-300", 1.0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Pacer::SpeedFromSetting(c.setting), c.speed) << (c.setting ? c.setting : "(unset)");
-  }
-}
 
 TEST(DueTime, UnpacedIsNeverAhead) {
   Pacer pacer(0.0);
@@ -119,44 +104,18 @@ TEST(Pacer, AHoldUpIsNotMadeUpFor) {
 }
 
 TEST(Pacer, SpeedsOutsideTheRangeAreTakenToItsEnds) {
-  EXPECT_EQ(Pacer(1e-300).speed(), host::kMinSpeed);
-  EXPECT_EQ(Pacer(1e300).speed(), host::kMaxSpeed);
+  EXPECT_EQ(Pacer(1e-300).speed(), settings::kMinSpeed);
+  EXPECT_EQ(Pacer(1e300).speed(), settings::kMaxSpeed);
   EXPECT_EQ(Pacer(0).speed(), 0);
 }
 
 // No emulated time, however far, makes the scaled time overflow: the wait stays in the future.
 TEST(Pacer, NoEmulatedTimeOverflowsAtTheSlowestSpeed) {
   FakeTime time;
-  Pacer pacer(host::kMinSpeed, &time);
+  Pacer pacer(settings::kMinSpeed, &time);
   time.WaitUntil(pacer.DueTime(0));
   time.WaitUntil(pacer.DueTime(std::numeric_limits<uint64_t>::max()));
   EXPECT_GT(time.Elapsed(), 24h * 365 * 10);
-}
-
-TEST(ParseSpeed, TakesNumbersInTheRangeAndMax) {
-  struct Case {
-    std::string text;
-    std::optional<double> speed;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"1", 1.0},
-           {"0.5", 0.5},
-           {"0.01", 0.01},
-           {"1000", 1000.0},
-           {"max", 0.0},
-           {"0.009", std::nullopt},
-           {"1001", std::nullopt},
-           {"1e-300", std::nullopt},
-           {"0", std::nullopt},
-           {"-2", std::nullopt},
-           {"nan", std::nullopt},
-           {"inf", std::nullopt},
-           {"2x", std::nullopt},
-           {"Max", std::nullopt},
-           {"", std::nullopt},
-       }) {
-    EXPECT_EQ(host::ParseSpeed(c.text), c.speed) << c.text;
-  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "tests/backends/terminal/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

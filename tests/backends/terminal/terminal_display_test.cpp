@@ -9,12 +9,12 @@
 #include <csignal>
 #include <string>
 
+#include "backends/console/terminal_state.h"
 #include "backends/terminal/blocks.h"
-#include "backends/terminal/state.h"
 #include "machine/vga.h"
-#include "tests/backends/terminal/pty_pair.h"
 #include "tests/backends/terminal/screen_model.h"
 #include "tests/support/fakes.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "backends/live/pacer.h"
 #include "machine/emulated_cost.h"
 #include "machine/machine.h"
+#include "settings/speed.h"
 #include "tests/backends/window/window_fixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ class WindowPace : public WindowTest, public ::testing::WithParamInterface<PaceC
 TEST_P(WindowPace, PassesTakeTheEmulatedTimeOverTheSpeed) {
   const PaceCase& pace = GetParam();
   ScriptedConsole console("xy");
-  auto display = host::WindowDisplay::Open(console, host::Pacer::SpeedFromSetting(pace.speed));
+  auto display = host::WindowDisplay::Open(console, settings::SpeedFromSetting(pace.speed));
   ASSERT_TRUE(display);
   Watcher watcher(*display);
   watcher.on_progress = [&](const pc::Moment& moment) {

@@ -1,0 +1,100 @@
+#include "tools/record/frames/folder_sink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/common/tool_error.h"
+#include "tools/record/frames/picture_files.h"
+
+namespace record {
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+FolderSink::FolderSink(const tools::OutputName& folder, FrameFormat format, Geometry geometry,
+                       int digits, look::Look look)
+    : shown_(WithSlash(folder.shown)),
+      folder_(WithSlash(folder.write_to)),
+      format_(format),
+      geometry_(std::move(geometry)),
+      digits_(digits) {
+  // Inside the destination, so on its disk: each frame then takes its place by a rename.
+  std::string apart = folder_ + ".frames.XXXXXX";
+  {
+    // A signal waits until its handler knows the folder by name.
+    const tools::SignalsHeld held;
+    if (mkdtemp(apart.data()) == nullptr) {
+      throw tools::SystemError(folder.shown, "cannot write in the folder", errno);
+    }
+    try {
+      tracked_ = tools::Tracked::Folders(apart, apart);
+    } catch (const tools::ToolError&) {
+      rmdir(apart.c_str());
+      throw;
+    }
+  }
+  apart_ = apart;
+  if (format_ == FrameFormat::kPng && look == look::Look::kCrt) crt_.emplace(geometry_);
+}
+
+FolderSink::~FolderSink() {
+  waiting_.clear();  // each removes its file
+  if (!apart_.empty()) tools::RemoveMadeFolders(apart_.c_str(), apart_.c_str());
+}
+
+void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
+  char name[64];
+  std::snprintf(name, sizeof name, "frame-%0*d.%s", digits_, next_,
+                format_ == FrameFormat::kRaw ? "raw" : "png");
+  auto file = std::make_unique<tools::OutputFile>(
+      tools::OutputName(shown_ + name, folder_ + name), apart_);
+  if (format_ == FrameFormat::kRaw) {
+    file->Write(RawBytes(frame));
+  } else if (crt_) {
+    file->Write(PngBytes(crt_->Paint(frame), geometry_));
+  } else {
+    file->Write(PngBytes(frame, geometry_));
+  }
+  file->Close();
+  waiting_.push_back(std::move(file));
+  ++next_;
+}
+
+void FolderSink::Finish() {
+  {
+    // All the frames take their places, or the run ends with none of them moved.
+    const tools::SignalsHeld held;
+    tools::OutputFile::CommitMany(waiting_);
+  }
+  waiting_.clear();
+  tools::RemoveMadeFolders(apart_.c_str(), apart_.c_str());
+  apart_.clear();
+  tracked_.Forget();
+}
+
+FinalPngSink::FinalPngSink(tools::OutputName path, Geometry geometry, look::Look look)
+    : path_(std::move(path)), geometry_(std::move(geometry)), look_(look) {}
+
+void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
+  last_ = frame;
+  any_ = true;
+}
+
+void FinalPngSink::Finish() {
+  if (!any_) throw tools::ToolError("the run showed no graphics screen");
+  tools::OutputFile file(path_);
+  file.Write(look_ == look::Look::kCrt
+                 ? PngBytes(CrtPainter(geometry_).Paint(last_), geometry_, PixelShape::kStated)
+                 : PngBytes(last_, geometry_, PixelShape::kStated));
+  file.Commit();
+}
+
+}  // namespace record

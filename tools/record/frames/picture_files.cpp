@@ -1,0 +1,42 @@
+#include "tools/record/frames/picture_files.h"
+
+#include "tools/common/png_file.h"
+#include "tools/common/raw_file.h"
+#include "tools/record/crt_painter.h"
+#include "tools/record/enlarge.h"
+
+namespace record {
+namespace {
+
+void StateShape(std::vector<uint8_t>& png, const Geometry& geometry, PixelShape shape) {
+  if (shape == PixelShape::kStated && geometry.keeps_pixel_shape()) {
+    // The screen's pixels are 5 wide by 6 tall on a 4:3 monitor: 6 of them across take the room
+    // of 5 down. Viewers that read the chunk show the picture at 4:3.
+    tools::StatePixelShape(png, 6, 5);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> RawBytes(const Frame& frame) {
+  return *tools::EncodeRaw(frame.palette, frame.pixels);  // a frame is a whole picture
+}
+
+std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry, PixelShape shape) {
+  std::vector<uint8_t> indices;
+  Enlarge(frame, geometry, SameIndices(), indices);
+  std::vector<uint8_t> png =
+      tools::EncodeIndexedPng(geometry.width(), geometry.height(), indices, frame.palette);
+  StateShape(png, geometry, shape);
+  return png;
+}
+
+std::vector<uint8_t> PngBytes(const std::vector<uint32_t>& argb, const Geometry& geometry,
+                              PixelShape shape) {
+  std::vector<uint8_t> png =
+      tools::EncodeRgbPng(geometry.width(), geometry.height(), RgbBytes(argb));
+  StateShape(png, geometry, shape);
+  return png;
+}
+
+}  // namespace record

@@ -1,0 +1,231 @@
+#include "tools/record/gif/gif_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "tools/record/gif/gif_lzw.h"
+
+namespace record {
+namespace {
+
+constexpr int kMaxDelayCs = 65535;  // the field is 16 bits
+
+// The file's blocks, as GIF89a lays them out.
+constexpr char kSignature[] = "GIF89a";
+constexpr char kExtension = '!', kImage = ',', kTrailer = ';';
+constexpr uint8_t kApplicationLabel = 0xFF, kGraphicControlLabel = 0xF9;
+constexpr uint8_t kColourTableFlag = 0x80;
+constexpr uint8_t kEightBitColour = 0x70;  // the screen descriptor's colour resolution
+constexpr uint8_t kLeaveInPlace = 1 << 2;  // disposal: the next image draws over this one
+constexpr uint8_t kTransparentFlag = 0x01;
+constexpr uint8_t kNoTransparency = 0xFF;  // the index field's value when there is none
+
+void PutByte(std::string& out, int byte) { out.push_back(static_cast<char>(byte)); }
+
+void PutWord(std::string& out, int word) {
+  PutByte(out, word & 0xFF);
+  PutByte(out, (word >> 8) & 0xFF);
+}
+
+// A GIF table has a power of two entries, at least 2; the size field holds its bits less one.
+int TableBits(size_t colours) {
+  return static_cast<int>(std::bit_width(std::max<size_t>(2, std::bit_ceil(colours)) - 1));
+}
+
+void PutTable(std::string& out, const std::vector<Colour>& colours) {
+  const size_t size = size_t{1} << TableBits(colours.size());
+  for (size_t k = 0; k < size; ++k) {
+    const Colour colour = k < colours.size() ? colours[k] : 0;
+    PutByte(out, static_cast<int>(colour >> 16 & 0xFF));
+    PutByte(out, static_cast<int>(colour >> 8 & 0xFF));
+    PutByte(out, static_cast<int>(colour & 0xFF));
+  }
+}
+
+int CodeSizeFor(int largest_number) {
+  return std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(largest_number))));
+}
+
+}  // namespace
+
+GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& colours)
+    : geometry_(std::move(geometry)) {
+  // One entry more than the colours when there is room, so an image that draws every colour of
+  // the table still has a number free for "as before".
+  std::vector<Colour> table(
+      colours.begin(),
+      colours.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(colours.size(), 256)));
+  for (size_t k = 0; k < table.size(); ++k) global_.emplace(table[k], static_cast<int>(k));
+  if (table.size() < 256) table.push_back(0);
+
+  bytes_ = kSignature;
+  PutWord(bytes_, geometry_.width());
+  PutWord(bytes_, geometry_.height());
+  PutByte(bytes_, kColourTableFlag | kEightBitColour | (TableBits(table.size()) - 1));
+  PutByte(bytes_, 0);  // background colour
+  PutByte(bytes_, 0);  // pixel aspect: not stated
+  PutTable(bytes_, table);
+
+  // The looping extension, as browsers read it.
+  PutByte(bytes_, kExtension);
+  PutByte(bytes_, kApplicationLabel);
+  PutByte(bytes_, 11);
+  bytes_ += "NETSCAPE2.0";
+  PutByte(bytes_, 3);
+  PutByte(bytes_, 1);
+  PutWord(bytes_, loop);
+  PutByte(bytes_, 0);
+}
+
+void GifEncoder::Put(const Frame& frame, int64_t delay_cs) {
+  const int first_delay = static_cast<int>(std::min<int64_t>(delay_cs, kMaxDelayCs));
+  const ScreenChange change = CompareScreens(any_ ? &shown_ : nullptr, frame);
+  if (change.empty()) {
+    PutDelayOnly(first_delay);
+  } else {
+    PutImage(frame, change, first_delay);
+  }
+  shown_ = frame;
+  any_ = true;
+  // A delay too long for one image goes on in transparent images.
+  for (int64_t rest = delay_cs - first_delay; rest > 0; rest -= kMaxDelayCs) {
+    PutDelayOnly(static_cast<int>(std::min<int64_t>(rest, kMaxDelayCs)));
+  }
+}
+
+void GifEncoder::PutControl(int delay_cs, int transparent) {
+  PutByte(bytes_, kExtension);
+  PutByte(bytes_, kGraphicControlLabel);
+  PutByte(bytes_, 4);
+  PutByte(bytes_, kLeaveInPlace | (transparent >= 0 ? kTransparentFlag : 0));
+  PutWord(bytes_, delay_cs);
+  PutByte(bytes_, transparent >= 0 ? transparent : kNoTransparency);
+  PutByte(bytes_, 0);
+}
+
+void GifEncoder::PutImageData(int left, int top, int width, int height,
+                              const std::vector<Colour>* own, int code_size,
+                              const std::vector<uint8_t>& pixels,
+                              const std::vector<uint8_t>* or_else) {
+  PutByte(bytes_, kImage);
+  PutWord(bytes_, left);
+  PutWord(bytes_, top);
+  PutWord(bytes_, width);
+  PutWord(bytes_, height);
+  if (own != nullptr) {
+    // The table has as many entries as the code size can number.
+    std::vector<Colour> table = *own;
+    table.resize(size_t{1} << code_size, 0);
+    PutByte(bytes_, kColourTableFlag | (code_size - 1));
+    PutTable(bytes_, table);
+  } else {
+    PutByte(bytes_, 0);
+  }
+  CompressImageData(pixels.data(), pixels.size(), code_size, bytes_,
+                    or_else != nullptr ? or_else->data() : nullptr, static_cast<size_t>(width));
+}
+
+GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
+                                              const ScreenChange& change) const {
+  // Numbers for the colours drawn: the global table's if it has them all, else a table of the
+  // image's own.
+  Numbers numbers;
+  numbers.global = std::all_of(change.colours.begin(), change.colours.end(),
+                               [&](Colour c) { return global_.contains(c); });
+  const auto number_of = [&](Colour colour) {
+    if (numbers.global) {
+      const auto found = global_.find(colour);
+      return found != global_.end() ? found->second : -1;
+    }
+    const auto at = std::find(change.colours.begin(), change.colours.end(), colour);
+    const auto number = static_cast<int>(at - change.colours.begin());
+    return number < 256 ? number : -1;  // -1 for a colour this image's table lacks
+  };
+  for (int k = 0; k < 256; ++k) {
+    numbers.of_index[static_cast<size_t>(k)] = number_of(ColourOf(frame.palette, k));
+  }
+  std::vector<uint8_t> taken(257, 0);
+  for (Colour colour : change.colours) {
+    const int number = number_of(colour);
+    taken[static_cast<size_t>(number)] = 1;
+    numbers.largest = std::max(numbers.largest, number);
+  }
+  // "As before" takes the lowest number no drawn colour has.
+  if (!change.opaque && images_ > 0) {
+    numbers.transparent =
+        static_cast<int>(std::find(taken.begin(), taken.end(), 0) - taken.begin());
+    numbers.largest = std::max(numbers.largest, numbers.transparent);
+  }
+  return numbers;
+}
+
+void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int delay_cs) {
+  const Numbers numbers = NumberColours(frame, change);
+  PutControl(delay_cs, numbers.transparent);
+
+  // An image whose numbers are all small gets codes that start narrower.
+  const int scale = geometry_.scale();
+  const int left = change.x0 * scale;
+  const int width = (change.x1 - change.x0 + 1) * scale;
+  const int top = geometry_.FirstRow(change.y0);
+  const int bottom = geometry_.FirstRow(change.y1 + 1);
+  const int code_size = CodeSizeFor(numbers.largest);
+  const auto pixel = [&](size_t i) {
+    return static_cast<uint8_t>(change.drawn[i] ? numbers.of_index[frame.pixels[i]]
+                                                : numbers.transparent);
+  };
+  // A pixel that did not change may also be drawn in its own colour, where that has a number.
+  const auto or_else = [&](size_t i) {
+    const int own = numbers.of_index[frame.pixels[i]];
+    return static_cast<uint8_t>(!change.drawn[i] && own >= 0 ? own : pixel(i));
+  };
+  const auto row_width = static_cast<size_t>(width);
+  pixels_.resize(row_width * static_cast<size_t>(bottom - top));
+  or_else_.resize(pixels_.size());
+  for (int y = top; y < bottom; ++y) {
+    uint8_t* to = &pixels_[static_cast<size_t>(y - top) * row_width];
+    uint8_t* to_or_else = &or_else_[static_cast<size_t>(y - top) * row_width];
+    // A screen row shown on more output rows than one is made once.
+    if (y > top && geometry_.SourceRow(y) == geometry_.SourceRow(y - 1)) {
+      std::copy_n(to - row_width, row_width, to);
+      std::copy_n(to_or_else - row_width, row_width, to_or_else);
+      continue;
+    }
+    const size_t row = static_cast<size_t>(geometry_.SourceRow(y)) * kWidth;
+    for (int x = change.x0; x <= change.x1; ++x) {
+      const size_t i = row + static_cast<size_t>(x);
+      const uint8_t number = pixel(i), other = or_else(i);
+      // Not a call to memset per pixel, as compilers make of a loop over the scale.
+      if (scale == 1) {
+        *to++ = number;
+        *to_or_else++ = other;
+      } else if (scale == 2) {
+        to[0] = to[1] = number;
+        to_or_else[0] = to_or_else[1] = other;
+        to += 2;
+        to_or_else += 2;
+      } else {
+        to = std::fill_n(to, scale, number);
+        to_or_else = std::fill_n(to_or_else, scale, other);
+      }
+    }
+  }
+  PutImageData(left, top, width, bottom - top, numbers.global ? nullptr : &change.colours,
+               code_size, pixels_, &or_else_);
+  ++images_;
+}
+
+// A single transparent pixel: the screen stays as it is for delay_cs more.
+void GifEncoder::PutDelayOnly(int delay_cs) {
+  PutControl(delay_cs, 0);
+  PutImageData(0, 0, 1, 1, nullptr, 2, std::vector<uint8_t>{0});
+  ++images_;
+}
+
+std::string GifEncoder::Close() {
+  PutByte(bytes_, kTrailer);
+  return std::move(bytes_);
+}
+
+}  // namespace record

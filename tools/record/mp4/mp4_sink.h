@@ -1,0 +1,57 @@
+// Turns timed screens into an MP4 video at a constant frame rate, each screen shown from the frame
+// nearest its time (see ScreenSchedule), with a sound track that rings the program's bells as the
+// final screen appears, as the PC speaker rang them. The final screen is held for hold_ns, and
+// at least until the bells have finished.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/look/look.h"
+#include "tools/common/output_file.h"
+#include "tools/record/crt_painter.h"
+#include "tools/record/frame_sink.h"
+#include "tools/record/geometry.h"
+#include "tools/record/mp4/mp4_writer.h"
+#include "tools/record/screen_schedule.h"
+
+namespace record {
+
+class Mp4Sink final : public FrameSink {
+ public:
+  // The temporary file is made at once, so an unwritable folder shows before the run.
+  Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int64_t hold_ns,
+          look::Look look = look::Look::kSharp);
+
+  // How many bells the program rang at the end of its run.
+  void SetBells(int count) { bells_ = count; }
+
+  void Add(const Frame& frame, int64_t time_ns) override;
+  void Finish() override;
+
+ private:
+  void Show(const Frame& frame, int64_t start, int64_t duration);
+
+  tools::OutputFile out_;
+  Geometry geometry_;
+  int fps_;
+  int64_t hold_ns_;
+  Geometry picture_;  // the size the screen is handed to the writer at
+  int bells_ = 0;
+  std::optional<CrtPainter> crt_;  // with the CRT look
+  Mp4Writer writer_;
+  ScreenSchedule schedule_;
+  std::vector<uint32_t> argb_;
+  int64_t last_start_ = 0;  // the frame the screen shown last starts at
+  int64_t end_ = 0;         // the frame after the last
+};
+
+// The sound track of a video end_s seconds long: silence, and count bells from at_s on.
+std::vector<float> BellTrack(int count, double at_s, double end_s);
+
+// How long count bells ring, in seconds.
+double BellsSeconds(int count);
+
+}  // namespace record
