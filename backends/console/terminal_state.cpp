@@ -68,8 +68,9 @@ void ForEachEndingSignal(Each each) {
 }
 
 // A terminal that has stopped reading (its output held, or its far end gone quiet) must not keep
-// a dying process alive: handlers give the undo bytes this long to leave.
-constexpr int kHandlerWriteMs = 1000;
+// a dying process alive: handlers give the undo bytes this long to leave. Long enough for a
+// terminal held by hand (Ctrl-S, a scroll-back view) to be let go, and the screen given back.
+constexpr int kHandlerWriteMs = 3000;
 
 long long MonotonicMs() {
   timespec now{};

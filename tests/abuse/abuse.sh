@@ -197,13 +197,13 @@ run_case ctrl-z-bg-then-kill --expect signal:TERM -- 'expect:FOREVER' 'key:x' \
 
 # A terminal that stops reading (its output stopped, or its far end gone quiet) while a large
 # screen is drawn: the program's writes wait on the full buffer when the signal comes. The
-# terminal is given back once the terminal takes it, if it does so within the wait the handler
-# allows; a terminal that never reads again does not keep the dying program alive.
+# terminal is given back once it reads again, two seconds later, within the three seconds the
+# handler waits; a terminal that never reads again does not keep the dying program alive.
 run_case terminal-stops-reading-then-sigterm --expect signal:TERM --cols 400 --rows 150 -- \
-  'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'hold:1.5' 'signal:TERM' 'hold:0.6' 'exit'
+  'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'hold:1.5' 'signal:TERM' 'hold:2' 'exit'
 run_case terminal-never-reads-again-then-sigterm --expect signal:TERM --unrestored-ok \
   --cols 400 --rows 150 -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'hold:1.5' \
-  'signal:TERM' 'gone-within:5' 'exit'
+  'signal:TERM' 'gone-within:6' 'exit'
 
 # --- Deadly signals in every phase ---
 for sig in TERM HUP INT; do
