@@ -41,6 +41,14 @@ std::string Quoted(std::string_view name) {
   return quoted + '"';
 }
 
+std::string QuotedValue(std::string_view value) {
+  if (value.size() <= kMostValueBytesShown) return Quoted(value);
+  // Cut between characters, never inside one written in several UTF-8 bytes.
+  size_t cut = kMostValueBytesShown;
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return Quoted(value.substr(0, cut)) + "...";
+}
+
 void Message(std::string_view text) {
   std::string line = program;
   line += ": ";

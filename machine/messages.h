@@ -12,6 +12,12 @@ namespace pc {
 // \x1b), so that whatever a name holds, its message stays one line.
 std::string Quoted(std::string_view name);
 
+// A value that was not understood (a setting's, an option's), quoted as Quoted quotes it; a long
+// one is cut short, "..." after its closing quote, so that a value pasted by mistake, or made to
+// flood the terminal, still makes one short line.
+inline constexpr size_t kMostValueBytesShown = 40;
+std::string QuotedValue(std::string_view value);
+
 // Writes "PROGRAM: text" and a line end to standard error, or keeps it while messages are held.
 void Message(std::string_view text);
 

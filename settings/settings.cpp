@@ -22,7 +22,7 @@ std::optional<std::string_view> Value(const char* variable) {
 
 void NotUnderstood(const char* variable, std::string_view value, std::string_view expected,
                    std::string_view taken) {
-  pc::Message(std::string(variable) + "=" + pc::Quoted(value) + " is not understood (" +
+  pc::Message(std::string(variable) + "=" + pc::QuotedValue(value) + " is not understood (" +
               std::string(expected) + "): using " + std::string(taken));
 }
 

@@ -90,6 +90,10 @@ TEST_F(ProgramTest, SettingsNotUnderstoodAreReportedInOneLine) {
            {"BANDSWEEP_SPEED=abc",
             "BANDSWEEP_SPEED=\"abc\" is not understood (a number from 0.01 to 1000, or max): "
             "using 1"},
+           // A long value is cut short: 40 bytes of it are enough to recognise it.
+           {"BANDSWEEP_SPEED=" + std::string(100000, '9'),
+            "BANDSWEEP_SPEED=\"" + std::string(40, '9') +
+                "\"... is not understood (a number from 0.01 to 1000, or max): using 1"},
            {"BANDSWEEP_TERMINAL=\"six\nel\"",
             "BANDSWEEP_TERMINAL=\"six\\nel\" is not understood (auto, blocks or sixel): using "
             "auto"},

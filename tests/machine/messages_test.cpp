@@ -30,6 +30,15 @@ TEST(Quoted, KeepsEveryNameOnOneLine) {
   }
 }
 
+TEST(QuotedValue, LongOnesAreCutBetweenCharacters) {
+  EXPECT_EQ(pc::QuotedValue("2x"), "\"2x\"");
+  EXPECT_EQ(pc::QuotedValue(std::string(100000, '9')), "\"" + std::string(40, '9') + "\"...");
+  // 39 bytes, then a two-byte character across the cut: it goes whole.
+  EXPECT_EQ(pc::QuotedValue(std::string(39, 'a') + "\xc3\xa9" + std::string(10, 'b')),
+            "\"" + std::string(39, 'a') + "\"...");
+  EXPECT_EQ(pc::QuotedValue(std::string(50, '\n')).size(), 2 + 40 * 2 + 3);
+}
+
 TEST(Messages, HeldOnesComeOutInOrderWhenReleased) {
   testing::internal::CaptureStderr();
   pc::HoldMessages();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,10 +87,18 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& word
   posix_spawn_file_actions_destroy(&actions);
   for (Channel& channel : channels) close(channel.write_end);
   if (spawned != 0) throw std::runtime_error("cannot run " + path);
+  if (settings.cpu_seconds > 0) {
+    // Set as soon as it runs: what it spent before is a matter of microseconds.
+    const rlimit limit{static_cast<rlim_t>(settings.cpu_seconds),
+                       static_cast<rlim_t>(settings.cpu_seconds) + 5};
+    prlimit(pid, RLIMIT_CPU, &limit, nullptr);
+  }
 
   Drain(channels);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.max_resident_kb = usage.ru_maxrss;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }

@@ -61,7 +61,7 @@ std::vector<std::string> ScanOptions(std::span<const std::string> words,
     const auto option =
         std::find_if(table.begin(), table.end(), [&](const Option& o) { return Names(o, name); });
     if (option == table.end()) {
-      throw ToolError("unknown option " + Quoted(name) + std::string(unknown_context) +
+      throw ToolError("unknown option " + pc::QuotedValue(name) + std::string(unknown_context) +
                       " (see --help)");
     }
     std::string value;
@@ -102,7 +102,7 @@ long WholeNumber(std::string_view option, const std::string& text, long low, lon
   const long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
     throw ToolError(std::string(option) + " takes a whole number from " + std::to_string(low) +
-                    " to " + std::to_string(high) + ", not " + Quoted(text));
+                    " to " + std::to_string(high) + ", not " + pc::QuotedValue(text));
   }
   return value;
 }
@@ -113,7 +113,7 @@ double Number(std::string_view option, const std::string& text, double low, doub
   const double value = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !std::isfinite(value) || value < low || value > high) {
     throw ToolError(std::string(option) + " takes a number " + std::string(range_text) + ", not " +
-                    Quoted(text));
+                    pc::QuotedValue(text));
   }
   return value;
 }

@@ -49,7 +49,7 @@ T Choice(std::string_view option, const std::string& text,
     names += name;
     ++n;
   }
-  throw ToolError(std::string(option) + " takes " + names + ", not " + Quoted(text));
+  throw ToolError(std::string(option) + " takes " + names + ", not " + pc::QuotedValue(text));
 }
 
 }  // namespace tools

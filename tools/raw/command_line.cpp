@@ -123,7 +123,7 @@ Command ParseCommandLine(const std::vector<std::string>& words) {
   }
   const auto rule = Tasks().find(words[0]);
   if (rule == Tasks().end()) {
-    throw tools::ToolError("unknown subcommand " + tools::Quoted(words[0]) +
+    throw tools::ToolError("unknown subcommand " + pc::QuotedValue(words[0]) +
                            "; try bandsweep-raw --help");
   }
   command.task = rule->second.task;

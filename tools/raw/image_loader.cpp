@@ -4,7 +4,9 @@
 
 #include "tools/common/tool_error.h"
 #include "tools/raw/image_file.h"
+#include "tools/raw/vips_fit.h"
 #include "tools/raw/vips_session.h"
+#include "tools/raw/work_budget.h"
 
 namespace raw {
 namespace {
@@ -59,18 +61,19 @@ FittedPicture Load(const std::string& path, const ImageFile& file, Fit fit) {
     throw tools::FileError(
         path, std::string("not an image of a kind bandsweep-raw reads (") + kAcceptedFormats + ")");
   }
+  const bool jpeg = loader == "VipsForeignLoadJpegSource";
+  if (jpeg) CheckJpegScans(path, file.descriptor());
   VImage picture = Open(source, 1);
-  const long long pixels = static_cast<long long>(picture.width()) * picture.height();
-  if (pixels > kMostPixels) {
-    throw tools::FileError(path, "image too large (" + std::to_string(picture.width()) + " x " +
-                                     std::to_string(picture.height()) + " pixels; at most " +
-                                     std::to_string(kMostPixels / 1000000) + " megapixels)");
-  }
-  if (loader == "VipsForeignLoadJpegSource") {
+  CheckHeader(path, picture);
+  Watch(picture);
+  if (jpeg) {
     const bool sideways = TurnsSideways(picture);
     const int shrink = JpegShrinkFor(sideways ? picture.height() : picture.width(),
                                      sideways ? picture.width() : picture.height(), fit);
-    if (shrink > 1) picture = Open(source, shrink);
+    if (shrink > 1) {
+      picture = Open(source, shrink);
+      Watch(picture);
+    }
   }
   return FitToScreen(InSrgb(picture), fit);
 }
@@ -80,10 +83,16 @@ FittedPicture Load(const std::string& path, const ImageFile& file, Fit fit) {
 FittedPicture LoadPicture(const std::string& path, Fit fit) {
   StartVips();
   const ImageFile file = OpenImageFile(path);
+  const Budget budget;
   try {
     return Load(path, file, fit);
   } catch (const vips::VError&) {
-    throw tools::FileError(path, "damaged or unsupported image (" + TakeVipsError() + ")");
+    const std::string reason = TakeVipsError();
+    if (const std::string spent = BudgetSpent(); !spent.empty()) {
+      throw tools::FileError(path, "too costly to decode (" + spent + ")");
+    }
+    throw tools::FileError(path, reason.empty() ? "damaged or unsupported image"
+                                                : "damaged or unsupported image (" + reason + ")");
   }
 }
 

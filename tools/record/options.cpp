@@ -28,7 +28,7 @@ int SizeScale(const std::string& text) {
     throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
                            std::to_string(kWidth * kMaxSizeScale) + "x" +
                            std::to_string(vga::kSquarePixelHeight * kMaxSizeScale) +
-                           "), not " + tools::Quoted(text));
+                           "), not " + pc::QuotedValue(text));
   }
   return width / kWidth;
 }
