@@ -10,7 +10,7 @@ const CTRL = 2;
 const ALT = 4;
 
 // Writes NUL-terminated strings at the start of the module's scratch buffer, cut to fit.
-function writeScratch(exports, strings) {
+export function writeScratch(exports, strings) {
   const encoder = new TextEncoder();
   const size = exports.bandsweep_scratch_size();
   const scratch = new Uint8Array(exports.memory.buffer, exports.bandsweep_scratch(), size);
