@@ -91,6 +91,8 @@ export class Run {
         bells: (count) => this.#ring(count),
         run_state: (state) => { if (!this.cancelled) page.state(STATES[state], this); },
         pass: (ended, bandStart) => page.pass?.(ended !== 0, bandStart, this),
+        // Only a recording run hands frames over (see core_worker.js).
+        recorded_frame: () => {},
       },
     };
     const instance = await WebAssembly.instantiate(this.module, imports);
