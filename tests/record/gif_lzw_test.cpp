@@ -14,6 +14,7 @@ namespace {
 using record::CompressImageData;
 using record::CompressLzw;
 using record::FullTable;
+using record::Parsing;
 
 constexpr int kSide = 256;  // the images are kSide x rows
 
@@ -112,14 +113,25 @@ class Lzw : public testing::TestWithParam<PixelsCase> {
   }
 };
 
-TEST_P(Lzw, GiflibDecodesBothWaysOfFillingTheTable) {
+constexpr FullTable kEveryWay[] = {FullTable::kClear, FullTable::kKeep, FullTable::kWhereItPays};
+constexpr Parsing kEveryParsing[] = {Parsing::kGreedy, Parsing::kLookAhead};
+
+std::string Name(FullTable way, Parsing parsing) {
+  const char* ways[] = {"clearing when full", "keeping the full table", "clearing where it pays"};
+  return std::string(ways[static_cast<int>(way)]) +
+         (parsing == Parsing::kGreedy ? ", greedy" : ", looking ahead");
+}
+
+TEST_P(Lzw, GiflibDecodesEveryWayOfClearingAndParsing) {
   const PixelsCase& c = GetParam();
   const std::vector<uint8_t> pixels = Pixels(c);
-  for (FullTable way : {FullTable::kClear, FullTable::kKeep}) {
-    std::string data;
-    CompressLzw(pixels.data(), pixels.size(), c.code_size, way, data);
-    EXPECT_EQ(DecodeWithGiflib(OneImageGif(c.rows, c.code_size, data)), pixels)
-        << (way == FullTable::kClear ? "clearing" : "keeping");
+  for (FullTable way : kEveryWay) {
+    for (Parsing parsing : kEveryParsing) {
+      std::string data;
+      CompressLzw(pixels.data(), pixels.size(), c.code_size, way, data, nullptr, parsing);
+      EXPECT_EQ(DecodeWithGiflib(OneImageGif(c.rows, c.code_size, data)), pixels)
+          << Name(way, parsing);
+    }
   }
 }
 
@@ -136,16 +148,48 @@ TEST_P(Lzw, ClearingAsGiflibDoesGivesItsVeryBytesUntilTheTableFills) {
   }
 }
 
-TEST_P(Lzw, TheSmallerWayIsKept) {
+TEST_P(Lzw, TheSmallerParsingIsKept) {
   const PixelsCase& c = GetParam();
   const std::vector<uint8_t> pixels = Pixels(c);
-  std::string clearing, keeping, chosen;
-  const bool filled =
-      CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, clearing);
-  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kKeep, keeping);
+  std::string greedy, looking_ahead, chosen;
+  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, greedy);
+  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, looking_ahead,
+              nullptr, Parsing::kLookAhead);
   CompressImageData(pixels.data(), pixels.size(), c.code_size, chosen);
-  EXPECT_EQ(chosen, filled && keeping.size() < clearing.size() ? keeping : clearing);
+  EXPECT_EQ(chosen, looking_ahead.size() < greedy.size() ? looking_ahead : greedy);
   EXPECT_EQ(DecodeWithGiflib(OneImageGif(c.rows, c.code_size, chosen)), pixels);
+}
+
+// Clearing where it pays is never beaten by a fixed rule by more than a little, and beats both
+// on noise: a table of strings that never come back only widens the codes.
+TEST_P(Lzw, ClearingWhereItPaysKeepsUpWithBothFixedRules) {
+  const PixelsCase& c = GetParam();
+  const std::vector<uint8_t> pixels = Pixels(c);
+  std::string clearing, keeping, where_it_pays;
+  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, clearing);
+  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kKeep, keeping);
+  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, where_it_pays);
+  const size_t fixed = std::min(clearing.size(), keeping.size());
+  EXPECT_LE(where_it_pays.size(), fixed + fixed / 100);
+  if (c.name == "Noise256") {
+    EXPECT_LT(where_it_pays.size(), fixed - fixed / 20);
+  }
+}
+
+// Short runs of a few numbers: a string a pixel or two shorter often lets the next reach farther.
+TEST(LzwLookAhead, ShorterStringsWhereTheNextReachesFartherMakeLessData) {
+  std::mt19937 random(3);
+  std::vector<uint8_t> pixels;
+  while (pixels.size() < kSide * 64) {
+    pixels.insert(pixels.end(), 1 + random() % 3, static_cast<uint8_t>(random() % 4));
+  }
+  pixels.resize(kSide * 64);
+  std::string greedy, looking_ahead;
+  CompressLzw(pixels.data(), pixels.size(), 2, FullTable::kClear, greedy);
+  CompressLzw(pixels.data(), pixels.size(), 2, FullTable::kClear, looking_ahead, nullptr,
+              Parsing::kLookAhead);
+  EXPECT_LT(looking_ahead.size(), greedy.size());
+  EXPECT_EQ(DecodeWithGiflib(OneImageGif(64, 2, looking_ahead)), pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,12 +221,17 @@ TEST(LzwLastCode, TheTableFillsAtCode4095AndGiflibFollows) {
   constexpr size_t kFillsExactly = 1 + 4096 - 258;
   for (size_t count : {kFillsExactly - 1, kFillsExactly, kFillsExactly + 1, kFillsExactly + 2}) {
     const std::vector<uint8_t> pixels = AllPairsNew(count);
-    for (FullTable way : {FullTable::kClear, FullTable::kKeep}) {
-      std::string data;
-      const bool filled = CompressLzw(pixels.data(), count, 8, way, data);
-      EXPECT_EQ(filled, count > kFillsExactly) << count;
-      EXPECT_EQ(DecodeWithGiflib(OneImageGif(1, 8, data, static_cast<int>(count))), pixels)
-          << count << (way == FullTable::kClear ? " clearing" : " keeping");
+    for (FullTable way : kEveryWay) {
+      for (Parsing parsing : kEveryParsing) {
+        std::string data;
+        const bool filled = CompressLzw(pixels.data(), count, 8, way, data, nullptr, parsing);
+        // Clearing where it pays clears these new pairs before the table fills.
+        if (way != FullTable::kWhereItPays) {
+          EXPECT_EQ(filled, count > kFillsExactly) << count;
+        }
+        EXPECT_EQ(DecodeWithGiflib(OneImageGif(1, 8, data, static_cast<int>(count))), pixels)
+            << count << " " << Name(way, parsing);
+      }
     }
   }
 }
@@ -257,8 +306,7 @@ TEST(LzwEither, HolesInARowDrawnInTheirOtherNumberWhenThatIsSmaller) {
                       either.or_else.data());
     CompressImageData(either.pixels.data(), either.pixels.size(), 4, with_holes_filled,
                       either.or_else.data(), kSide);
-    const std::vector<uint8_t> decoded =
-        DecodeWithGiflib(OneImageGif(rows, 4, with_holes_filled));
+    const std::vector<uint8_t> decoded = DecodeWithGiflib(OneImageGif(rows, 4, with_holes_filled));
     ASSERT_EQ(decoded.size(), either.pixels.size()) << rows;
     for (size_t i = 0; i < decoded.size(); ++i) {
       ASSERT_TRUE(decoded[i] == either.pixels[i] || decoded[i] == either.or_else[i])

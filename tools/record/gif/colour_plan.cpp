@@ -23,7 +23,7 @@ constexpr int kSwapsPerShake = 8;
 // Colours moved together (see Regroup): those of up to this many images in a row, as long as
 // they are no more than this many colours.
 constexpr size_t kGroupRun = 16;
-constexpr size_t kGroupColours = 32;
+constexpr size_t kGroupColours = 64;
 constexpr int kRegroupRounds = 4;
 // Where a band of code sizes starts in the table.
 constexpr std::array<size_t, 7> kBandStarts = {0, 4, 8, 16, 32, 64, 128};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace record {
@@ -11,6 +13,26 @@ constexpr int kMaxCodeBits = 12;
 constexpr uint32_t kCodeLimit = 1u << kMaxCodeBits;  // 4096 codes in all
 // The longest run of pixels FillHoles draws in their other number.
 constexpr size_t kHole = 2;
+
+// Where starting afresh may pay (FullTable::kWhereItPays): before a code that would widen the
+// codes to kNarrowestChoice + 1 bits or more (narrower ones cost too little to be worth the look),
+// and when the table is full, then every kFullLookEvery codes while it stays full. Each choice
+// compresses the pixels ahead both ways, over as many pixels as the table going on takes
+// kLookAheadCodes codes for (kFullLookAheadCodes when full: keeping a full table pays, or not,
+// over a longer stretch).
+constexpr int kNarrowestChoice = 10;
+constexpr int64_t kLookAheadCodes = 1024;
+constexpr int64_t kFullLookAheadCodes = 4096;
+constexpr int64_t kFullLookEvery = 2048;
+
+// Look-ahead parsing (Parsing::kLookAhead) tries strings up to kShorter pixels shorter than the
+// longest the table has, when that is at most kLongestTried pixels long (a long string is rarely
+// worth shortening, and trying costs as much as its length), and takes a shorter one only when
+// the code after it then reaches at least kMargin + 1 pixels farther: a shorter string also makes
+// a shorter new code, which later strings miss.
+constexpr size_t kShorter = 2;
+constexpr size_t kLongestTried = 16;
+constexpr size_t kMargin = 1;
 
 // The string table: code of (prefix code, next pixel), by open addressing. Each slot holds both
 // in 32 bits, 0 when free (no code made is 0): 32 KB, which stays in the nearest cache.
@@ -81,103 +103,299 @@ class CodeWriter {
   size_t used_ = 0;
 };
 
-// Whether the table has the string (code first) followed by either of the next pixel's numbers.
-bool Continues(StringTable& table, uint32_t first, uint32_t next, uint32_t next_or_else) {
-  return table.Find(first << 8 | next) >= 0 ||
-         (next_or_else != next && table.Find(first << 8 | next_or_else) >= 0);
+// The table as a match sees it: with, possibly, one code more that is about to be made.
+struct Strings {
+  StringTable& table;
+  uint32_t pending_key = kNoKey;
+  int pending_code = -1;
+
+  static constexpr uint32_t kNoKey = ~0u;  // keys are below 1 << 20
+
+  int Find(uint32_t key) const { return key == pending_key ? pending_code : table.Find(key); }
+  // Whether the string (code first) goes on with either of the next pixel's numbers.
+  bool Continues(uint32_t first, uint32_t next, uint32_t next_or_else) const {
+    return Find(first << 8 | next) >= 0 ||
+           (next_or_else != next && Find(first << 8 | next_or_else) >= 0);
+  }
+};
+
+// Counts the bits codes would take, for comparing ways of going on without writing them.
+struct BitCounter {
+  void Put(uint32_t, int width) { bits += width; }
+  int64_t bits = 0;
+};
+
+struct Image {
+  const uint8_t* pixels;
+  const uint8_t* or_else;  // may be null
+  size_t count;
+  int code_size;
+
+  uint32_t clear() const { return 1u << code_size; }
+  // Numbers the codes cannot carry are no choice.
+  bool has_choice(size_t i) const {
+    return or_else != nullptr && or_else[i] != pixels[i] && or_else[i] < clear();
+  }
+};
+
+// Where a compression stands between two codes: the string matched so far (current, whose last
+// pixel is i - 1) and the table the decoder will have built.
+struct State {
+  StringTable* table;
+  uint32_t next;  // the next code to be made
+  int width;      // the bits of the next code written
+  uint32_t current;
+  size_t i;
+  uint32_t start = 0;      // after a stop at a choice: the first number of the next string
+  int64_t codes_full = 0;  // codes written since the table was last full or looked at
+};
+
+// When a compression stops before going on.
+enum class Stop {
+  kEnd,     // every pixel is in current, not yet written
+  kChoice,  // a code was written, and the next code made would widen the codes, or the table
+            // is full: the caller makes the code (Extend) or starts afresh (Restart)
+  kReached  // a code was written at or after the pixel asked for, and its string made
+};
+
+// Writes a code; the width grows when the next code to be made no longer fits.
+template <typename Out>
+void Put(State& s, Out& out, uint32_t code) {
+  out.Put(code, s.width);
+  if (s.next >= (1u << s.width) && s.width < kMaxCodeBits) ++s.width;
+}
+
+// Makes the code for the string just written followed by s.start, and goes on from s.start.
+// After a string shorter than the longest, the table may have that string already: the decoder
+// makes the code all the same, and the one the table has serves for both.
+void Extend(State& s) {
+  if (s.next < kCodeLimit) {
+    const uint32_t key = s.current << 8 | s.start;
+    if (s.table->Find(key) < 0) s.table->InsertAtFree(key, static_cast<int>(s.next));
+    ++s.next;
+  }
+  s.current = s.start;
+}
+
+// A clear code, and a fresh table from s.start on.
+template <typename Out>
+void Restart(const Image& image, State& s, Out& out) {
+  Put(s, out, image.clear());
+  s.table->Clear();
+  s.next = image.clear() + 2;
+  s.width = image.code_size + 1;
+  s.current = s.start;
+  s.codes_full = 0;
+}
+
+// The longest string of the table that pixels from p on can take, its first number being
+// first: codes[k] is the code of its first k pixels, k from 1 to the length returned. Where a
+// pixel may take either number, the one the table has goes on, and of two, the one the next
+// pixel can follow.
+size_t Match(const Image& image, const Strings& strings, size_t p, uint32_t first,
+             std::vector<uint32_t>& codes) {
+  const uint8_t* pixels = image.pixels;
+  const uint8_t* or_else = image.or_else;
+  uint32_t current = first;
+  codes[1] = first;
+  size_t length = 1;
+  for (size_t i = p + 1; i < image.count; ++i) {
+    const uint32_t before = current;
+    if (const int code = strings.Find(before << 8 | pixels[i]); code >= 0) {
+      current = static_cast<uint32_t>(code);
+      // Where the other number goes on longer, it is the better one.
+      if (image.has_choice(i) && i + 1 < image.count &&
+          !strings.Continues(current, pixels[i + 1], or_else[i + 1])) {
+        if (const int other = strings.Find(before << 8 | or_else[i]);
+            other >= 0 &&
+            strings.Continues(static_cast<uint32_t>(other), pixels[i + 1], or_else[i + 1])) {
+          current = static_cast<uint32_t>(other);
+        }
+      }
+    } else if (const int other = image.has_choice(i) ? strings.Find(before << 8 | or_else[i]) : -1;
+               other >= 0) {
+      current = static_cast<uint32_t>(other);
+    } else {
+      break;
+    }
+    codes[++length] = current;
+  }
+  return length;
+}
+
+// The number a string starting at pixel p starts with: of two, the one the next pixel can follow.
+uint32_t FirstNumber(const Image& image, const Strings& strings, size_t p) {
+  const uint32_t pixel = image.pixels[p];
+  if (image.has_choice(p) && p + 1 < image.count) {
+    const uint32_t next = image.pixels[p + 1], next_or_else = image.or_else[p + 1];
+    if (!strings.Continues(pixel, next, next_or_else) &&
+        strings.Continues(image.or_else[p], next, next_or_else)) {
+      return image.or_else[p];
+    }
+  }
+  return pixel;
+}
+
+// Scratch space of one compression.
+struct Scratch {
+  std::vector<uint32_t> codes = std::vector<uint32_t>(kCodeLimit + 1);
+  std::vector<uint32_t> ahead = std::vector<uint32_t>(kCodeLimit + 1);
+  // The match from `from` on, found while looking ahead, when that is where the next string
+  // starts and the table has not changed but for the code the look ahead foresaw.
+  std::vector<uint32_t> next = std::vector<uint32_t>(kCodeLimit + 1);
+  size_t next_length = 0;
+  size_t from = ~size_t{0};
+};
+
+// The compression from s on, until one of the stops. stop_at: the pixel after which the first
+// code written stops it (kReached); choices: whether to stop at kChoice, else the table is
+// extended until full and then kept. Each code is the longest string the table has (greedy), or,
+// with look_ahead, whichever of it and a few shorter ones lets the next code reach farthest.
+template <typename Out>
+Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, bool look_ahead,
+         Scratch& scratch) {
+  Strings strings{*s.table};
+  Strings after{*s.table};
+  while (true) {
+    const size_t p = s.i - 1;
+    size_t length;
+    if (scratch.from == p) {
+      std::swap(scratch.codes, scratch.next);
+      length = scratch.next_length;
+    } else {
+      length = Match(image, strings, p, s.current, scratch.codes);
+    }
+    scratch.from = ~size_t{0};
+    if (p + length >= image.count) {
+      s.current = scratch.codes[length];
+      s.i = image.count;
+      return Stop::kEnd;
+    }
+    size_t take = length;
+    if (look_ahead && length > 1 && length <= kLongestTried) {
+      // The farthest the next code reaches after a string of k pixels; the code made after it
+      // is there for the next one to use.
+      const auto reach = [&](size_t k, std::vector<uint32_t>& codes) {
+        const size_t q = p + k;
+        const uint32_t first = FirstNumber(image, strings, q);
+        after.pending_key = s.next < kCodeLimit ? scratch.codes[k] << 8 | first : Strings::kNoKey;
+        after.pending_code = static_cast<int>(s.next);
+        return Match(image, after, q, first, codes);
+      };
+      const size_t greedy_next = reach(length, scratch.next);
+      size_t best = length + greedy_next + kMargin;
+      const size_t shortest = length > kShorter ? length - kShorter : 1;
+      for (size_t k = length - 1; k >= shortest; --k) {
+        if (const size_t farthest = k + reach(k, scratch.ahead); farthest > best) {
+          best = farthest;
+          take = k;
+        }
+      }
+      if (take == length) {
+        scratch.from = p + length;
+        scratch.next_length = greedy_next;
+      }
+    }
+    const size_t q = p + take;
+    s.current = scratch.codes[take];
+    s.start = FirstNumber(image, strings, q);
+    Put(s, out, s.current);
+    s.i = q + 1;
+    if (choices) {
+      const bool widens =
+          s.next + 1 == (1u << s.width) && s.width >= kNarrowestChoice && s.width < kMaxCodeBits;
+      const bool full = s.next >= kCodeLimit && s.codes_full++ % kFullLookEvery == 0;
+      if (widens || full) {
+        scratch.from = ~size_t{0};
+        return Stop::kChoice;
+      }
+    }
+    Extend(s);
+    if (q >= stop_at) return Stop::kReached;
+  }
+}
+
+// The bits from a choice at s on, over the pixels up to about horizon codes ahead, when the
+// table is extended (first) and when it starts afresh (second).
+std::pair<int64_t, int64_t> LookAhead(const Image& image, const State& s, StringTable& kept,
+                                      StringTable& fresh, int64_t horizon, Scratch& scratch) {
+  kept = *s.table;
+  State extended = s;
+  extended.table = &kept;
+  Extend(extended);
+  BitCounter extending;
+  // Up to horizon codes of the extended table's, or the end.
+  size_t reach = s.i;
+  for (int64_t codes = 0; codes < horizon; ++codes) {
+    if (Run(image, extended, extending, s.i, false, false, scratch) == Stop::kEnd) {
+      Put(extended, extending, extended.current);
+      break;
+    }
+    reach = extended.i;
+  }
+  State restarted = s;
+  restarted.table = &fresh;
+  BitCounter restarting;
+  Restart(image, restarted, restarting);
+  if (Run(image, restarted, restarting, reach, false, false, scratch) == Stop::kEnd) {
+    Put(restarted, restarting, restarted.current);
+  }
+  return {extending.bits, restarting.bits};
 }
 
 }  // namespace
 
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
-                 std::string& out, const uint8_t* or_else) {
+                 std::string& out, const uint8_t* or_else, Parsing parsing) {
   out.push_back(static_cast<char>(code_size));
   CodeWriter writer(out);
-  const uint32_t clear = 1u << code_size;
-  const uint32_t end = clear + 1;
-  static thread_local StringTable table;
-  table.Clear();
-  uint32_t next = end + 1;
-  int width = code_size + 1;
+  const Image image{pixels, or_else, count, code_size};
+  StringTable table;
+  State s{&table, image.clear() + 2, code_size + 1, 0, 1};
+  Put(s, writer, image.clear());
   bool filled = false;
-
-  // Numbers the codes cannot carry are no choice.
-  const auto has_choice = [&](size_t i) {
-    return or_else != nullptr && or_else[i] != pixels[i] && or_else[i] < clear;
-  };
-
-  // After each code the width grows if the next code to be made no longer fits.
-  auto put = [&](uint32_t code) {
-    writer.Put(code, width);
-    if (next >= (1u << width) && width < kMaxCodeBits) ++width;
-  };
-
-  put(clear);
   if (count > 0) {
-    uint32_t current = pixels[0];
-    for (size_t i = 1; i < count; ++i) {
-      const uint32_t pixel = pixels[i];
-      const uint32_t key = current << 8 | pixel;
-      const uint32_t current_before = current;
-      if (const int code = table.Find(key); code >= 0) {
-        current = static_cast<uint32_t>(code);
-        // Where the other number goes on longer, it is the better one.
-        if (has_choice(i) && i + 1 < count &&
-            !Continues(table, current, pixels[i + 1], or_else[i + 1])) {
-          if (const int other = table.Find(current_before << 8 | or_else[i]);
-              other >= 0 &&
-              Continues(table, static_cast<uint32_t>(other), pixels[i + 1], or_else[i + 1])) {
-            current = static_cast<uint32_t>(other);
-          }
-        }
-        continue;
+    s.current = pixels[0];
+    Scratch scratch;
+    std::optional<StringTable> kept, fresh;  // for looking ahead, made at the first look
+    const bool look_ahead = parsing == Parsing::kLookAhead;
+    while (Run(image, s, writer, count, true, look_ahead, scratch) == Stop::kChoice) {
+      const bool full = s.next >= kCodeLimit;
+      filled = filled || full;
+      bool restart = full && when_full == FullTable::kClear;
+      if (when_full == FullTable::kWhereItPays) {
+        if (!kept) kept.emplace(), fresh.emplace();
+        const auto [extending, restarting] = LookAhead(
+            image, s, *kept, *fresh, full ? kFullLookAheadCodes : kLookAheadCodes, scratch);
+        restart = restarting < extending;
       }
-      if (has_choice(i)) {
-        if (const int code = table.Find(current << 8 | or_else[i]); code >= 0) {
-          current = static_cast<uint32_t>(code);
-          continue;
-        }
-      }
-      // The new string starts with whichever number the next pixel can follow; the decoder's
-      // new code is the old string and that number.
-      uint32_t start = pixel;
-      if (has_choice(i) && i + 1 < count &&
-          !Continues(table, pixel, pixels[i + 1], or_else[i + 1]) &&
-          Continues(table, or_else[i], pixels[i + 1], or_else[i + 1])) {
-        start = or_else[i];
-      }
-      put(current);
-      if (next < kCodeLimit) {
-        table.Find(current << 8 | start);  // missing, as both numbers were; finds its slot
-        table.InsertAtFree(current << 8 | start, static_cast<int>(next++));
+      if (restart) {
+        Restart(image, s, writer);
       } else {
-        filled = true;
-        if (when_full == FullTable::kClear) {
-          put(clear);
-          next = end + 1;
-          width = code_size + 1;
-          table.Clear();
-        }
+        Extend(s);
       }
-      current = start;
     }
-    put(current);
+    Put(s, writer, s.current);
   }
-  put(end);
+  Put(s, writer, image.clear() + 1);
   writer.Finish();
   return filled;
 }
 
 namespace {
 
-// The smaller of the two ways of going on when the table is full, appended to out.
-void CompressEitherWay(const uint8_t* pixels, size_t count, int code_size, std::string& out,
-                       const uint8_t* or_else) {
+// The smaller of the two parsings, each clearing where it pays, appended to out; the greedy one
+// when they tie. Returns which.
+Parsing CompressEitherParsing(const uint8_t* pixels, size_t count, int code_size, std::string& out,
+                              const uint8_t* or_else) {
   const size_t start = out.size();
-  if (!CompressLzw(pixels, count, code_size, FullTable::kClear, out, or_else)) return;
-  std::string kept;
-  CompressLzw(pixels, count, code_size, FullTable::kKeep, kept, or_else);
-  if (kept.size() < out.size() - start) out.replace(start, std::string::npos, kept);
+  CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, out, or_else, Parsing::kGreedy);
+  std::string other;
+  CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else,
+              Parsing::kLookAhead);
+  if (other.size() >= out.size() - start) return Parsing::kGreedy;
+  out.replace(start, std::string::npos, other);
+  return Parsing::kLookAhead;
 }
 
 // The pixels with each hole (a run of at most kHole pixels that may take either number, between
@@ -217,14 +435,17 @@ bool FillHoles(const uint8_t* pixels, const uint8_t* or_else, size_t count, size
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else, size_t row) {
   const size_t start = out.size();
-  CompressEitherWay(pixels, count, code_size, out, or_else);
-  static thread_local std::vector<uint8_t> filled, filled_or_else;
+  const Parsing parsing = CompressEitherParsing(pixels, count, code_size, out, or_else);
+  std::vector<uint8_t> filled, filled_or_else;
   if (or_else == nullptr || row == 0 ||
       !FillHoles(pixels, or_else, count, row, code_size, filled, filled_or_else)) {
     return;
   }
+  // With the holes filled, only the parsing that won: trying both costs as much again, for a few
+  // bytes.
   std::string other;
-  CompressEitherWay(filled.data(), count, code_size, other, filled_or_else.data());
+  CompressLzw(filled.data(), count, code_size, FullTable::kWhereItPays, other,
+              filled_or_else.data(), parsing);
   if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
 }
 

@@ -1,11 +1,11 @@
 // GIF's LZW compression of an image's pixel numbers, as the file stores it: the code size byte,
 // the codes packed in sub-blocks of up to 255 bytes, and the empty block that ends them.
 //
-// Codes start one bit wider than code_size and widen as the table grows to 4096 codes. What to do
-// when it is full is the encoder's choice: start afresh with a clear code, or keep using the full
-// table. Pictures with many colours often compress better one way, the transition's frames the
-// other, so each image is compressed the second way too whenever the first filled the table, and
-// the smaller kept.
+// Codes start one bit wider than code_size and widen as the table grows to 4096 codes. Where to
+// start afresh with a clear code is the encoder's choice: when the table is full, or never (the
+// full table serving to the end), or sooner, before the codes widen, where the pixels ahead would
+// take fewer bits from a fresh table. Which string each code stands for is the encoder's choice
+// too: the longest the table has, or a shorter one that lets the next code reach farther.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,16 @@ namespace record {
 enum class FullTable {
   kClear,  // a clear code, then a fresh table (4095 is the last code made)
   kKeep,   // no more codes are made; the full table serves to the end of the image
+  // Before a code that would widen the codes, when the table fills and now and then while it
+  // stays full, the pixels ahead are compressed both ways, going on and starting afresh, and the
+  // smaller way is taken: pictures whose strings rarely come back keep narrower codes, and a
+  // table made for one part of a picture does not weigh on the next.
+  kWhereItPays,
+};
+
+enum class Parsing {
+  kGreedy,     // each code the longest string the table has
+  kLookAhead,  // or one a pixel or two shorter, where the code after it then reaches farther
 };
 
 // pixels: count numbers, each below 1 << code_size; code_size from 2 to 8. Appends to out.
@@ -27,12 +37,14 @@ enum class FullTable {
 // or_else[i] differs from pixels[i] and is below 1 << code_size (others are ignored). The
 // encoder takes whichever makes the current string longer.
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
-                 std::string& out, const uint8_t* or_else = nullptr);
+                 std::string& out, const uint8_t* or_else = nullptr,
+                 Parsing parsing = Parsing::kGreedy);
 
-// The smaller of the two ways; the clearing one when they tie. Given the length of a row, the
-// image is also compressed with its short holes (runs of pixels that may take either number,
-// between pixels that may not) drawn in their other number, which often lets a row's string go
-// on where the first choice broke it; the smaller is kept.
+// Clearing where it pays, the smaller of the two parsings; the greedy one when they tie. Given the
+// length of a row, the image is also compressed (by the parsing that won) with its short holes
+// (runs of pixels that may take either number, between pixels that may not) drawn in their other
+// number, which often lets a row's string go on where the first choice broke it; the smaller is
+// kept.
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else = nullptr, size_t row = 0);
 
