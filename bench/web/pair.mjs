@@ -5,7 +5,7 @@
 // --build-only), npm ci in tests/browser and the native converter (BUILD_DIR/bandsweep-raw).
 //   node bench/web/pair.mjs [BUILD_DIR] [RUNS]
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -64,20 +64,34 @@ try {
     execFileSync(join(build, 'bandsweep-raw'), ['pair', join(work, 'a.jpg'), join(work, 'b.jpg'), '-o', join(work, 'pair')]);
     native.push((performance.now() - start) / 1000);
   }
-  const seconds = await page.evaluate(async (count) => {
+  const { seconds, made } = await page.evaluate(async (count) => {
     const blob = async (name) => (await fetch(`work/${name}`)).blob();
     const [a, b] = [await blob('a.jpg'), await blob('b.jpg')];
     const times = [];
+    let pair;
     for (let k = 0; k < count; ++k) {
       const start = performance.now();
-      await window.bandsweep.pair(a, b);
+      pair = await window.bandsweep.pair(a, b);
       times.push((performance.now() - start) / 1000);
     }
-    return times;
+    return { seconds: times, made: [[...pair.pic1], [...pair.pic2]] };
   }, runs);
+  // How near the page's pair is to the native one: the browser's JPEG decoder and its shrinking
+  // differ from libjpeg's and libvips's, so the colours may differ slightly.
+  const colour = (bytes, at) => [0, 1, 2].map((c) => bytes[32 + 3 * bytes[800 + at] + c]);
+  let total = 0;
+  for (const [k, name] of [[0, 'pic1.raw'], [1, 'pic2.raw']]) {
+    const theirs = readFileSync(join(work, 'pair', name));
+    for (let at = 0; at < 64000; ++at) {
+      const [x, y] = [colour(made[k], at), colour(theirs, at)];
+      total += x.reduce((sum, v, c) => sum + Math.abs(v - y[c]), 0) / 3;
+    }
+  }
+  const meanDifference = total / 128000;
   console.log(`\n| pair of two 12-megapixel JPEGs | median of ${runs} |\n|---|---|`);
   console.log(`| native bandsweep-raw pair | ${median(native).toFixed(2)} s |`);
   console.log(`| the page (headless chromium) | ${median(seconds).toFixed(2)} s |`);
+  console.log(`\nThe page's pictures against the native ones: a mean difference of ${meanDifference.toFixed(2)} of 255 a colour component.`);
 } finally {
   await browser.close();
   await server.close();
