@@ -1,6 +1,6 @@
 // The settings a run takes from the environment, read once: BANDSWEEP_DISPLAY, BANDSWEEP_SPEED,
-// BANDSWEEP_TERMINAL and BANDSWEEP_LOOK. A value that is not understood is reported in one line, with what is
-// taken instead: the default.
+// BANDSWEEP_TERMINAL and BANDSWEEP_LOOK. A value that is not understood is reported in one line,
+// with what is taken instead: the default.
 #pragma once
 
 #include "backends/look/look.h"

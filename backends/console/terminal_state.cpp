@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,15 +68,24 @@ void ForEachEndingSignal(Each each) {
 }
 
 // A terminal that has stopped reading (its output held, or its far end gone quiet) must not keep
-// a dying process alive: handlers give the undo bytes this long to leave.
-constexpr int kHandlerWriteMs = 1000;
+// a dying process alive: handlers give the undo bytes this long to leave. Long enough for a
+// terminal held by hand (Ctrl-S, a scroll-back view) to be let go, and the screen given back.
+constexpr int kHandlerWriteMs = 3000;
 
-// Async-signal-safe: writes with the descriptor non-blocking, waiting at most limit_ms in all.
+long long MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Async-signal-safe: writes with the descriptor non-blocking, waiting at most limit_ms in all, by
+// the clock: a terminal that says it has room and then takes nothing (its output stopped) makes
+// the wait sleep rather than spin through its slices at once.
 void WriteWithin(int fd, const char* text, size_t length, int limit_ms) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  constexpr int kSliceMs = 50;
-  int waited_ms = 0;
+  constexpr int kSliceMs = 20;
+  const long long give_up_at = MonotonicMs() + limit_ms;
   while (length > 0) {
     const ssize_t n = write(fd, text, length);
     if (n > 0) {
@@ -84,10 +94,12 @@ void WriteWithin(int fd, const char* text, size_t length, int limit_ms) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN && waited_ms < limit_ms) {
+    if (n < 0 && errno == EAGAIN && MonotonicMs() < give_up_at) {
       pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, kSliceMs);
-      waited_ms += kSliceMs;
+      if (poll(&p, 1, kSliceMs) != 0) {
+        const timespec slice{0, kSliceMs * 1000000L};
+        nanosleep(&slice, nullptr);
+      }
       continue;
     }
     break;

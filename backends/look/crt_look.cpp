@@ -17,8 +17,8 @@ constexpr double kMaskLets = 0.8;     // what a stripe lets through of the two o
 // The overall gain that brings the picture's brightness back to about the sharp one's, lost to
 // the gaps between lines and to the mask.
 constexpr double kGain = 1.15;
-constexpr double kReach = 3.0;     // deviations beyond which a Gaussian counts as nothing
-constexpr int kSubsamples = 8;     // points averaged across each picture pixel, and screen pixel
+constexpr double kReach = 3.0;  // deviations beyond which a Gaussian counts as nothing
+constexpr int kSubsamples = 8;  // points averaged across each picture pixel, and screen pixel
 constexpr float kNegligible = 1e-4f;
 
 // e^x for x <= 0 from additions and multiplications alone, so the weights are the same with any
@@ -111,8 +111,8 @@ void CrtLook::MakeRows() {
     const double top = static_cast<double>(y) * vga::kHeight / height_;
     const double bottom = static_cast<double>(y + 1) * vga::kHeight / height_;
     const int first = std::max(0, static_cast<int>(std::floor(top - 0.5 - kReach * kBrightBeam)));
-    const int last = std::min(vga::kHeight - 1,
-                              static_cast<int>(std::floor(bottom - 0.5 + kReach * kBrightBeam)) + 1);
+    const int last = std::min(
+        vga::kHeight - 1, static_cast<int>(std::floor(bottom - 0.5 + kReach * kBrightBeam)) + 1);
     Taps& taps = rows_[static_cast<size_t>(y)];
     taps.offset = row_weights_.size();
     taps.first = first;
@@ -180,8 +180,7 @@ const float* CrtLook::SoftLine(int y) {
 }
 
 const std::vector<RowRun>& CrtLook::Draw(const uint8_t* indices, const Rgb8Table& colours,
-                                         const ChangedRows& changed, uint32_t* out,
-                                         size_t pitch) {
+                                         const ChangedRows& changed, uint32_t* out, size_t pitch) {
   runs_.clear();
   indices_ = indices;
   for (size_t k = 0; k < colours.size(); ++k) linear_colours_[k] = LinearOf(colours[k]);

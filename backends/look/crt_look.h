@@ -8,6 +8,7 @@
 // only the rows that show screen lines which changed gives the very picture a whole drawing gives.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +84,7 @@ class CrtLook {
   static constexpr int kRing = 8;   // softened lines kept: more than a row ever takes
   std::vector<float> ring_;
   std::array<int, kRing> ring_line_{};
-  std::vector<float> sum_;       // one picture row's light
+  std::vector<float> sum_;      // one picture row's light
   std::vector<int32_t> steps_;  // and its steps in the sRGB table
   std::vector<RowRun> runs_;
 };

@@ -19,7 +19,8 @@ const std::vector<look::RowRun>& CrtScaler::Update(const uint8_t* memory,
   } else {
     for (int y = 0; y < vga::kHeight; ++y) {
       const size_t at = static_cast<size_t>(y) * vga::kWidth;
-      changed[static_cast<size_t>(y)] = std::memcmp(shown_.data() + at, memory + at, vga::kWidth) != 0;
+      changed[static_cast<size_t>(y)] =
+          std::memcmp(shown_.data() + at, memory + at, vga::kWidth) != 0;
     }
   }
   std::memcpy(shown_.data(), memory, shown_.size());

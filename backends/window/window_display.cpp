@@ -8,6 +8,7 @@
 #include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
 #include "backends/window/window_keys.h"
+#include "backends/window/x_window_lost.h"
 #include "machine/vga.h"
 #include "settings/settings.h"
 
@@ -60,15 +61,19 @@ std::unique_ptr<WindowDisplay> WindowDisplay::Open(pc::Console& console, double 
 WindowDisplay::WindowDisplay(pc::Console& console, double speed, look::Look look)
     : LiveDisplay(speed), console_(console), look_(look) {}
 
-WindowDisplay::~WindowDisplay() = default;
+WindowDisplay::~WindowDisplay() { StopEndingRunWhenWindowLost(); }
 
 void WindowDisplay::ShowGraphics(bool on) {
+  StopEndingRunWhenWindowLost();
   if (!on) {
     screen_.reset();
     return;
   }
   screen_ = Monitor::Open(kTitle, look_);
-  if (screen_) SDL_StartTextInput();
+  if (screen_) {
+    SDL_StartTextInput();
+    EndRunWhenWindowLost(screen_->window(), [this] { EndWithoutWindow(); });
+  }
   // The mouse means nothing to the program: its moves must not wake a key wait.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 }
@@ -151,9 +156,20 @@ bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys) {
   }
 }
 
+void WindowDisplay::EndWithoutWindow() {
+  // The window cannot be closed: its connection is gone, or it is. It stays where the leak
+  // checker sees it held.
+  static Monitor* const abandoned = screen_.release();
+  (void)abandoned;
+  console_.TextModeSet();
+  std::fflush(stdout);
+  std::exit(0);
+}
+
 void WindowDisplay::EndNow() {
   // As after the program's last step: the window goes, the text screen comes back cleared, and
   // the terminal is restored as the process exits.
+  StopEndingRunWhenWindowLost();
   screen_.reset();
   console_.TextModeSet();
   std::fflush(stdout);

@@ -44,6 +44,9 @@ class WindowDisplay final : public LiveDisplay {
   void Show();
   // The window was closed: the program ends at once, as after its last step.
   [[noreturn]] void EndNow();
+  // The same when the window was taken away from outside, without a call to the window's X
+  // connection.
+  [[noreturn]] void EndWithoutWindow();
 
   pc::Console& console_;
   look::Look look_;

@@ -195,6 +195,18 @@ run_case ctrl-z-bg-then-kill --expect signal:TERM -- 'expect:FOREVER' 'key:x' \
   'expect:\x1b[?1049h' 'sleep:0.3' 'key:\x1a' 'stopped' 'background' 'signal:CONT' \
   'sleep:0.3' 'stopped' 'signal:TERM' 'signal:CONT'
 
+# A terminal that stops reading (its output stopped, or its far end gone quiet) while a large
+# screen is drawn: the program's writes wait on the full buffer when the signal comes. The
+# terminal is given back once it reads again, two seconds later, within the three seconds the
+# handler waits; a terminal that never reads again does not keep the dying program alive.
+launcher=(env BANDSWEEP_SPEED=1)  # the passes still drawing when the buffer fills
+run_case terminal-stops-reading-then-sigterm --expect signal:TERM --cols 400 --rows 150 -- \
+  'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'hold:3' 'signal:TERM' 'hold:2' 'exit'
+run_case terminal-never-reads-again-then-sigterm --expect signal:TERM --unrestored-ok \
+  --cols 400 --rows 150 -- 'expect:FOREVER' 'key:x' 'expect:\x1b[?1049h' 'hold:3' \
+  'signal:TERM' 'gone-within:6' 'exit'
+launcher=()
+
 # --- Deadly signals in every phase ---
 for sig in TERM HUP INT; do
   run_case "sig$sig-at-start" --expect "signal:$sig" -- 'sleep:0-0.2' "signal:$sig"

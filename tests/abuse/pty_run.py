@@ -10,6 +10,11 @@ Steps (--step, in order):
   absent:TEXT     check TEXT has not come out since what the previous expect matched
   key:TEXT        type TEXT
   sleep:SECONDS   pause; SECONDS may be a range A-B, drawn from the seeded random source
+  hold:SECONDS    pause without reading what the program writes, as a terminal whose output is
+                  stopped (Ctrl-S) or whose far end has gone quiet: once its buffer is full, the
+                  program's writes wait
+  gone-within:SECONDS  without reading what the program writes, wait at most SECONDS for it to
+                  end: it must not hang on a terminal that takes nothing
   signal:NAME     send the signal (TERM, HUP, INT, TSTP, STOP, CONT, WINCH...) to the program
   resize:COLSxROWS  give the terminal a new size (the program gets SIGWINCH)
   stopped         wait until the program is stopped
@@ -20,7 +25,8 @@ Steps (--step, in order):
 After the program ends: its end must match --expect (exit:N, signal:NAME or any; several joined
 with | for either), the terminal's
 settings (stty -g) must equal those before it started, and what it wrote must leave the terminal
-on its main screen with the cursor shown, the colours reset and no image open. Exit status 0 when
+on its main screen with the cursor shown, the colours reset and no image open (unless
+--unrestored-ok: the terminal took nothing more once the signal came). Exit status 0 when
 all holds; 1 with a message otherwise. Everything the program wrote goes to --log if given.
 """
 
@@ -229,6 +235,7 @@ def main():
     parser.add_argument("--answer-da-delays", default="",
                         help="seconds before each piece, comma-separated (0 when not given)")
     parser.add_argument("--log")
+    parser.add_argument("--unrestored-ok", action="store_true")
     parser.add_argument("--step", action="append", default=[])
     parser.add_argument("argv", nargs="+")
     args = parser.parse_args()
@@ -267,6 +274,14 @@ def main():
             elif kind == "sleep":
                 a, _, b = value.partition("-")
                 job.pump(rng.uniform(float(a), float(b)) if b else float(a))
+            elif kind == "hold":
+                time.sleep(float(value))
+            elif kind == "gone-within":
+                give_up = time.monotonic() + float(value)
+                while proc_state(job.pid) not in ("Z", None):
+                    if time.monotonic() > give_up:
+                        fail(f"still running {value} s later: it waits for a terminal that reads nothing")
+                    time.sleep(0.02)
             elif kind == "signal":
                 try:
                     os.kill(job.pid, getattr(signal, "SIG" + value))
@@ -333,7 +348,8 @@ def main():
     after = stty_g(job.slave_path)
     if after != job.original:
         fail(f"terminal settings not restored:\n  before {job.original}\n  after  {after}")
-    check_restored(job)
+    if not args.unrestored_ok:
+        check_restored(job)
 
 
 if __name__ == "__main__":

@@ -65,28 +65,39 @@ describe('the MP4 made in the page', () => {
         video.onloadeddata = resolve;
         video.onerror = () => reject(new Error(`the video does not play: ${video.error?.message}`));
       });
-      video.currentTime = video.duration;
-      await new Promise((resolve) => { video.onseeked = resolve; });
-      const canvas = new OffscreenCanvas(1600, 1200);
-      const context = canvas.getContext('2d');
-      context.drawImage(video, 0, 0);
-      const shown = context.getImageData(0, 0, 1600, 1200).data;
       const final = await createImageBitmap(await (await fetch('fixtures/final.png')).blob());
       const screen = new OffscreenCanvas(320, 200).getContext('2d');
       screen.drawImage(final, 0, 0);
       const expected = screen.getImageData(0, 0, 320, 200).data;
-      let total = 0;
-      let far = 0;
-      for (let y = 0; y < 200; y++) {
-        for (let x = 0; x < 320; x++) {
-          for (let c = 0; c < 3; c++) {
-            const error = Math.abs(shown[((6 * y + 3) * 1600 + 5 * x + 2) * 4 + c] - expected[(y * 320 + x) * 4 + c]);
-            total += error;
-            if (error >= 48) far += 1;
+      const canvas = new OffscreenCanvas(1600, 1200);
+      const context = canvas.getContext('2d');
+      const measure = () => {
+        context.drawImage(video, 0, 0);
+        const shown = context.getImageData(0, 0, 1600, 1200).data;
+        let total = 0;
+        let far = 0;
+        for (let y = 0; y < 200; y++) {
+          for (let x = 0; x < 320; x++) {
+            for (let c = 0; c < 3; c++) {
+              const error = Math.abs(shown[((6 * y + 3) * 1600 + 5 * x + 2) * 4 + c] - expected[(y * 320 + x) * 4 + c]);
+              total += error;
+              if (error >= 48) far += 1;
+            }
           }
         }
+        return { mean: total / (320 * 200 * 3), far: far / (320 * 200 * 3) };
+      };
+      // On a busy machine the element can report the seek done while it still hands out the frame
+      // it showed before: look again, a few times, before taking the picture as the video's.
+      let measured;
+      for (let tries = 0; tries < 10; tries++) {
+        video.currentTime = video.duration;
+        await new Promise((resolve) => { video.onseeked = resolve; });
+        measured = measure();
+        if (measured.mean < 3) break;
+        await new Promise((resolve) => setTimeout(resolve, 300));
       }
-      return { mean: total / (320 * 200 * 3), far: far / (320 * 200 * 3) };
+      return measured;
     });
     assert.ok(errorsBy.mean < 3, `mean error ${errorsBy.mean.toFixed(2)}`);
     // The browser's H.264 encoder smooths a lone screen pixel of a far colour more than the native

@@ -45,8 +45,8 @@ TEST_P(CrtPng, FinalScreenDrawnWithTheLookAtItsSize) {
   const PngCase& c = GetParam();
   ScratchFolder folder;
   WriteTestPictures(folder);
-  std::vector<std::string> args{"-C", folder.path().string(), "-o", folder / "final.png",
-                                "--look", "crt"};
+  std::vector<std::string> args{"-C", folder.path().string(), "-o", folder / "final.png", "--look",
+                                "crt"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   const ToolRun result = RunRecorder(args);
   ASSERT_EQ(result.exit_code, 0) << result.error_output;
@@ -73,9 +73,9 @@ TEST(CrtFrames, EachPngFrameIsItsScreensPicture) {
   ScratchFolder folder;
   WriteTestPictures(folder);
   const std::string out = folder / "frames";
-  const ToolRun result = RunRecorder({"-C", folder.path().string(), "-o", out, "--every", "pass",
-                                      "--format", "png", "--size", "960x720", "--look", "crt",
-                                      "256"});
+  const ToolRun result =
+      RunRecorder({"-C", folder.path().string(), "-o", out, "--every", "pass", "--format", "png",
+                   "--size", "960x720", "--look", "crt", "256"});
   ASSERT_EQ(result.exit_code, 0) << result.error_output;
   ASSERT_EQ(FileNames(out), (std::vector<std::string>{"frame-0000.png", "frame-0001.png"}));
   const Palette8 shown = AsShown(FirstPalette());
@@ -161,11 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ExactOutput, testing::Values(".gif", ".webp", 
 TEST(Look, UnknownNameIsRefused) {
   ScratchFolder folder;
   WriteTestPictures(folder);
-  const ToolRun result = RunRecorder(
-      {"-C", folder.path().string(), "-o", folder / "final.png", "--look", "CRT"});
+  const ToolRun result =
+      RunRecorder({"-C", folder.path().string(), "-o", folder / "final.png", "--look", "CRT"});
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.error_output,
-            "bandsweep-record: --look takes sharp or crt, not \"CRT\"\n");
+  EXPECT_EQ(result.error_output, "bandsweep-record: --look takes sharp or crt, not \"CRT\"\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "final.png"));
 }
 

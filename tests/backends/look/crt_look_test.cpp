@@ -148,8 +148,8 @@ TEST_P(ChangedLines, RedrawEqualsAWholeDrawing) {
     }
   }
   CrtLook crt(width, height);
-  const auto& runs = crt.Draw(screen.data(), colours, changed, picture.pixels.data(),
-                              static_cast<size_t>(width));
+  const auto& runs =
+      crt.Draw(screen.data(), colours, changed, picture.pixels.data(), static_cast<size_t>(width));
   EXPECT_EQ(picture.pixels, DrawWhole(screen, colours, width, height).pixels);
 
   int drawn = 0;
@@ -166,7 +166,8 @@ TEST(CrtLook, NothingChangedDrawsNothing) {
   const std::vector<uint8_t> screen(vga::kScreenBytes, 3);
   std::vector<uint32_t> pixels(640 * 480, 0x12345678u);
   CrtLook crt(640, 480);
-  EXPECT_TRUE(crt.Draw(screen.data(), OneColour(9, 9, 9), ChangedRows(), pixels.data(), 640).empty());
+  EXPECT_TRUE(
+      crt.Draw(screen.data(), OneColour(9, 9, 9), ChangedRows(), pixels.data(), 640).empty());
   EXPECT_EQ(pixels, std::vector<uint32_t>(640 * 480, 0x12345678u));
 }
 

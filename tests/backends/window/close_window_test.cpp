@@ -1,6 +1,8 @@
 // Closing the window: the bandsweep executable, run on a pseudo-terminal as from a shell, is at
-// its final wait when its window is closed the way a window manager closes it. The program ends at
-// once, with the text screen cleared and the terminal's settings as they were before it started.
+// its final wait when its window is closed the way a window manager closes it, or taken away from
+// outside (its X client killed, as xkill does, or its window destroyed by another client). The
+// program ends at once, with status 0, nothing on standard error, the text screen cleared and the
+// terminal's settings as they were before it started.
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool, Status) would clash with it.
 #include <X11/Xatom.h>
@@ -72,7 +74,24 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-class ClosingTheWindow : public ::testing::Test {
+enum class Closing { kAsked, kClientKilled, kWindowDestroyed };
+
+void Close(::Display* x, Window window, Closing how) {
+  switch (how) {
+    case Closing::kAsked:
+      AskToClose(x, window);
+      break;
+    case Closing::kClientKilled:
+      XKillClient(x, window);
+      break;
+    case Closing::kWindowDestroyed:
+      XDestroyWindow(x, window);
+      break;
+  }
+  XFlush(x);
+}
+
+class ClosingTheWindow : public ::testing::TestWithParam<Closing> {
  protected:
   void SetUp() override {
     x_ = XOpenDisplay(nullptr);
@@ -85,7 +104,7 @@ class ClosingTheWindow : public ::testing::Test {
   ::Display* x_ = nullptr;
 };
 
-TEST_F(ClosingTheWindow, EndsTheRunAtOnceWithTheTerminalRestored) {
+TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithTheTerminalRestored) {
   // The bells ring with nothing to hear them.
   testing_support::ProgramOnPty program(
       {"256"}, {"BANDSWEEP_DISPLAY=window", "BANDSWEEP_SPEED=max", "SDL_AUDIODRIVER=dummy"},
@@ -106,7 +125,7 @@ TEST_F(ClosingTheWindow, EndsTheRunAtOnceWithTheTerminalRestored) {
   }
   ASSERT_NE(window, 0u) << "no window titled bandsweep";
   const auto bells_at = program.output().size();
-  AskToClose(x_, window);
+  Close(x_, window, GetParam());
 
   const auto status = program.WaitForEnd(std::chrono::seconds(10));
   ASSERT_TRUE(status.has_value()) << "the program went on after its window was closed";
@@ -116,6 +135,23 @@ TEST_F(ClosingTheWindow, EndsTheRunAtOnceWithTheTerminalRestored) {
   const auto after = program.TerminalSettings();
   ASSERT_TRUE(after.has_value());
   EXPECT_TRUE(SameSettings(before, *after)) << "the terminal is left in another mode";
+  EXPECT_EQ(program.output().find("X Error", bells_at), std::string::npos) << program.output();
+  EXPECT_EQ(program.output().find("XIO", bells_at), std::string::npos) << program.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingTheWindow,
+                         testing::Values(Closing::kAsked, Closing::kClientKilled,
+                                         Closing::kWindowDestroyed),
+                         [](const testing::TestParamInfo<Closing>& info) {
+                           switch (info.param) {
+                             case Closing::kAsked:
+                               return "Asked";
+                             case Closing::kClientKilled:
+                               return "ClientKilled";
+                             case Closing::kWindowDestroyed:
+                               break;
+                           }
+                           return "WindowDestroyed";
+                         });
 
 }  // namespace
