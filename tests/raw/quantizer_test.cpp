@@ -1,5 +1,5 @@
 // The shared palette of a pair: fair to both pictures.
-#include "tools/raw/quantizer.h"
+#include "tools/raw/threaded_quantizer.h"
 
 #include <gtest/gtest.h>
 

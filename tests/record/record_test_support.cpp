@@ -49,7 +49,7 @@ Pixels SecondPixels() {
 }
 
 void WritePicture(const std::string& path, const Palette8& palette, const Pixels& pixels) {
-  std::vector<uint8_t> bytes = tools::EncodeRaw(palette, pixels);
+  std::vector<uint8_t> bytes = tools::EncodeRaw(palette, pixels).value();
   std::fill_n(bytes.begin(), tools::kRawHeaderBytes, 'H');
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -34,7 +34,7 @@ TEST_P(Schedule, MillisecondsWithElevenAtLeast) {
     frame.pixels.fill(static_cast<uint8_t>(fill));
     schedule.Add(frame, time_us * 1000);
   }
-  schedule.Finish(500);
+  EXPECT_TRUE(schedule.Finish(500));
   EXPECT_EQ(shown, GetParam().shown);
 }
 
@@ -64,9 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1, 0, 30}, {3, 30, 500}}}),
     [](const testing::TestParamInfo<ScheduleCase>& info) { return info.param.name; });
 
-TEST(Schedule, NoScreenIsAnError) {
-  ScreenSchedule schedule(1000, 11, [](const Frame&, int64_t, int64_t) {});
-  EXPECT_ANY_THROW(schedule.Finish(500));
+TEST(Schedule, NoScreenShowsNothing) {
+  int shown = 0;
+  ScreenSchedule schedule(1000, 11, [&](const Frame&, int64_t, int64_t) { ++shown; });
+  EXPECT_FALSE(schedule.Finish(500));
+  EXPECT_EQ(shown, 0);
 }
 
 }  // namespace

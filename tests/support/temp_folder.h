@@ -45,7 +45,7 @@ class TempFolder {
 inline std::vector<uint8_t> RawPicture(const std::vector<uint8_t>& palette768,
                                        const std::vector<uint8_t>& pixels64000,
                                        uint8_t header_byte = 0) {
-  std::vector<uint8_t> file = tools::EncodeRaw(palette768, pixels64000);
+  std::vector<uint8_t> file = tools::EncodeRaw(palette768, pixels64000).value();
   std::fill_n(file.begin(), tools::kRawHeaderBytes, header_byte);
   return file;
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 #include "machine/vga.h"
@@ -28,13 +27,11 @@ struct RawFile {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kRawPixelBytes);
 };
 
-// The file's bytes, with a header of zeros. The palette must have 768 bytes and the pixels
-// 64,000 (std::invalid_argument otherwise).
-inline std::vector<uint8_t> EncodeRaw(std::span<const uint8_t> palette,
-                                      std::span<const uint8_t> pixels) {
-  if (palette.size() != kRawPaletteBytes || pixels.size() != kRawPixelBytes) {
-    throw std::invalid_argument("a RAW picture takes 768 palette bytes and 64,000 pixels");
-  }
+// The file's bytes, with a header of zeros; none unless the palette has 768 bytes and the pixels
+// 64,000.
+inline std::optional<std::vector<uint8_t>> EncodeRaw(std::span<const uint8_t> palette,
+                                                     std::span<const uint8_t> pixels) {
+  if (palette.size() != kRawPaletteBytes || pixels.size() != kRawPixelBytes) return std::nullopt;
   std::vector<uint8_t> bytes(kRawHeaderBytes, 0);
   bytes.reserve(kRawFileBytes);
   bytes.insert(bytes.end(), palette.begin(), palette.end());

@@ -1,51 +1,21 @@
 #include "tools/raw/colour.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
+
+#include "tools/raw/srgb_tables.h"
 
 namespace raw {
 
-float SrgbToLinear(uint8_t c) {
-  static const std::array<float, 256> table = [] {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-      const double v = i / 255.0;
-      t[i] = static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-    }
-    return t;
-  }();
-  return table[c];
-}
-
-namespace {
-
-uint8_t LinearToSrgbByCurve(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 1.0f) return 255;
-  const double s = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
-  return static_cast<uint8_t>(std::lround(s * 255.0));
-}
-
-}  // namespace
+float SrgbToLinear(uint8_t c) { return kLinearOfSrgb[c]; }
 
 uint8_t LinearToSrgb(float v) {
   // The curve rises, so the value is how many of the least lights for each value 1 to 255 are at
-  // most v: a search of a table, found once from the curve itself, instead of a power per value.
-  static const std::array<float, 255> least = [] {
-    std::array<float, 255> t{};
-    for (int value = 1; value <= 255; ++value) {
-      float low = 0.0f, high = 1.0f;  // the curve gives less at low, at least value at high
-      while (std::nextafter(low, high) < high) {
-        const float middle = low + (high - low) / 2;
-        (LinearToSrgbByCurve(middle) >= value ? high : low) = middle;
-      }
-      t[value - 1] = high;
-    }
-    return t;
-  }();
+  // most v: a search of a table instead of a power per value.
   if (!(v > 0.0f)) return 0;  // NaN too
-  return static_cast<uint8_t>(std::upper_bound(least.begin(), least.end(), v) - least.begin());
+  return static_cast<uint8_t>(std::upper_bound(kLeastLightOfSrgb.begin(), kLeastLightOfSrgb.end(),
+                                               v) -
+                              kLeastLightOfSrgb.begin());
 }
 
 uint8_t NearestLevel(uint8_t c) {

@@ -12,6 +12,7 @@
 #include "tools/raw/image_signature.h"
 #include "tools/raw/png_writer.h"
 #include "tools/raw/raw_picture.h"
+#include "tools/raw/threaded_quantizer.h"
 
 namespace raw {
 namespace {

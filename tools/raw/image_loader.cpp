@@ -4,6 +4,7 @@
 
 #include "tools/common/tool_error.h"
 #include "tools/raw/image_file.h"
+#include "tools/raw/vips_fit.h"
 #include "tools/raw/vips_session.h"
 #include "tools/raw/work_budget.h"
 

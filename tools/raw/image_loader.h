@@ -9,9 +9,6 @@
 
 namespace raw {
 
-// A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
-inline constexpr long long kMostPixels = 1LL << 26;  // 8192 x 8192
-
 // The picture in the file at path, fitted to the screen; a ToolError says why when the file
 // cannot be read or holds no picture the converter reads.
 FittedPicture LoadPicture(const std::string& path, Fit fit);

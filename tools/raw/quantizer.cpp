@@ -1,15 +1,15 @@
 #include "tools/raw/quantizer.h"
 
-#include <dlfcn.h>
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <future>
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <string>
 
-#include "tools/common/tool_error.h"
 #include "tools/raw/colour.h"
 #include "tools/raw/nearest_colour.h"
 #include "tools/raw/palette_refinement.h"
@@ -44,71 +44,84 @@ constexpr int kWeighingRounds = 8;
 constexpr int kFinalRounds = 16;
 constexpr int kShownRounds = 8;
 
-// libimagequant may run its loops on OpenMP threads, which wait for work by spinning: on a busy
-// machine a second thread then costs far more than it gains. The converter runs its own work side
-// by side where it can (the two pictures of a pair), so the quantiser keeps to the thread that
-// calls it. The setting is looked up at run time, as a libimagequant built without OpenMP has none.
-void KeepQuantiserOnThisThread() {
-  using SetThreads = void (*)(int);
-  static const auto set_threads =
-      reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-  if (set_threads != nullptr) set_threads(1);
-}
-
 // Weighing a pair stops after this many palettes, or once no picture loses more than this
 // factor (in squared error) beyond what the other loses.
 constexpr int kBalanceRounds = 4;
 constexpr double kBalancedEnough = 1.1;
 
-void Check(liq_error error, const char* step) {
-  if (error != LIQ_OK) {
-    throw tools::ToolError(std::string("colour quantisation failed while ") + step + " (error " +
-                           std::to_string(error) + ")");
+// The quantiser's steps, until one fails: then the rest are skipped and the first failure says
+// why.
+class Steps {
+ public:
+  bool Check(liq_error error, const char* step) {
+    if (error != LIQ_OK && !failure_) {
+      failure_ = Failure{std::string("colour quantisation failed while ") + step + " (error " +
+                         std::to_string(error) + ")"};
+    }
+    return ok();
   }
-}
+  template <typename T>
+  Liq<T> Made(T* made, const char* step) {
+    if (made == nullptr && !failure_) {
+      failure_ = Failure{std::string("out of memory while ") + step};
+    }
+    return Liq<T>(made);
+  }
+  bool ok() const { return !failure_; }
+  const Failure& failure() const { return *failure_; }
 
-template <typename T>
-Liq<T> Made(T* made, const char* step) {
-  if (made == nullptr) throw tools::ToolError(std::string("out of memory while ") + step);
-  return Liq<T>(made);
-}
+ private:
+  std::optional<Failure> failure_;
+};
 
-Liq<liq_image> MakeImage(const liq_attr* attr, const FittedPicture& picture) {
-  return Made(liq_image_create_rgba(attr, picture.rgba.data(), picture.placement.width,
-                                    picture.placement.height, 0),
-              "reading the picture");
+Liq<liq_image> MakeImage(Steps& steps, const liq_attr* attr, const FittedPicture& picture) {
+  return steps.Made(liq_image_create_rgba(attr, picture.rgba.data(), picture.placement.width,
+                                          picture.placement.height, 0),
+                    "reading the picture");
 }
 
 bool LeavesBars(const Placement& p) { return p.width < kScreenWidth || p.height < kScreenHeight; }
 
 // At most 256 colours for the pictures, each moved to the nearest colour the colour table can
 // show, none twice. A picture's weight (0 to 1) says how much its pixels count.
-std::vector<Rgb8> ChooseColours(std::span<const FittedPicture> pictures,
-                                std::span<const double> weights, bool keep_black, Search search) {
-  KeepQuantiserOnThisThread();
-  Liq<liq_attr> attr = Made(liq_attr_create(), "starting the quantiser");
-  Check(liq_set_max_colors(attr.get(), 256), "setting the number of colours");
-  Check(liq_set_speed(attr.get(), search.speed), "setting the speed");
-  Check(liq_set_min_posterization(attr.get(), search.posterization), "setting the posterization");
-  Liq<liq_histogram> histogram = Made(liq_histogram_create(attr.get()), "counting colours");
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    Liq<liq_image> image = MakeImage(attr.get(), pictures[i]);
+Outcome<std::vector<Rgb8>> ChooseColours(std::span<const FittedPicture> pictures,
+                                         std::span<const double> weights, bool keep_black,
+                                         Search search) {
+  Steps steps;
+  Liq<liq_attr> attr = steps.Made(liq_attr_create(), "starting the quantiser");
+  if (!steps.ok() || !steps.Check(liq_set_max_colors(attr.get(), 256), "setting the number of colours") ||
+      !steps.Check(liq_set_speed(attr.get(), search.speed), "setting the speed") ||
+      !steps.Check(liq_set_min_posterization(attr.get(), search.posterization),
+                   "setting the posterization")) {
+    return steps.failure();
+  }
+  Liq<liq_histogram> histogram = steps.Made(liq_histogram_create(attr.get()), "counting colours");
+  for (size_t i = 0; i < pictures.size() && steps.ok(); ++i) {
+    Liq<liq_image> image = MakeImage(steps, attr.get(), pictures[i]);
+    if (!steps.ok()) break;
     if (weights[i] < 1) {
       std::vector<unsigned char> importance(
           pictures[i].rgba.size() / 4,
           static_cast<unsigned char>(std::clamp<long>(std::lround(255 * weights[i]), 1, 255)));
-      Check(liq_image_set_importance_map(image.get(), importance.data(), importance.size(),
-                                         LIQ_COPY_PIXELS),
-            "weighing the picture");
+      if (!steps.Check(liq_image_set_importance_map(image.get(), importance.data(),
+                                                    importance.size(), LIQ_COPY_PIXELS),
+                       "weighing the picture")) {
+        break;
+      }
     }
-    Check(liq_histogram_add_image(histogram.get(), attr.get(), image.get()), "counting colours");
+    steps.Check(liq_histogram_add_image(histogram.get(), attr.get(), image.get()),
+                "counting colours");
   }
-  if (keep_black) {
-    Check(liq_histogram_add_fixed_color(histogram.get(), liq_color{0, 0, 0, 255}, 0),
-          "keeping black");
+  if (steps.ok() && keep_black) {
+    steps.Check(liq_histogram_add_fixed_color(histogram.get(), liq_color{0, 0, 0, 255}, 0),
+                "keeping black");
   }
   liq_result* made = nullptr;
-  Check(liq_histogram_quantize(histogram.get(), attr.get(), &made), "choosing colours");
+  if (!steps.ok() ||
+      !steps.Check(liq_histogram_quantize(histogram.get(), attr.get(), &made),
+                   "choosing colours")) {
+    return steps.failure();
+  }
   Liq<liq_result> result(made);
 
   const liq_palette* palette = liq_get_palette(result.get());
@@ -201,37 +214,28 @@ Refinement Refined(std::vector<Rgb8> colours, std::span<const Counted> counted,
 // colours crowd out the other, so a pair is weighed until each picture loses about as much
 // against a palette of its own.
 // The palette comes with each exact colour's nearest in it.
-Refinement SharedColours(std::span<const FittedPicture> pictures,
-                         std::span<const Counted> counted) {
+Outcome<Refinement> SharedColours(std::span<const FittedPicture> pictures,
+                                  std::span<const Counted> counted, const SideBySide& side_by_side) {
   // The bars around a picture are black: keep black in the palette for them.
   const bool keep_black = std::any_of(pictures.begin(), pictures.end(), [](const FittedPicture& p) {
     return LeavesBars(p.placement);
   });
   std::vector<double> weights(pictures.size(), 1.0);
   if (pictures.size() == 1) {
-    return Refined(ChooseColours(pictures, weights, keep_black, kThorough), counted, weights,
-                   keep_black, Finish::kSurest);
+    Outcome<std::vector<Rgb8>> colours = ChooseColours(pictures, weights, keep_black, kThorough);
+    if (!colours.ok()) return colours.failure();
+    return Refined(std::move(colours.value()), counted, weights, keep_black, Finish::kSurest);
   }
 
   // A small floor, so a picture that loses nothing at all still compares sensibly.
   constexpr double kErrorFloor = 0.25;
-  // Each picture's own palette, side by side on threads of their own.
-  std::vector<std::future<double>> own;
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    own.push_back(std::async(std::launch::async, [&, i] {
-      const double alone[] = {1.0};
-      const bool bars = LeavesBars(pictures[i].placement);
-      return Refined(ChooseColours(pictures.subspan(i, 1), alone, bars, kQuick),
-                     counted.subspan(i, 1), alone, bars, Finish::kSooner)
-                 .errors[0] +
-             kErrorFloor;
-    }));
-  }
   // A shared palette for the weights, and each picture's error through it, measured exactly:
   // the palette's own figures are over cells.
-  const auto share = [&](std::span<const double> weights) {
-    Refinement shared = Refined(ChooseColours(pictures, weights, keep_black, kQuick), counted,
-                                weights, keep_black, Finish::kCells);
+  const auto share = [&](std::span<const double> weights) -> Outcome<Refinement> {
+    Outcome<std::vector<Rgb8>> colours = ChooseColours(pictures, weights, keep_black, kQuick);
+    if (!colours.ok()) return colours.failure();
+    Refinement shared = Refined(std::move(colours.value()), counted, weights, keep_black,
+                                Finish::kCells);
     size_t first = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
       std::vector<uint8_t> guesses;
@@ -243,23 +247,52 @@ Refinement SharedColours(std::span<const FittedPicture> pictures,
     }
     return shared;
   };
-  // The first, with every picture counting alike, meanwhile.
-  Refinement shared = share(weights);
-  std::vector<double> own_error;
-  for (std::future<double>& error : own) own_error.push_back(error.get());
+  // Each picture's own palette, and the first shared one with every picture counting alike:
+  // jobs apart, which the caller may run side by side.
+  std::vector<Outcome<double>> own_error(pictures.size(), Outcome<double>(0.0));
+  Outcome<Refinement> shared = Failure{};
+  std::vector<std::function<void()>> jobs;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    jobs.emplace_back([&, i] {
+      const double alone[] = {1.0};
+      const bool bars = LeavesBars(pictures[i].placement);
+      Outcome<std::vector<Rgb8>> colours = ChooseColours(pictures.subspan(i, 1), alone, bars, kQuick);
+      if (!colours.ok()) {
+        own_error[i] = colours.failure();
+        return;
+      }
+      own_error[i] = Refined(std::move(colours.value()), counted.subspan(i, 1), alone, bars,
+                             Finish::kSooner)
+                         .errors[0] +
+                     kErrorFloor;
+    });
+  }
+  jobs.emplace_back([&] { shared = share(weights); });
+  if (side_by_side) {
+    side_by_side(jobs);
+  } else {
+    for (const std::function<void()>& job : jobs) job();
+  }
+  for (const Outcome<double>& error : own_error) {
+    if (!error.ok()) return error.failure();
+  }
+  if (!shared.ok()) return shared.failure();
 
   Refinement best;
   std::vector<double> best_weights;
   double best_worst_loss = 0;
   for (int round = 0; round < kBalanceRounds; ++round) {
-    if (round > 0) shared = share(weights);
+    if (round > 0) {
+      shared = share(weights);
+      if (!shared.ok()) return shared.failure();
+    }
     std::vector<double> loss;  // error through the shared palette over error through its own
     for (size_t i = 0; i < pictures.size(); ++i) {
-      loss.push_back((shared.errors[i] + kErrorFloor) / own_error[i]);
+      loss.push_back((shared.value().errors[i] + kErrorFloor) / own_error[i].value());
     }
     const auto [least, most] = std::minmax_element(loss.begin(), loss.end());
     if (best.palette.empty() || *most < best_worst_loss) {
-      best = std::move(shared);
+      best = std::move(shared.value());
       best_weights = weights;
       best_worst_loss = *most;
     }
@@ -274,36 +307,47 @@ Refinement SharedColours(std::span<const FittedPicture> pictures,
 
 // The picture's pixels as indices into colours: each colour's nearest (of_colour, one for each
 // colour counted), or with dithering, the quantiser's error diffusion.
-std::vector<uint8_t> Remap(const FittedPicture& picture, const ColourHistogram& counted,
-                           std::span<const uint8_t> of_colour, const std::vector<Rgb8>& colours,
-                           bool dither) {
+Outcome<std::vector<uint8_t>> Remap(const FittedPicture& picture, const ColourHistogram& counted,
+                                    std::span<const uint8_t> of_colour,
+                                    const std::vector<Rgb8>& colours, bool dither) {
   if (!dither || colours.size() == 1) {
     std::vector<uint8_t> indices(counted.pixels());
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = of_colour[counted.colour_of_pixel[i]];
     return indices;
   }
-  KeepQuantiserOnThisThread();
 
   // The quantiser remaps to a palette of fixed colours, which it keeps exactly, though perhaps
   // in another order; its entries are matched back to ours by colour.
-  Liq<liq_attr> attr = Made(liq_attr_create(), "starting the quantiser");
-  Check(liq_set_max_colors(attr.get(), static_cast<int>(colours.size())),
-        "setting the number of colours");
-  Liq<liq_image> image = MakeImage(attr.get(), picture);
-  Liq<liq_histogram> histogram = Made(liq_histogram_create(attr.get()), "counting colours");
-  Check(liq_histogram_add_image(histogram.get(), attr.get(), image.get()), "counting colours");
+  Steps steps;
+  Liq<liq_attr> attr = steps.Made(liq_attr_create(), "starting the quantiser");
+  if (!steps.ok() || !steps.Check(liq_set_max_colors(attr.get(), static_cast<int>(colours.size())),
+                                  "setting the number of colours")) {
+    return steps.failure();
+  }
+  Liq<liq_image> image = MakeImage(steps, attr.get(), picture);
+  Liq<liq_histogram> histogram = steps.Made(liq_histogram_create(attr.get()), "counting colours");
+  if (steps.ok()) {
+    steps.Check(liq_histogram_add_image(histogram.get(), attr.get(), image.get()),
+                "counting colours");
+  }
   for (const Rgb8& c : colours) {
-    Check(liq_histogram_add_fixed_color(histogram.get(), liq_color{c.r, c.g, c.b, 255}, 0),
-          "fixing the palette");
+    if (!steps.ok()) break;
+    steps.Check(liq_histogram_add_fixed_color(histogram.get(), liq_color{c.r, c.g, c.b, 255}, 0),
+                "fixing the palette");
   }
   liq_result* made = nullptr;
-  Check(liq_histogram_quantize(histogram.get(), attr.get(), &made), "fixing the palette");
+  if (!steps.ok() || !steps.Check(liq_histogram_quantize(histogram.get(), attr.get(), &made),
+                                  "fixing the palette")) {
+    return steps.failure();
+  }
   Liq<liq_result> result(made);
-  Check(liq_set_dithering_level(result.get(), 1.0f), "setting dithering");
-
   std::vector<uint8_t> indices(picture.rgba.size() / 4);
-  Check(liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()),
-        "remapping the picture");
+  if (!steps.Check(liq_set_dithering_level(result.get(), 1.0f), "setting dithering") ||
+      !steps.Check(liq_write_remapped_image(result.get(), image.get(), indices.data(),
+                                            indices.size()),
+                   "remapping the picture")) {
+    return steps.failure();
+  }
   const liq_palette* palette = liq_get_palette(result.get());
   std::array<uint8_t, 256> to_ours{};
   const NearestColour nearest(colours);
@@ -339,15 +383,18 @@ std::vector<uint8_t> PaletteSlots(const std::vector<Rgb8>& colours, PaletteOrder
 
 }  // namespace
 
-std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures,
-                                         const QuantizeOptions& options) {
+Outcome<std::vector<RawPicture>> Quantize(std::span<const FittedPicture> pictures,
+                                          const QuantizeOptions& options,
+                                          const SideBySide& side_by_side) {
   std::vector<Counted> counted;
   for (const FittedPicture& picture : pictures) {
     ColourHistogram histogram = CountColours(picture);
     WeighedColours exact = ExactColours(histogram), cells = GatherCells(histogram);
     counted.push_back({std::move(histogram), std::move(exact), std::move(cells)});
   }
-  const Refinement shared = SharedColours(pictures, counted);
+  Outcome<Refinement> shared_colours = SharedColours(pictures, counted, side_by_side);
+  if (!shared_colours.ok()) return shared_colours.failure();
+  const Refinement& shared = shared_colours.value();
   // Refinement may leave a colour twice; the second is never anyone's nearest.
   std::vector<Rgb8> colours;
   std::vector<uint8_t> kept_as(shared.palette.size());
@@ -385,8 +432,10 @@ std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures
       nearest.push_back(kept_as[shared.nearest[first + i]]);
     }
     first += histogram.colours.size();
-    const std::vector<uint8_t> indices =
+    const Outcome<std::vector<uint8_t>> remapped =
         Remap(picture, histogram, nearest, colours, options.dither);
+    if (!remapped.ok()) return remapped.failure();
+    const std::vector<uint8_t>& indices = remapped.value();
     const Placement& p = picture.placement;
     RawPicture screen;
     screen.palette = palette;

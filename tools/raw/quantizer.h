@@ -4,13 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
+#include "tools/common/outcome.h"
 #include "tools/raw/raw_picture.h"
 #include "tools/raw/screen_fit.h"
 
 namespace raw {
+
+using tools::Failure;
+using tools::Outcome;
 
 enum class PaletteOrder {
   kLuma,  // dark to light, so the bands reveal a picture from its shadows to its highlights
@@ -22,10 +27,16 @@ struct QuantizeOptions {
   bool dither = false;  // error diffusion; it makes the bands look noisy
 };
 
+// Runs every job and returns when all are done, in any order or side by side: the core makes no
+// thread itself, so the caller says whether independent work may run at once.
+using SideBySide = std::function<void(std::span<const std::function<void()>> jobs)>;
+
 // One RAW picture per fitted picture, all with the same palette. Every palette byte is one the
 // colour table keeps exactly. Around a picture that does not fill the screen lies the palette's
-// darkest colour.
-std::vector<RawPicture> QuantizeTogether(std::span<const FittedPicture> pictures,
-                                         const QuantizeOptions& options);
+// darkest colour. The jobs run one after another unless side_by_side is given; the pictures are
+// the same either way.
+Outcome<std::vector<RawPicture>> Quantize(std::span<const FittedPicture> pictures,
+                                          const QuantizeOptions& options,
+                                          const SideBySide& side_by_side = {});
 
 }  // namespace raw

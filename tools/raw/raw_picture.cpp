@@ -10,7 +10,7 @@ std::vector<uint8_t> EncodeRaw(const RawPicture& picture) {
     palette[3 * k + 1] = c.g;
     palette[3 * k + 2] = c.b;
   }
-  return tools::EncodeRaw(palette, picture.pixels);
+  return *tools::EncodeRaw(palette, picture.pixels);  // a RawPicture has 64,000 pixels
 }
 
 std::optional<RawPicture> DecodeRaw(std::span<const uint8_t> bytes) {

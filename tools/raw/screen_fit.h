@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <vector>
-#include <vips/vips8>
 
 namespace raw {
 
@@ -30,6 +29,9 @@ Placement PlaceOnScreen(int picture_width, int picture_height, Fit fit);
 // when the picture is enlarged): a decoder may shrink that much while it decodes.
 double LeastShrink(int picture_width, int picture_height, Fit fit);
 
+// A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
+inline constexpr long long kMostPixels = 1LL << 26;  // 8192 x 8192
+
 // A picture in memory: 8-bit sRGB with alpha.
 struct RgbaImage {
   int width = 0;
@@ -44,10 +46,9 @@ struct FittedPicture {
   std::vector<uint8_t> rgba;  // placement.width x placement.height x 4, opaque
 };
 
-// A decoded picture in sRGB (8 or 16 bits, grey or colour, with or without alpha), turned
-// upright by its orientation tag. libvips computes it only now, so a damaged file shows here as a
-// vips::VError.
-FittedPicture FitToScreen(vips::VImage picture, Fit fit);
+// An upright picture (width and height at least 1, rgba of their size) fitted as the native
+// converter fits a picture of the same pixels with libvips (tools/raw/vips_fit.h), number for
+// number: see light_resize.h.
 FittedPicture FitToScreen(const RgbaImage& image, Fit fit);
 
 }  // namespace raw

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "tools/common/tool_error.h"
-
 namespace record {
 
 ScreenSchedule::ScreenSchedule(int64_t units_per_second, int64_t min_duration, Show show)
@@ -34,10 +32,11 @@ void ScreenSchedule::Commit() {
   shown_at_ = next_at_;
 }
 
-void ScreenSchedule::Finish(int64_t hold) {
-  if (!shown_) throw tools::ToolError("the run showed no graphics screen");
+bool ScreenSchedule::Finish(int64_t hold) {
+  if (!shown_) return false;
   if (next_) Commit();
   show_(*shown_, shown_at_, hold);
+  return true;
 }
 
 }  // namespace record

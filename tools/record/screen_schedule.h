@@ -14,6 +14,9 @@
 
 namespace record {
 
+// Why a recording that never saw the graphics screen has nothing to show.
+inline constexpr const char* kNoScreen = "the run showed no graphics screen";
+
 class ScreenSchedule {
  public:
   // Called for each screen in order once its duration is known: start and duration in units.
@@ -24,9 +27,9 @@ class ScreenSchedule {
   // The screen shown from time_ns on (nanoseconds since the first screen; never decreasing).
   void Add(const Frame& frame, int64_t time_ns);
 
-  // The screen added last is the final one: it is shown for hold units. Throws ToolError when
-  // no screen came at all.
-  void Finish(int64_t hold);
+  // The screen added last is the final one: it is shown for hold units. False when no screen
+  // came at all.
+  [[nodiscard]] bool Finish(int64_t hold);
 
  private:
   void Commit();

@@ -19,7 +19,7 @@ void StateShape(std::vector<uint8_t>& png, const Geometry& geometry, PixelShape 
 }  // namespace
 
 std::vector<uint8_t> RawBytes(const Frame& frame) {
-  return tools::EncodeRaw(frame.palette, frame.pixels);
+  return *tools::EncodeRaw(frame.palette, frame.pixels);  // a frame is a whole picture
 }
 
 std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry, PixelShape shape) {

@@ -1,24 +1,11 @@
-// Turns timed screens into an animated GIF. Delays are whole centiseconds (see ScreenSchedule).
-// Viewers show a delay under 2 cs as 10 cs, so no screen lasts under 2 cs. The final screen is
-// held for hold_cs.
-//
-// The frames are kept as the pixels that changed, and written at the end, when the colours of
-// all of them are known and the global table can be ordered for them.
+// Writes the recorder's animated GIF (made by GifMaker) to its file.
 #pragma once
-
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "tools/common/output_file.h"
 #include "tools/record/frame_sink.h"
-#include "tools/record/geometry.h"
-#include "tools/record/screen_change.h"
-#include "tools/record/screen_schedule.h"
+#include "tools/record/gif/gif_maker.h"
 
 namespace record {
-
-inline constexpr int64_t kMinDelayCs = 2;
 
 class GifSink final : public FrameSink {
  public:
@@ -29,28 +16,8 @@ class GifSink final : public FrameSink {
   void Finish() override;
 
  private:
-  // One frame of the GIF, as the change from the one before.
-  struct Step {
-    int64_t delay_cs = 0;
-    std::optional<Palette> palette;  // when the colour table changed
-    std::vector<uint32_t> changes;   // offset << 8 | index
-  };
-
-  void Keep(const Frame& frame, int64_t delay_cs);
-  // Calls put(frame, delay_cs) for every kept frame in order.
-  template <typename Put>
-  void Replay(Put put) const;
-  std::vector<Colour> PlanTable() const;
-
   tools::OutputFile out_;
-  Geometry geometry_;
-  int loop_;
-  int64_t hold_cs_;
-  ScreenSchedule schedule_;
-
-  Frame first_{};
-  Frame kept_{};  // the last frame kept
-  std::vector<Step> steps_;
+  GifMaker maker_;
 };
 
 }  // namespace record

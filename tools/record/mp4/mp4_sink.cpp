@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "machine/speaker.h"
+#include "tools/common/tool_error.h"
 #include "tools/record/enlarge.h"
 
 namespace record {
@@ -57,7 +58,7 @@ void Mp4Sink::Finish() {
   const int64_t hold =
       std::max<int64_t>({1, (hold_ns_ * fps_ + 500'000'000) / 1'000'000'000,
                          static_cast<int64_t>(std::ceil(BellsSeconds(bells_) * fps_))});
-  schedule_.Finish(hold);
+  if (!schedule_.Finish(hold)) throw tools::ToolError(kNoScreen);
   // The bells ring as the final screen appears.
   writer_.PutAudio(
       BellTrack(bells_, static_cast<double>(last_start_) / fps_, static_cast<double>(end_) / fps_));

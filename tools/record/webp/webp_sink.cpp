@@ -1,120 +1,18 @@
 #include "tools/record/webp/webp_sink.h"
 
-#include <algorithm>
-
 #include "tools/common/tool_error.h"
-#include "tools/record/enlarge.h"
-#include "tools/record/screen_change.h"
 
 namespace record {
-namespace {
-
-// Lossless effort, 0 to 9: the frames are small rectangles of few colours, where more effort buys
-// little, and at 0 the encoder gives up looking for repeats.
-constexpr int kLosslessLevel = 1;
-constexpr uint32_t kTransparent = 0;
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-
-// Frees what the encoder wrote on every way out.
-struct EncodedFrame {
-  EncodedFrame() { WebPMemoryWriterInit(&writer); }
-  ~EncodedFrame() { WebPMemoryWriterClear(&writer); }
-  WebPMemoryWriter writer;
-};
-
-}  // namespace
 
 WebpSink::WebpSink(const tools::OutputName& path, Geometry geometry, int loop, int64_t hold_ms)
-    : out_(path),
-      geometry_(std::move(geometry)),
-      loop_(loop),
-      hold_ms_(hold_ms),
-      schedule_(1000, kMinWebpFrameMs, [this](const Frame& frame, int64_t, int64_t duration_ms) {
-        Encode(frame, duration_ms);
-      }) {
-  if (!WebPConfigInit(&config_) || !WebPConfigLosslessPreset(&config_, kLosslessLevel)) {
-    throw tools::ToolError("WebP: the library does not match its headers");
-  }
-  mux_ = WebPMuxNew();
-  if (mux_ == nullptr) throw tools::ToolError("WebP: out of memory");
-}
+    : out_(path), maker_(std::move(geometry), loop, hold_ms) {}
 
-WebpSink::~WebpSink() { WebPMuxDelete(mux_); }
-
-void WebpSink::Add(const Frame& frame, int64_t time_ns) { schedule_.Add(frame, time_ns); }
-
-void WebpSink::Encode(const Frame& frame, int64_t duration_ms) {
-  const ScreenChange change = CompareScreens(any_ ? &shown_ : nullptr, frame);
-  // The rectangle at the output size, its corner moved to even coordinates as the format stores
-  // them; a screen that changed no colour is one transparent pixel that only takes time.
-  const int scale = geometry_.scale();
-  int left = 0, top = 0, right = 1, bottom = 1;
-  if (!change.empty()) {
-    left = change.x0 * scale & ~1;
-    top = geometry_.FirstRow(change.y0) & ~1;
-    right = (change.x1 + 1) * scale;
-    bottom = geometry_.FirstRow(change.y1 + 1);
-  }
-  const int width = right - left, height = bottom - top;
-  const std::array<uint32_t, 256> colours = ArgbOf(frame.palette);
-  argb_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kTransparent);
-  if (!change.empty()) {
-    for (int y = top; y < bottom; ++y) {
-      const size_t row = static_cast<size_t>(geometry_.SourceRow(y)) * kWidth;
-      uint32_t* out = &argb_[static_cast<size_t>(y - top) * static_cast<size_t>(width)];
-      for (int x = left; x < right; ++x, ++out) {
-        const size_t i = row + static_cast<size_t>(x / scale);
-        if (change.drawn[i]) *out = colours[frame.pixels[i]];
-      }
-    }
-  }
-
-  WebPPicture picture;
-  if (!WebPPictureInit(&picture))
-    throw tools::ToolError("WebP: the library does not match its headers");
-  EncodedFrame encoded;
-  picture.use_argb = 1;
-  picture.width = width;
-  picture.height = height;
-  picture.argb = argb_.data();  // borrowed: the picture owns no memory
-  picture.argb_stride = width;
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &encoded.writer;
-  const bool done = WebPEncode(&config_, &picture);
-  const WebPEncodingError error = picture.error_code;
-  WebPPictureFree(&picture);
-  if (!done)
-    throw tools::ToolError("WebP: cannot encode a frame (error " + std::to_string(error) + ")");
-
-  WebPMuxFrameInfo info{};
-  info.bitstream = {encoded.writer.mem, encoded.writer.size};
-  info.x_offset = left;
-  info.y_offset = top;
-  info.duration = static_cast<int>(duration_ms);
-  info.id = WEBP_CHUNK_ANMF;
-  info.dispose_method = WEBP_MUX_DISPOSE_NONE;
-  // Transparent pixels keep what the frames before drew; the first frame covers the canvas.
-  info.blend_method = any_ ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
-  if (WebPMuxPushFrame(mux_, &info, 1) != WEBP_MUX_OK)
-    throw tools::ToolError("WebP: out of memory");
-  shown_ = frame;
-  any_ = true;
-}
+void WebpSink::Add(const Frame& frame, int64_t time_ns) { maker_.Add(frame, time_ns); }
 
 void WebpSink::Finish() {
-  schedule_.Finish(hold_ms_);
-  const WebPMuxAnimParams animation{kOpaqueBlack, loop_};
-  struct Assembled {
-    Assembled() { WebPDataInit(&data); }
-    ~Assembled() { WebPDataClear(&data); }
-    WebPData data;
-  } assembled;
-  if (WebPMuxSetCanvasSize(mux_, geometry_.width(), geometry_.height()) != WEBP_MUX_OK ||
-      WebPMuxSetAnimationParams(mux_, &animation) != WEBP_MUX_OK ||
-      WebPMuxAssemble(mux_, &assembled.data) != WEBP_MUX_OK) {
-    throw tools::ToolError("WebP: cannot assemble the animation");
-  }
-  out_.Write(std::span(assembled.data.bytes, assembled.data.size));
+  tools::Outcome<std::string> webp = maker_.Finish();
+  if (!webp.ok()) throw tools::ToolError(webp.failure().message);
+  out_.Write(webp.value());
   out_.Commit();
 }
 

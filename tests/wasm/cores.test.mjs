@@ -1,0 +1,158 @@
+// The page's cores under Node.js's own WASI give the native tools' bytes: the converter's pair
+// and to-raw against bandsweep-raw on PNG files of the same pixels, the GIF and WebP encoders
+// against the native encoders (cores_reference) on the same screens.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { WASI } from 'node:wasi';
+import { deflateSync } from 'node:zlib';
+
+const site = process.env.BANDSWEEP_SITE;
+const cores = join(site ?? '', 'cores');
+if (!site || !existsSync(join(cores, 'bandsweep-raw.wasm')) ||
+    !existsSync(join(cores, 'bandsweep-record.wasm'))) {
+  console.log(`skipped: the page's cores are not built in ${cores} (scripts/web --build-only)`);
+  process.exit(77);
+}
+const { Cores } = await import(join(cores, 'cores.mjs'));
+const load = (name) => Cores.load(readFileSync(join(cores, name)), {
+  wasi: new WASI({ version: 'preview1', returnOnExit: true }),
+});
+const converter = await load('bandsweep-raw.wasm');
+const recorder = await load('bandsweep-record.wasm');
+
+const work = mkdtempSync(join(tmpdir(), 'bandsweep-cores-'));
+after(() => rmSync(work, { recursive: true, force: true }));
+
+// A picture with what photographs have: gradients, hard edges, noise; and, when asked, transparent
+// and half-transparent parts.
+function paint(width, height, seed, alpha) {
+  const rgba = new Uint8Array(width * height * 4);
+  let state = seed;
+  const noise = () => (state = (state * 1103515245 + 12345) >>> 0) >>> 27;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const p = (y * width + x) * 4;
+      rgba[p] = (x * 255 / (width - 1)) | 0;
+      rgba[p + 1] = ((y * 255 / (height - 1)) + noise()) & 255;
+      rgba[p + 2] = (((x >> 3) + (y >> 2)) % 2) * 180 + noise();
+      rgba[p + 3] = alpha ? (x < width / 5 ? 0 : 60 + (y % 3) * 90) : 255;
+    }
+  }
+  return { width, height, rgba };
+}
+
+// The picture as an 8-bit RGBA PNG, for the native tool.
+function png(picture) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, 'latin1');
+    Buffer.from(data).copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(picture.width, 0);
+  header.writeUInt32BE(picture.height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const rows = Buffer.alloc(picture.height * (1 + picture.width * 4));
+  for (let y = 0; y < picture.height; ++y) {
+    rows.set(picture.rgba.subarray(y * picture.width * 4, (y + 1) * picture.width * 4),
+      y * (1 + picture.width * 4) + 1);
+  }
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header), chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+function nativeRaw(...words) {
+  execFileSync(process.env.BANDSWEEP_RAW, words, { stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+// Shrunk by a box and a filter (1300 x 810), and enlarged with transparent parts (150 x 90).
+const photo = paint(1300, 810, 7, false);
+const small = paint(150, 90, 11, true);
+writeFileSync(join(work, 'photo.png'), png(photo));
+writeFileSync(join(work, 'small.png'), png(small));
+
+for (const [fit, order, dither] of [['cover', 'luma', false], ['contain', 'none', false],
+  ['stretch', 'luma', true]]) {
+  test(`pair, --fit ${fit} --order ${order}${dither ? ' --dither' : ''}: the native pair's bytes`,
+    () => {
+      const out = join(work, `pair-${fit}`);
+      nativeRaw('pair', join(work, 'photo.png'), join(work, 'small.png'), '--fit', fit,
+        '--order', order, ...(dither ? ['--dither'] : []), '-o', out);
+      const [first, second] = converter.pair(photo, small, { fit, order, dither });
+      assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
+      assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
+    });
+}
+
+test('to-raw of one picture: the native picture\'s bytes', () => {
+  const out = join(work, 'one.raw');
+  nativeRaw('to-raw', join(work, 'photo.png'), out, '--fit', 'contain');
+  assert.deepEqual(converter.picture(photo, { fit: 'contain' }),
+    new Uint8Array(readFileSync(out)));
+});
+
+test('bad input: a refusal with the tool\'s words, not a crash', () => {
+  assert.throws(() => converter.picture({ width: 0, height: 0, rgba: new Uint8Array(0) }),
+    (error) => error.refused && /empty picture/.test(error.message));
+  assert.throws(() => recorder.animation('gif', { width: 650, height: 480 }),
+    (error) => error.refused && /picture size/.test(error.message));
+});
+
+// Screens as a run shows them: the example pair's first picture, bands of the second coming in
+// over it, a change of colour table half way, a repeat and screens closer than a GIF can show.
+function screens() {
+  const raw = (name) => readFileSync(join(process.env.BANDSWEEP_EXAMPLES, name));
+  const [first, second] = [raw('pic1.raw'), raw('pic2.raw')];
+  const palette = (file) => new Uint8Array(file.subarray(32, 800));
+  const pixels = (file) => new Uint8Array(file.subarray(800, 64800));
+  const shown = pixels(first);
+  const list = [];
+  let time = 0;
+  for (let band = 0; band <= 12; ++band) {
+    const rows = band * 17;
+    shown.set(pixels(second).subarray(0, rows * 320), 0);
+    list.push({ time, palette: palette(band < 6 ? first : second), indices: shown.slice() });
+    time += band === 3 ? 4_000_000 : 43_210_987;
+  }
+  list.push({ ...list[list.length - 1], time });
+  return list;
+}
+
+for (const kind of ['gif', 'webp']) {
+  test(`${kind}: the native encoder's bytes for the same screens`, () => {
+    const list = screens();
+    const options = { width: 640, height: 480, loop: 2, holdSeconds: 1.5 };
+    const animation = recorder.animation(kind, options);
+    const records = [];
+    for (const screen of list) {
+      animation.add(screen.indices, screen.palette, screen.time);
+      const time = Buffer.alloc(8);
+      time.writeBigUInt64LE(BigInt(screen.time));
+      records.push(time, screen.palette, screen.indices);
+    }
+    const ours = animation.finish();
+    const input = join(work, `${kind}.screens`);
+    const out = join(work, `native.${kind}`);
+    writeFileSync(input, Buffer.concat(records));
+    execFileSync(process.env.BANDSWEEP_CORES_REFERENCE, [kind, '640', '480', '2', '1.5', input, out],
+      { stdio: ['ignore', 'ignore', 'inherit'] });
+    assert.deepEqual(ours, new Uint8Array(readFileSync(out)));
+  });
+}

@@ -1,0 +1,16 @@
+# The converter's core: fit, quantiser, refinement and RAW encoding over memory buffers, with no
+# file, thread, libvips or exception, so it builds natively and for the page alike. The caller
+# links the quantiser, libimagequant: the system's natively, one built from its source for the page.
+add_library(bandsweep_raw_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/colour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/light_resize.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nearest_colour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/palette_refinement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/quantizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/raw_picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_fit.cpp
+)
+target_include_directories(bandsweep_raw_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(bandsweep_raw_core PUBLIC bandsweep_machine)
+# The same numbers on every machine: no multiply and add fused where a compiler could.
+target_compile_options(bandsweep_raw_core PRIVATE -ffp-contract=off)

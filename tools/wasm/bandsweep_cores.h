@@ -1,0 +1,88 @@
+/* The tools' cores as the page calls them: two WebAssembly modules (wasm32-wasi, reactors: no
+ * main; call _initialize once after instantiating, then the functions below), each loaded only
+ * when asked for, from the page's folder cores/:
+ *
+ *   cores/bandsweep-raw.wasm     the converter: a pair of pictures, or one, to RAW pictures
+ *   cores/bandsweep-record.wasm  the recorder: GIF and WebP from screens, and a whole run
+ *
+ * Both give the same bytes as the native tools given the same pixels (bandsweep-raw pair and
+ * to-raw from a picture of these pixels, bandsweep-record with these options).
+ *
+ * Memory: the caller asks the module for room with bs_alloc, copies its input there, and gives
+ * it back with bs_free once the call has returned. A call's results (one or more byte strings:
+ * files) stay in the module's memory until the next call of any function below but bs_alloc,
+ * bs_free and the three that read them (bs_output_count, bs_output_data, bs_output_size); copy
+ * them out before.
+ *
+ * Errors: every call that works returns 0. Any other value is a failure: 1 for input the tool
+ * itself refuses (the message says why, as the tool's one line would), 2 for running out of
+ * memory or a library failing; bs_error then gives the message, UTF-8 ending in a zero byte,
+ * valid until the next call. Nothing is thrown, nothing aborts on bad input, and no call reads
+ * or writes a file, starts a thread or waits.
+ *
+ * Numbers are 32-bit unsigned unless said otherwise; times are doubles holding whole
+ * nanoseconds (exact up to 104 days), so that a Web Worker passes plain JavaScript numbers.
+ */
+#ifndef BANDSWEEP_CORES_H
+#define BANDSWEEP_CORES_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Both modules. */
+uint8_t* bs_alloc(uint32_t size); /* null when there is no room */
+void bs_free(uint8_t* pointer);   /* a null pointer is fine */
+uint32_t bs_output_count(void);
+const uint8_t* bs_output_data(uint32_t index);
+uint32_t bs_output_size(uint32_t index);
+const char* bs_error(void);
+
+enum {
+  BS_OK = 0,
+  BS_REFUSED = 1, /* bad input: bs_error says what, as the tool would */
+  BS_FAILED = 2,  /* out of memory, or a library failed */
+};
+
+/* cores/bandsweep-raw.wasm: pictures are 8-bit RGBA, width x height x 4 bytes, rows top to
+ * bottom, alpha not premultiplied, already upright (a browser's decoder turns photos by their
+ * orientation tag). fit: 0 cover, 1 contain, 2 stretch (the tool's --fit, default cover).
+ * order: 0 luma, 1 none (--order, default luma). dither: 0 or 1 (--dither). */
+enum { BS_FIT_COVER = 0, BS_FIT_CONTAIN = 1, BS_FIT_STRETCH = 2 };
+enum { BS_ORDER_LUMA = 0, BS_ORDER_NONE = 1 };
+
+/* bandsweep-raw pair: outputs pic1.raw and pic2.raw (64,800 bytes each), one palette. */
+int32_t bs_raw_pair(const uint8_t* rgba1, uint32_t width1, uint32_t height1, const uint8_t* rgba2,
+                    uint32_t width2, uint32_t height2, uint32_t fit, uint32_t order,
+                    uint32_t dither);
+
+/* bandsweep-raw to-raw: output one RAW picture (64,800 bytes), its own palette. */
+int32_t bs_raw_picture(const uint8_t* rgba, uint32_t width, uint32_t height, uint32_t fit,
+                       uint32_t order, uint32_t dither);
+
+/* cores/bandsweep-record.wasm. */
+
+/* An animation from screens the caller gives, as the recorder makes one from the screens of a
+ * run: begin, add every screen with the time it shows from (nanoseconds since the first, never
+ * decreasing; the first at 0), finish. One animation at a time; begin starts afresh.
+ *   kind: 0 GIF, 1 WebP.
+ *   width x height: the picture's size, as the recorder's --size, --scale, --aspect or --raw
+ *     make it: width 320 x scale (scale 1 to 10), height 200 x scale (the screen as stored) or
+ *     240 x scale (4:3); the recorder's default is 640 x 480.
+ *   loop: --loop (0 for ever, up to 65535). hold_seconds: --hold (0 to 600, default 2).
+ *   A screen: 64,000 colour indices, row by row, and the 768-byte palette of 8-bit red, green,
+ *   blue (a RAW picture's palette, or the adapter's 6-bit table widened as the tools widen it).
+ * finish's output is the whole file. */
+enum { BS_GIF = 0, BS_WEBP = 1 };
+int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
+                           double hold_seconds);
+int32_t bs_animation_add(const uint8_t* indices, const uint8_t* palette, double time_ns);
+int32_t bs_animation_finish(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

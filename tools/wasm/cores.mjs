@@ -1,0 +1,143 @@
+// The tools' cores from JavaScript, in a Web Worker or in Node.js: loads one of the two modules
+// of bandsweep_cores.h and wraps its calls, copying inputs in and results out. Only the page's
+// code that asks for a conversion or a recording loads this; nothing loads it at first.
+//
+//   const converter = await Cores.load(fetch('cores/bandsweep-raw.wasm'));
+//   const [pic1, pic2] = converter.pair(first, second, { fit: 'cover' });   // Uint8Arrays
+//
+// A picture is { width, height, rgba } (rgba: 8-bit RGBA, width x height x 4, as ImageData's
+// data). A failure throws a CoreError whose message is the tool's own line; `refused` tells bad
+// input from a failure of the library.
+
+const OK = 0;
+const REFUSED = 1;
+const FITS = { cover: 0, contain: 1, stretch: 2 };
+const ORDERS = { luma: 0, none: 1 };
+const KINDS = { gif: 0, webp: 1 };
+const SCREEN_BYTES = 64000;
+const PALETTE_BYTES = 768;
+
+export class CoreError extends Error {
+  constructor(message, refused) {
+    super(message);
+    this.refused = refused;
+  }
+}
+
+// The little of WASI the modules ask for: the converter's library can write a line to standard
+// error (shown as a warning), and nothing else is needed.
+function quietWasi(memory) {
+  const ENOSYS = 52;
+  return {
+    fd_write: (fd, iovs, count, written) => {
+      const view = new DataView(memory().buffer);
+      let total = 0;
+      let text = '';
+      for (let k = 0; k < count; ++k) {
+        const base = view.getUint32(iovs + 8 * k, true);
+        const length = view.getUint32(iovs + 8 * k + 4, true);
+        text += new TextDecoder().decode(new Uint8Array(memory().buffer, base, length));
+        total += length;
+      }
+      if (fd === 2 && text.trim()) console.warn(text.trimEnd());
+      view.setUint32(written, total, true);
+      return 0;
+    },
+    fd_close: () => ENOSYS,
+    fd_seek: () => ENOSYS,
+    proc_exit: (code) => { throw new CoreError(`the module stopped (${code})`, false); },
+  };
+}
+
+export class Cores {
+  // source: a Response (or a promise of one), or the module's bytes. wasi, when given, is an
+  // object with wasiImport and initialize(instance), as node:wasi's WASI is.
+  static async load(source, { wasi } = {}) {
+    let instance = null;
+    const memory = () => instance.exports.memory;
+    const imports = { wasi_snapshot_preview1: wasi ? wasi.wasiImport : quietWasi(memory) };
+    const resolved = await source;
+    const made = typeof Response !== 'undefined' && resolved instanceof Response
+      ? await WebAssembly.instantiateStreaming(resolved, imports)
+      : await WebAssembly.instantiate(resolved, imports);
+    instance = made.instance;
+    if (wasi) wasi.initialize(instance);
+    else instance.exports._initialize();
+    return new Cores(instance.exports);
+  }
+
+  constructor(exports) {
+    this.exports = exports;
+  }
+
+  // bandsweep-raw pair: two RAW pictures with one palette. Options as the tool's: fit (cover,
+  // contain, stretch), order (luma, none), dither (true or false).
+  pair(first, second, { fit = 'cover', order = 'luma', dither = false } = {}) {
+    return this.#withCopies([first.rgba, second.rgba], ([a, b]) =>
+      this.exports.bs_raw_pair(a, first.width, first.height, b, second.width, second.height,
+        choice(FITS, fit, 'fit'), choice(ORDERS, order, 'order'), dither ? 1 : 0));
+  }
+
+  // bandsweep-raw to-raw: one RAW picture with a palette of its own.
+  picture(picture, { fit = 'cover', order = 'luma', dither = false } = {}) {
+    return this.#withCopies([picture.rgba], ([a]) =>
+      this.exports.bs_raw_picture(a, picture.width, picture.height, choice(FITS, fit, 'fit'),
+        choice(ORDERS, order, 'order'), dither ? 1 : 0))[0];
+  }
+
+  // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each
+  // screen (64,000 indices, 768 palette bytes, whole nanoseconds from the first); finish() gives
+  // the file's bytes.
+  animation(kind, { width = 640, height = 480, loop = 0, holdSeconds = 2 } = {}) {
+    this.#call(() => this.exports.bs_animation_begin(choice(KINDS, kind, 'kind'), width, height,
+      loop, holdSeconds));
+    return {
+      add: (indices, palette, timeNs) => {
+        if (indices.length !== SCREEN_BYTES || palette.length !== PALETTE_BYTES) {
+          throw new CoreError('a screen is 64,000 indices and 768 palette bytes', true);
+        }
+        this.#withCopies([indices, palette], ([i, p]) =>
+          this.exports.bs_animation_add(i, p, timeNs));
+      },
+      finish: () => this.#call(() => this.exports.bs_animation_finish())[0],
+    };
+  }
+
+  // Copies the inputs into the module's memory, calls, frees them, and returns the results.
+  #withCopies(inputs, call) {
+    const pointers = [];
+    try {
+      for (const bytes of inputs) {
+        const pointer = this.exports.bs_alloc(bytes.length);
+        if (pointer === 0) throw new CoreError('out of memory', false);
+        pointers.push(pointer);
+        new Uint8Array(this.exports.memory.buffer, pointer, bytes.length).set(bytes);
+      }
+      return this.#call(() => call(pointers));
+    } finally {
+      for (const pointer of pointers) this.exports.bs_free(pointer);
+    }
+  }
+
+  #call(call) {
+    const status = call();
+    const exports = this.exports;
+    if (status !== OK) {
+      const at = exports.bs_error();
+      const bytes = new Uint8Array(exports.memory.buffer, at);
+      const message = new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+      throw new CoreError(message, status === REFUSED);
+    }
+    const outputs = [];
+    for (let k = 0; k < exports.bs_output_count(); ++k) {
+      const at = exports.bs_output_data(k);
+      outputs.push(new Uint8Array(exports.memory.buffer, at, exports.bs_output_size(k)).slice());
+    }
+    return outputs;
+  }
+}
+
+function choice(table, name, what) {
+  if (!(name in table)) throw new CoreError(`no ${what} ${name}`, true);
+  return table[name];
+}

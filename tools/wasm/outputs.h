@@ -1,0 +1,23 @@
+// What both page modules share (bandsweep_cores.h): the room the caller asks for, the results of
+// the last call and its error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/wasm/bandsweep_cores.h"
+
+namespace cores {
+
+// Forgets the last call's results and error: every call but the readers starts with it.
+void StartCall();
+
+// Keeps a result for the caller to read.
+void AddOutput(std::vector<uint8_t> bytes);
+void AddOutput(const std::string& bytes);
+
+// A failure: its code, with the message bs_error gives.
+int32_t Fail(int32_t code, std::string message);
+
+}  // namespace cores

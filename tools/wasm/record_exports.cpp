@@ -1,0 +1,104 @@
+// cores/bandsweep-record.wasm: the recorder's GIF and WebP made from screens the caller gives
+// (see bandsweep_cores.h).
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "tools/record/gif/gif_maker.h"
+#include "tools/record/webp/webp_maker.h"
+#include "tools/wasm/outputs.h"
+
+#define BS_EXPORT(name) __attribute__((export_name(#name)))
+
+namespace {
+
+// The limits of the recorder's options, which the page's caller keeps too.
+constexpr uint32_t kMostScale = 10;
+constexpr uint32_t kMostLoops = 65535;
+constexpr double kMostHoldSeconds = 600;
+
+// The animation being made: one of the two.
+struct Animation {
+  std::unique_ptr<record::GifMaker> gif;
+  std::unique_ptr<record::WebpMaker> webp;
+  int64_t last_ns = 0;
+};
+Animation& Current() {
+  static Animation animation;
+  return animation;
+}
+
+}  // namespace
+
+extern "C" {
+
+BS_EXPORT(bs_animation_begin)
+int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
+                           double hold_seconds) {
+  cores::StartCall();
+  Current() = Animation{};
+  if (kind > BS_WEBP) return cores::Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
+  const uint32_t scale = width / record::kWidth;
+  if (width % record::kWidth != 0 || scale < 1 || scale > kMostScale ||
+      (height != scale * record::kHeight && height != scale * 240)) {
+    return cores::Fail(BS_REFUSED, "no picture size " + std::to_string(width) + "x" +
+                                       std::to_string(height) +
+                                       ": the width 320 x N (N from 1 to 10), the height "
+                                       "200 x N or 240 x N");
+  }
+  if (loop > kMostLoops) return cores::Fail(BS_REFUSED, "--loop takes 0 to 65535");
+  if (!(hold_seconds >= 0 && hold_seconds <= kMostHoldSeconds)) {
+    return cores::Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
+  }
+  const record::Geometry geometry(static_cast<int>(scale), static_cast<int>(height));
+  if (kind == BS_GIF) {
+    Current().gif = std::make_unique<record::GifMaker>(geometry, static_cast<int>(loop),
+                                                       std::llround(hold_seconds * 100));
+  } else {
+    Current().webp = std::make_unique<record::WebpMaker>(geometry, static_cast<int>(loop),
+                                                         std::llround(hold_seconds * 1000));
+  }
+  return BS_OK;
+}
+
+BS_EXPORT(bs_animation_add)
+int32_t bs_animation_add(const uint8_t* indices, const uint8_t* palette, double time_ns) {
+  cores::StartCall();
+  Animation& animation = Current();
+  if (!animation.gif && !animation.webp) {
+    return cores::Fail(BS_REFUSED, "no animation begun");
+  }
+  if (indices == nullptr || palette == nullptr) return cores::Fail(BS_REFUSED, "no screen");
+  if (!(time_ns >= 0 && time_ns <= 9e15) || time_ns != std::floor(time_ns) ||
+      static_cast<int64_t>(time_ns) < animation.last_ns) {
+    return cores::Fail(BS_REFUSED, "times are whole nanoseconds that never decrease");
+  }
+  animation.last_ns = static_cast<int64_t>(time_ns);
+  record::Frame frame;
+  std::memcpy(frame.pixels.data(), indices, frame.pixels.size());
+  std::memcpy(frame.palette.data(), palette, frame.palette.size());
+  if (animation.gif) {
+    animation.gif->Add(frame, animation.last_ns);
+  } else {
+    animation.webp->Add(frame, animation.last_ns);
+  }
+  return BS_OK;
+}
+
+BS_EXPORT(bs_animation_finish)
+int32_t bs_animation_finish(void) {
+  cores::StartCall();
+  Animation animation = std::move(Current());
+  Current() = Animation{};
+  if (!animation.gif && !animation.webp) {
+    return cores::Fail(BS_REFUSED, "no animation begun");
+  }
+  tools::Outcome<std::string> file =
+      animation.gif ? animation.gif->Finish() : animation.webp->Finish();
+  if (!file.ok()) return cores::Fail(BS_FAILED, file.failure().message);
+  cores::AddOutput(file.value());
+  return BS_OK;
+}
+
+}  // extern "C"
