@@ -25,6 +25,7 @@
 #include "tools/record/options.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/recorder.h"
+#include "tools/record/screen_schedule.h"
 #include "tools/record/webp/webp_sink.h"
 #include "transition/driver.h"
 
@@ -159,7 +160,7 @@ int Run(int argc, char** argv) {
   pc::SetFileFolder(pictures.fd, options.picture_folder);
   RunProgram(program.argc(), program.argv.data());
   if (kind == OutputKind::kMp4) static_cast<Mp4Sink&>(*sink).SetBells(console.bells());
-  recorder.Finish();
+  if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
   folder.Keep();
   return 0;
 }
