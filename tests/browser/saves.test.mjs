@@ -79,6 +79,25 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
   });
 });
 
+describe('Share', () => {
+  it('hands the file just saved to the system\'s share sheet, where the browser shares files', limit, async () => {
+    const { page, errors } = await harness.open(served, { width: '256' });
+    // A phone's browser: files can be shared, and the sheet takes them.
+    await page.evaluate(() => {
+      navigator.canShare = (data) => Array.isArray(data?.files) && data.files.length > 0;
+      navigator.share = async (data) => { window.shared = data.files.map((file) => [file.name, file.type, file.size]); };
+    });
+    assert.equal(await page.$eval('#share', (button) => button.hidden), true);
+    const saved = await saveByButton(page, 'webp');
+    await page.waitForSelector('#share:not([hidden])');
+    await page.click('#share');
+    await page.waitForFunction(() => window.shared);
+    assert.deepEqual(await page.evaluate(() => window.shared), [['bandsweep.webp', 'image/webp', saved.bytes.length]]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe('MP4', () => {
   it('the MP4 button saves H.264 and the bells, as long as the native MP4', limit, async () => {
     const { page, errors } = await harness.open(served, {});
