@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "machine/emulated_cost.h"
 #include "machine/machine.h"
@@ -25,14 +26,18 @@ namespace pc {
 using SteadyClock = std::chrono::steady_clock;
 
 struct FILE {
-  int fd;
+  int fd;                            // -1 for a file held in memory
   SteadyClock::time_point deadline;  // reads end here, whatever is still to come
+  std::span<const uint8_t> memory{};
+  size_t position = 0;
 };
 
 namespace {
 
 int folder_fd = AT_FDCWD;
 std::string folder_shown;
+bool files_in_memory = false;
+std::vector<MemoryFile> memory_files;
 
 constexpr size_t kSectorBytes = 512;
 // A picture file that delivers nothing for this long is treated as ended; one that has nothing
@@ -69,12 +74,25 @@ FILE* NotOpened(const char* name, const char* reason, int fd = -1) {
 }  // namespace
 
 void SetFileFolder(int dir_fd, std::string_view shown_as) {
+  files_in_memory = false;
+  memory_files.clear();
   folder_fd = dir_fd < 0 ? AT_FDCWD : dir_fd;
   folder_shown = shown_as == "." ? "" : shown_as;
 }
 
+void SetFilesInMemory(std::span<const MemoryFile> files) {
+  files_in_memory = true;
+  memory_files.assign(files.begin(), files.end());
+}
+
 FILE* fopen(const char* name, const char* mode) {
   if (std::strcmp(mode, "rb") != 0) return nullptr;
+  if (files_in_memory) {
+    for (const MemoryFile& file : memory_files) {
+      if (file.name == name) return new FILE{-1, SteadyClock::now(), file.bytes};
+    }
+    return NotOpened(name, std::strerror(ENOENT));
+  }
   // Non-blocking, so that opening a pipe nobody writes to cannot hang.
   const int fd = openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return NotOpened(name, std::strerror(errno));
@@ -100,7 +118,14 @@ size_t fread(void* dst, size_t size, size_t count, FILE* file) {
   size_t done = 0;
   while (done < wanted) {
     const size_t piece = std::min(kSectorBytes, wanted - done);
-    const ssize_t got = read(file->fd, out + done, piece);
+    ssize_t got;
+    if (file->fd < 0) {
+      got = static_cast<ssize_t>(std::min(piece, file->memory.size() - file->position));
+      std::memcpy(out + done, file->memory.data() + file->position, static_cast<size_t>(got));
+      file->position += static_cast<size_t>(got);
+    } else {
+      got = read(file->fd, out + done, piece);
+    }
     if (got > 0) {
       done += static_cast<size_t>(got);
       Advance(Moment::kLoadProgress, static_cast<int32_t>(got),
@@ -120,7 +145,7 @@ size_t fread(void* dst, size_t size, size_t count, FILE* file) {
 
 int fclose(FILE* file) {
   if (file == nullptr) return -1;
-  const int result = close(file->fd);
+  const int result = file->fd < 0 ? 0 : close(file->fd);
   delete file;
   return result;
 }

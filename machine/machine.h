@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "machine/back_end.h"
@@ -24,5 +25,15 @@ void ResetMachine();
 // caller's. A file that cannot be opened is reported on standard error, named as the folder is
 // shown (shown_as, when given) followed by the file's name.
 void SetFileFolder(int dir_fd, std::string_view shown_as = {});
+
+// Picture files held in memory, for a host with no folder to give (the page's recorder): from now
+// on, until SetFileFolder, the PC opens these by name instead, and no other. Each reads as a regular file of its bytes
+// would, piece by piece at the same emulated cost. The bytes stay the caller's and must outlive
+// the run.
+struct MemoryFile {
+  std::string_view name;
+  std::span<const uint8_t> bytes;
+};
+void SetFilesInMemory(std::span<const MemoryFile> files);
 
 }  // namespace pc

@@ -9,6 +9,7 @@
 #include "backends/browser/browser_console.h"
 #include "backends/browser/browser_display.h"
 #include "backends/browser/page.h"
+#include "backends/browser/recording_display.h"
 #include "backends/browser/screen_pixels.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
@@ -75,6 +76,22 @@ BANDSWEEP_EXPORT(bandsweep_parse_speed) double ParseSpeedSetting() {
 }
 BANDSWEEP_EXPORT(bandsweep_speed_range) const char* SpeedRange() {
   return settings::kSpeedRangeText;
+}
+
+// Runs the program for a recording, at once and to its end (see RecordingDisplay): the scratch
+// buffer holds word_count words of the command line; frames go to the page at fps a second.
+// Returns 0, or 1 when the run never showed the graphics screen. A module instance makes one run.
+BANDSWEEP_EXPORT(bandsweep_record_run) int RecordRun(int word_count, int fps) {
+  static std::vector<std::string> words;
+  static std::vector<char*> argv;
+  words = ScratchStrings(word_count);
+  words.insert(words.begin(), "bandsweep");
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  host::RecordingDisplay recording(fps);
+  pc::Install(console, recording);
+  RunProgram(static_cast<int>(words.size()), argv.data());
+  return recording.Finish() ? 0 : 1;
 }
 
 // A key pressed on the page: the scratch buffer holds its name and its code. modifiers: 1 Shift,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page and checks its size: the module under 150 KB, what loads at first (everything a
-# host serves but the modules in modules/, which load only when first asked for) under 500 KB.
+# host serves but the modules in modules/ and cores/, which load only when first asked for) under
+# 500 KB.
 # Prints the figures; exits 1 when a limit is passed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -12,8 +13,8 @@ wasm=$(stat -c %s "$site/bandsweep.wasm")
 scripts=$(sum "$site" -maxdepth 1 \( -name '*.js' -o -name '*.html' -o -name '*.css' -o -name '*.webmanifest' \))
 pictures=$(sum "$site/examples")
 icons=$(sum "$site/icons")
-later=$(sum "$site/modules")
-first=$(sum "$site" -not -path "$site/modules/*")
+later=$(sum "$site/modules" "$site/cores")
+first=$(sum "$site" -not -path "$site/modules/*" -not -path "$site/cores/*")
 
 printf '%-34s %9s %9s\n' 'part' 'bytes' 'limit'
 printf '%-34s %9d %9d\n' 'bandsweep.wasm' "$wasm" 153600

@@ -175,6 +175,17 @@ else
 fi
 rm -rf "$work/elsewhere" "$work/link"
 
+# --- A frame whose name links to a picture of the run is refused, the picture untouched ---
+mkdir "$work/linked" && ln -s ../pic1.raw "$work/linked/frame-0000.raw"
+before=$(fingerprint "$work")
+text=$(cd "$work" && "$record" -C . -o linked --every pass 256 2>&1)
+if expect_one_line frame-linked-to-a-picture $? "$text" 'frame-0000.raw": cannot write: it is also an input'; then
+  if [ "$before" = "$(fingerprint "$work")" ]; then ok frame-linked-to-a-picture; else
+    fail frame-linked-to-a-picture "the folder changed"
+  fi
+fi
+rm -rf "$work/linked"
+
 # --- Names with a newline stay on one line ---
 text=$(cd "$work" && "$record" -C $'/no\nsuch' -o x.gif 2>&1)
 expect_one_line newline-in-picture-folder $? "$text" '"/no\nsuch"' && ok newline-in-picture-folder

@@ -41,6 +41,40 @@ TEST(Files, ReadsArriveInOrderInDiskSizedPiecesAndAdvanceTheClock) {
   EXPECT_EQ(pc::EmulatedNanoseconds(), 1300 * pc::kFileByteNs);
 }
 
+// A file held in memory reads as a file of its bytes does, piece by piece at the same cost; other
+// names do not open, not even those of the folder, until a folder is set again.
+TEST(Files, FilesInMemoryReadAsTheirBytesOnDiskWould) {
+  TempFolder folder;
+  const auto on_disk = folder.Write("pic2.raw", {9});
+  std::vector<uint8_t> bytes(1300);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  testing_support::ScriptedConsole console;
+  testing_support::RecordingDisplay display;
+  pc::Install(console, display);
+  pc::ResetMachine();
+  const pc::MemoryFile files[] = {{"pic1.raw", bytes}};
+  pc::SetFilesInMemory(files);
+
+  pc::FILE* f = pc::fopen("pic1.raw", "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> dst(2000, 0xEE);
+  EXPECT_EQ(pc::fread(dst.data(), 1, 2000, f), 1300u);
+  EXPECT_EQ(pc::fread(dst.data(), 1, 10, f), 0u);
+  EXPECT_EQ(pc::fclose(f), 0);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), dst.begin()));
+  std::vector<int32_t> pieces;
+  for (const auto& m : display.moments) pieces.push_back(m.value);
+  EXPECT_EQ(pieces, (std::vector<int32_t>{512, 512, 276}));
+  EXPECT_EQ(pc::EmulatedNanoseconds(), 1300 * pc::kFileByteNs);
+  EXPECT_EQ(pc::fopen("pic2.raw", "rb"), nullptr);
+  EXPECT_EQ(pc::fopen(on_disk.c_str(), "rb"), nullptr);
+
+  pc::SetFileFolder(-1);
+  pc::FILE* again = pc::fopen(on_disk.c_str(), "rb");
+  EXPECT_NE(again, nullptr);
+  pc::fclose(again);
+}
+
 TEST(Files, FoldersMissingFilesAndOtherModesDoNotOpen) {
   TempFolder folder;
   const auto path = folder.Write("f.raw", {1, 2, 3});

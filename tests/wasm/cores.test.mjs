@@ -156,3 +156,23 @@ for (const kind of ['gif', 'webp']) {
     assert.deepEqual(ours, new Uint8Array(readFileSync(out)));
   });
 }
+
+// The whole run, against bandsweep-record on the example pictures.
+for (const [kind, options, flags] of [
+  ['gif', {}, []],
+  ['webp', {}, []],
+  ['gif', { width: 320, height: 200, every: 'pass', holdSeconds: 1, loop: 3, words: '40' },
+    ['--raw', '--every', 'pass', '--hold', '1', '--loop', '3', '--', '40']],
+  ['webp', { width: 960, height: 720, fps: 30, speed: 4, firstHoldSeconds: 0.5, words: '9' },
+    ['--size', '960x720', '--fps', '30', '--speed', '4', '--first-hold', '0.5', '--', '9']],
+]) {
+  test(`the run to a ${kind} (${flags.join(' ') || 'defaults'}): bandsweep-record's bytes`, () => {
+    const examples = process.env.BANDSWEEP_EXAMPLES;
+    const out = join(work, `run-${flags.length}.${kind}`);
+    execFileSync(process.env.BANDSWEEP_RECORD, ['-C', examples, '-o', out, ...flags],
+      { stdio: ['ignore', 'ignore', 'inherit'] });
+    const ours = recorder.record(kind, readFileSync(join(examples, 'pic1.raw')),
+      readFileSync(join(examples, 'pic2.raw')), options);
+    assert.deepEqual(ours, new Uint8Array(readFileSync(out)));
+  });
+}

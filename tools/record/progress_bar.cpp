@@ -39,10 +39,14 @@ std::string Line(int per_mille, int columns) {
   const int bar_chars = std::min(kMostBarChars, columns - kAroundTheBar);
   if (bar_chars >= 4) {
     const int filled = per_mille * bar_chars / 1000;
-    std::string figure(4 - percent.size(), ' ');
-    return kLabel + ("[" + std::string(static_cast<size_t>(filled), '#') +
-                     std::string(static_cast<size_t>(bar_chars - filled), '.') + "] ") +
-           figure + percent;
+    std::string line = kLabel;
+    line += '[';
+    line.append(static_cast<size_t>(filled), '#');
+    line.append(static_cast<size_t>(bar_chars - filled), '.');
+    line += "] ";
+    line.append(4 - percent.size(), ' ');
+    line += percent;
+    return line;
   }
   if (columns > static_cast<int>(sizeof kLabel - 1 + percent.size())) return kLabel + percent;
   if (columns > static_cast<int>(percent.size())) return percent;
@@ -64,7 +68,11 @@ void ProgressBar::Show(double fraction) {
   shown_ = per_mille;
   const int columns = Columns(fd_);
   // The whole width is cleared first: after the terminal narrowed, the last line may be longer.
-  const std::string line = "\r" + Line(per_mille, columns) + "\x1b[K";
+  // Lines are appended piece by piece: GCC 12 at -O3 takes a chain of + on strings for an
+  // overlapping copy and warns.
+  std::string line = "\r";
+  line += Line(per_mille, columns);
+  line += "\x1b[K";
   WriteAll(fd_, line.data(), line.size());
 }
 

@@ -25,6 +25,7 @@
 #include "tools/record/options.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/recorder.h"
+#include "tools/record/screen_schedule.h"
 #include "tools/record/webp/webp_sink.h"
 #include "transition/driver.h"
 
@@ -157,7 +158,7 @@ int Run(int argc, char** argv) {
   pc::Install(console, recorder);
   pc::SetFileFolder(pictures.fd, options.picture_folder);
   RunProgram(program.argc(), program.argv.data());
-  recorder.Finish();
+  if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
   folder.Keep();
   return 0;
 }

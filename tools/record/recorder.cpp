@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "machine/emulated_cost.h"
-#include "tools/common/tool_error.h"
 #include "tools/record/progress_bar.h"
 #include "transition/driver.h"
 
@@ -70,14 +69,15 @@ void Recorder::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
   }
 }
 
-void Recorder::Finish() {
-  if (!started_) throw tools::ToolError("the run showed no graphics screen");
+bool Recorder::Finish() {
+  if (!started_) return false;
   // Timed frames go on to the first tick at or after the end, which shows the final screen,
   // unless the last tick taken fell on the end itself.
   const bool last_tick_at_end = !TickDue(next_tick_ - 1, end_ns_ - 1);
   if (timing_.every == Every::kTick && !last_tick_at_end) sink_.Add(final_, TickNs(next_tick_));
   sink_.Finish();
   if (progress_ != nullptr) progress_->Done();
+  return true;
 }
 
 }  // namespace record

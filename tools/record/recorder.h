@@ -45,8 +45,9 @@ class Recorder final : public pc::Display {
     return console.WaitKeys(keys, -1);
   }
 
-  // After the run: the final screen goes out and the sink finishes.
-  void Finish();
+  // After the run: the final screen goes out and the sink finishes. False, with nothing sent,
+  // when the run never showed the graphics screen.
+  [[nodiscard]] bool Finish();
 
  private:
   int64_t RealNs(uint64_t emulated_ns) const;

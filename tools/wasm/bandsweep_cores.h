@@ -3,7 +3,8 @@
  * when asked for, from the page's folder cores/:
  *
  *   cores/bandsweep-raw.wasm     the converter: a pair of pictures, or one, to RAW pictures
- *   cores/bandsweep-record.wasm  the recorder: GIF and WebP from screens, and a whole run
+ *   cores/bandsweep-record.wasm  the recorder: GIF and WebP from screens, and a whole run to a
+ *                                GIF or a WebP
  *
  * Both give the same bytes as the native tools given the same pixels (bandsweep-raw pair and
  * to-raw from a picture of these pixels, bandsweep-record with these options).
@@ -80,6 +81,24 @@ int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint3
                            double hold_seconds);
 int32_t bs_animation_add(const uint8_t* indices, const uint8_t* palette, double time_ns);
 int32_t bs_animation_finish(void);
+
+/* bandsweep-record's whole run, to a GIF or a WebP: the program run on pic1 and pic2 (the bytes
+ * of the two RAW files; the program reads them as it reads files: 64,800 bytes each, a shorter
+ * one loads what it has, a longer one its first 64,800 bytes), answering both key waits at once,
+ * and its screens taken as the recorder takes them. Output: the whole file, the bytes
+ * bandsweep-record -o OUT.gif|.webp writes with the same options:
+ *   kind, width, height, loop, hold_seconds: as for bs_animation_begin (--size and so on,
+ *     --loop, --hold).
+ *   every: 0 tick, 1 square, 2 pass (--every, default tick). fps: --fps, 0 for the default (50);
+ *     at most 50 for a GIF, 90 for a WebP. speed: --speed (0.01 to 1000, default 1).
+ *   first_hold_seconds: --first-hold (0 to 600, default 1).
+ *   words: the program's own words after its name (WIDTH and any further), separated by spaces,
+ *     ending in a zero byte; empty or null for none.
+ * The run is the emulated PC's: it takes a few seconds of processor time, never real time. */
+int32_t bs_record(const uint8_t* pic1, uint32_t size1, const uint8_t* pic2, uint32_t size2,
+                  uint32_t kind, uint32_t width, uint32_t height, uint32_t every, uint32_t fps,
+                  double speed, double first_hold_seconds, double hold_seconds, uint32_t loop,
+                  const char* words);
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,7 @@ const REFUSED = 1;
 const FITS = { cover: 0, contain: 1, stretch: 2 };
 const ORDERS = { luma: 0, none: 1 };
 const KINDS = { gif: 0, webp: 1 };
+const EVERY = { tick: 0, square: 1, pass: 2 };
 const SCREEN_BYTES = 64000;
 const PALETTE_BYTES = 768;
 
@@ -24,27 +25,46 @@ export class CoreError extends Error {
   }
 }
 
-// The little of WASI the modules ask for: the converter's library can write a line to standard
-// error (shown as a warning), and nothing else is needed.
+// The little of WASI the modules ask for: the converter's library and the program can write a
+// line to standard error (shown as a warning), the C library asks for the clock, the environment
+// (there is none) and its preopened folders (there are none); no file is ever opened.
 function quietWasi(memory) {
   const ENOSYS = 52;
+  const EBADF = 8;
+  const view = () => new DataView(memory().buffer);
   return {
     fd_write: (fd, iovs, count, written) => {
-      const view = new DataView(memory().buffer);
       let total = 0;
       let text = '';
       for (let k = 0; k < count; ++k) {
-        const base = view.getUint32(iovs + 8 * k, true);
-        const length = view.getUint32(iovs + 8 * k + 4, true);
+        const base = view().getUint32(iovs + 8 * k, true);
+        const length = view().getUint32(iovs + 8 * k + 4, true);
         text += new TextDecoder().decode(new Uint8Array(memory().buffer, base, length));
         total += length;
       }
       if (fd === 2 && text.trim()) console.warn(text.trimEnd());
-      view.setUint32(written, total, true);
+      view().setUint32(written, total, true);
       return 0;
     },
-    fd_close: () => ENOSYS,
-    fd_seek: () => ENOSYS,
+    environ_sizes_get: (count, size) => {
+      view().setUint32(count, 0, true);
+      view().setUint32(size, 0, true);
+      return 0;
+    },
+    environ_get: () => 0,
+    clock_time_get: (_id, _precision, out) => {
+      view().setBigUint64(out, BigInt(Math.round(performance.now() * 1e6)), true);
+      return 0;
+    },
+    fd_prestat_get: () => EBADF,
+    fd_prestat_dir_name: () => EBADF,
+    fd_close: () => EBADF,
+    fd_fdstat_get: () => EBADF,
+    fd_filestat_get: () => EBADF,
+    fd_read: () => EBADF,
+    fd_seek: () => EBADF,
+    path_open: () => ENOSYS,
+    poll_oneoff: () => ENOSYS,
     proc_exit: (code) => { throw new CoreError(`the module stopped (${code})`, false); },
   };
 }
@@ -101,6 +121,18 @@ export class Cores {
       },
       finish: () => this.#call(() => this.exports.bs_animation_finish())[0],
     };
+  }
+
+  // bandsweep-record's whole run to a GIF or a WebP: pic1 and pic2 are the two RAW files' bytes;
+  // options as the recorder's (width and height as --size makes them; words: the program's own,
+  // as a string, such as '7').
+  record(kind, pic1, pic2, { width = 640, height = 480, every = 'tick', fps = 0, speed = 1,
+    firstHoldSeconds = 1, holdSeconds = 2, loop = 0, words = '' } = {}) {
+    const text = new TextEncoder().encode(`${words}\0`);
+    return this.#withCopies([pic1, pic2, text], ([a, b, w]) =>
+      this.exports.bs_record(a, pic1.length, b, pic2.length, choice(KINDS, kind, 'kind'), width,
+        height, choice(EVERY, every, 'every'), fps, speed, firstHoldSeconds, holdSeconds, loop,
+        w))[0];
   }
 
   // Copies the inputs into the module's memory, calls, frees them, and returns the results.

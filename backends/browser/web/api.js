@@ -7,8 +7,22 @@
 //   program's range, or 'max'. Resolves to 'ended' when the run has ended, or 'replaced' when
 //   another run took its place first; rejects when a picture cannot be read or the speed is not
 //   understood, changing nothing.
+//
+// pair(first, second, { fit, order, dither }) makes a pair of RAW pictures from two photos (Blobs
+//   the browser decodes) with the converter's own core, as bandsweep-raw pair does: options by
+//   the tool's names and with its defaults (fit cover, contain or stretch; order luma or none;
+//   dither true or false). Resolves to { pic1, pic2 }, two 64,800-byte Uint8Arrays; rejects with
+//   one line (a format the browser cannot decode, an option not understood).
+//
+// record(format, { pic1, pic2, width, ...options }) records the run as bandsweep-record does:
+//   format 'gif' or 'webp' (the native recorder's bytes) or 'mp4' (H.264 and the bells, made by
+//   the browser; see the README). pic1, pic2, width as play takes them, the page's own when not
+//   given; the recorder's options by their long names: fps, size ('640x480'), raw, hold,
+//   'first-hold', loop. Resolves to a Blob.
 export function installApi(page) {
   window.bandsweep = Object.freeze({
     play: (options) => page.play(options),
+    pair: (first, second, options) => page.pair(first, second, options),
+    record: (format, options) => page.record(format, options),
   });
 }

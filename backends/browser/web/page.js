@@ -11,6 +11,9 @@ import { Run } from './run.js';
 import { LOOKS, Screen } from './screen.js';
 
 const DEFAULT_FOLDER = 'examples';
+// The bells a run rings at its end.
+const BELLS = 4;
+const RAW_NAME = /\.raw$/i;
 const DEFAULT_SPEED = '1';
 // A tap or a click on the screen: the Enter key, a character key on the PC (13).
 const TAP_KEY = { key: 'Enter', code: 'Enter', shiftKey: false, ctrlKey: false, altKey: false };
@@ -151,13 +154,48 @@ async function usePictures(chosen, from) {
   showPictures();
 }
 
-async function usePictureFiles(fileList) {
-  const chosen = pairFromFiles([...fileList]);
-  if (chosen.size === 0) return;
+// What the page is busy with, shown until done; '' when done.
+function showProgress(text) {
+  $('progress').textContent = text;
+  $('progress').hidden = !text;
+}
+
+// Two photos into the pair, with the converter's options (fit, order, dither); the same road as
+// the script API's pair.
+async function makePair(first, second, options) {
+  const { pair } = await import('./converter.js');
   try {
-    await usePictures(chosen, 'your files');
-  } catch {
-    return; // said on the page
+    return await pair(first, second, options, showProgress);
+  } finally {
+    showProgress('');
+  }
+}
+
+// Files picked or dropped: pic1.raw and pic2.raw play as they are; two photos become the pair.
+async function usePictureFiles(fileList) {
+  const files = [...fileList];
+  if (files.length === 0) return;
+  if (files.every((file) => RAW_NAME.test(file.name))) {
+    try {
+      await usePictures(pairFromFiles(files), 'your files');
+    } catch {
+      return; // said on the page
+    }
+    play();
+    return;
+  }
+  const photos = files.filter((file) => !RAW_NAME.test(file.name))
+    .sort((a, b) => a.name.localeCompare(b.name));
+  if (photos.length !== 2) {
+    notice('files', `Pick two photos (${photos.length} given): the first by name is shown first, the second revealed.`);
+    return;
+  }
+  try {
+    const { pic1, pic2 } = await makePair(photos[0], photos[1]);
+    await usePictures(new Map([[PICTURE_NAMES[0], pic1], [PICTURE_NAMES[1], pic2]]), 'your photos');
+  } catch (error) {
+    notice('files', error.message);
+    return;
   }
   play();
 }
@@ -194,8 +232,58 @@ function onTap() {
   run?.key(TAP_KEY);
 }
 
+// The run recorded as a file: format 'gif', 'webp' or 'mp4'; pic1, pic2 and width as play takes
+// them (the page's own when not given), the recorder's other options by their long names.
+async function recordRun(format, { pic1, pic2, width, ...options } = {}) {
+  const files = new Map(pictures);
+  for (const [name, source] of [[PICTURE_NAMES[0], pic1], [PICTURE_NAMES[1], pic2]]) {
+    if (source === null) files.delete(name);
+    else if (source !== undefined) files.set(name, await pictureBytes(source));
+  }
+  const { record } = await import('./recordings.js');
+  try {
+    return await record(format, {
+      files,
+      words: commandWords(width === undefined ? $('width').value : String(width)),
+      options,
+      bells: (rate) => Run.bellSamples(module, BELLS, rate),
+      progress: showProgress,
+    });
+  } finally {
+    showProgress('');
+  }
+}
+
+let recording = null; // the file made last, to share
+
+function download(file) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(file);
+  link.download = file.name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+async function saveRun(format) {
+  notice('record', '');
+  let file;
+  try {
+    const blob = await recordRun(format);
+    file = new File([blob], `bandsweep.${format}`, { type: blob.type });
+  } catch (error) {
+    notice('record', error.message);
+    return;
+  }
+  recording = file;
+  window.bandsweepTest?.saved?.(file);
+  download(file);
+  $('share').hidden = !navigator.canShare?.({ files: [file] });
+}
+
 // What the script API needs of the page; the page's own controls take the same roads.
 const pageForApi = {
+  record: (format, options) => recordRun(format, options),
+  pair: (first, second, options) => makePair(first, second, options),
   async play({ pic1, pic2, width, speed } = {}) {
     if (speed !== undefined) {
       const { speed: taken, range } = await Run.readSpeed(module, String(speed));
@@ -261,6 +349,18 @@ async function main() {
     play();
   });
   $('files').addEventListener('change', (event) => usePictureFiles(event.target.files));
+  for (const button of document.querySelectorAll('[data-save]')) {
+    button.addEventListener('click', () => saveRun(button.dataset.save));
+  }
+  if (typeof VideoEncoder === 'undefined') {
+    $('save-mp4').disabled = true;
+    $('save-mp4').textContent = 'MP4 (this browser has no video encoder for pages)';
+  }
+  $('share').addEventListener('click', () => {
+    navigator.share({ files: [recording] }).catch((error) => {
+      if (error.name !== 'AbortError') notice('record', `Not shared: ${error.message}`);
+    });
+  });
   if (!canFillScreen()) {
     $('full').disabled = true;
     $('full').title = 'This browser does not let a page fill the screen';

@@ -10,7 +10,7 @@ const CTRL = 2;
 const ALT = 4;
 
 // Writes NUL-terminated strings at the start of the module's scratch buffer, cut to fit.
-function writeScratch(exports, strings) {
+export function writeScratch(exports, strings) {
   const encoder = new TextEncoder();
   const size = exports.bandsweep_scratch_size();
   const scratch = new Uint8Array(exports.memory.buffer, exports.bandsweep_scratch(), size);
@@ -91,6 +91,8 @@ export class Run {
         bells: (count) => this.#ring(count),
         run_state: (state) => { if (!this.cancelled) page.state(STATES[state], this); },
         pass: (ended, bandStart) => page.pass?.(ended !== 0, bandStart, this),
+        // Only a recording run hands frames over (see core_worker.js).
+        recorded_frame: () => {},
       },
     };
     const instance = await WebAssembly.instantiate(this.module, imports);

@@ -1,0 +1,70 @@
+// The worker the portable cores run in (see cores.js): each job's module loads at its first job
+// and stays for the next.
+import { Cores } from './cores/cores.mjs';
+import { writeScratch } from './run.js';
+import { Wasi } from './wasi.js';
+
+const loaded = new Map();
+const core = (name) => {
+  if (!loaded.has(name)) loaded.set(name, Cores.load(fetch(`cores/${name}.wasm`)));
+  return loaded.get(name);
+};
+
+let program = null;
+const widen = (v) => (v << 2) | (v >> 4);
+
+// The program run for a recording (see RecordingDisplay): calls frame(timeNs, indices, palette)
+// for every frame, the palette widened to 8 bits as the recorder widens it.
+async function recordingRun({ files, words, fps }, frame) {
+  program ??= WebAssembly.compileStreaming(fetch('bandsweep.wasm'));
+  const wasi = new Wasi({ files });
+  let exports = null;
+  const page = {};
+  for (const { module, name } of WebAssembly.Module.imports(await program)) {
+    if (module === 'page') page[name] = () => 0;
+  }
+  page.recorded_frame = (timeNs, pixels, colours) => {
+    const memory = new Uint8Array(exports.memory.buffer);
+    frame(timeNs, memory.subarray(pixels, pixels + 64000), memory.slice(colours, colours + 768).map(widen));
+  };
+  const instance = await WebAssembly.instantiate(await program, { wasi_snapshot_preview1: wasi.imports, page });
+  exports = instance.exports;
+  wasi.bind(exports.memory);
+  exports._initialize();
+  writeScratch(exports, words);
+  if (exports.bandsweep_record_run(words.length, fps) !== 0) throw new Error('the run showed no graphics screen');
+}
+
+const JOBS = {
+  // A run recorded as a GIF or WebP, the native recorder's bytes: the frames of the program's run
+  // at fps a second, the first picture held firstHoldSeconds before the sweep starts.
+  async record({ kind, files, words, fps, width, height, loop, holdSeconds, firstHoldSeconds }, progress) {
+    const animation = (await core('bandsweep-record')).animation(kind, { width, height, loop, holdSeconds });
+    const firstHoldNs = Math.round(firstHoldSeconds * 1e9);
+    let frames = 0;
+    await recordingRun({ files, words, fps }, (timeNs, indices, palette) => {
+      animation.add(indices, palette, frames === 0 ? timeNs : timeNs + firstHoldNs);
+      frames += 1;
+      if (frames % fps === 0) progress(`Recording: ${frames / fps} s of the run…`);
+    });
+    progress('Writing the file…');
+    const bytes = animation.finish();
+    return { result: bytes, transfer: [bytes.buffer] };
+  },
+
+  // Two pictures ({ width, height, rgba }) into pic1.raw and pic2.raw with one palette.
+  async pair({ pictures: [first, second], fit, order, dither }) {
+    const [pic1, pic2] = (await core('bandsweep-raw')).pair(first, second, { fit, order, dither });
+    return { result: { pic1, pic2 }, transfer: [pic1.buffer, pic2.buffer] };
+  },
+};
+
+self.onmessage = async ({ data: { id, kind, input } }) => {
+  try {
+    const progress = (stage) => self.postMessage({ id, progress: stage });
+    const { result, transfer } = await JOBS[kind](input, progress);
+    self.postMessage({ id, result }, transfer);
+  } catch (error) {
+    self.postMessage({ id, error: error.message });
+  }
+};

@@ -1,0 +1,99 @@
+// A pair from two 12-megapixel JPEGs in the page (decoding shrunk while decoding, then the
+// converter's core in a worker), against the native bandsweep-raw pair of the same files: the
+// median of RUNS runs each. The photos are painted by the browser (4000 x 3000, a landscape of
+// gradients, discs and fine noise) and stored as JPEG. Needs the built page (scripts/web
+// --build-only), npm ci in tests/browser and the native converter (BUILD_DIR/bandsweep-raw).
+//   node bench/web/pair.mjs [BUILD_DIR] [RUNS]
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser } from '../../tests/browser/browser.mjs';
+import { serve } from '../../tests/browser/static_server.mjs';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const build = resolve(process.argv[2] ?? join(root, 'build'));
+const runs = Number(process.argv[3] ?? 5);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+
+const work = mkdtempSync(join(tmpdir(), 'bandsweep-pair-bench-'));
+const server = await serve({ '/': join(root, 'build-web', 'site'), '/work/': work });
+const browser = await launchBrowser();
+try {
+  const page = await browser.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-state="banner"]');
+  const photos = await page.evaluate(async () => {
+    const paint = async (hue) => {
+      const canvas = new OffscreenCanvas(4000, 3000);
+      const context = canvas.getContext('2d');
+      const sky = context.createLinearGradient(0, 0, 0, 3000);
+      sky.addColorStop(0, `hsl(${hue} 70% 25%)`);
+      sky.addColorStop(1, `hsl(${hue + 60} 60% 75%)`);
+      context.fillStyle = sky;
+      context.fillRect(0, 0, 4000, 3000);
+      for (let k = 0; k < 400; ++k) {
+        context.fillStyle = `hsl(${(hue + k * 37) % 360} 70% ${20 + (k * 13) % 60}%)`;
+        context.beginPath();
+        context.arc((k * 997) % 4000, (k * 613) % 3000, 20 + (k * 7) % 180, 0, 2 * Math.PI);
+        context.fill();
+      }
+      // Fine detail, as a photo's: a grain of noise all over.
+      const grain = context.getImageData(0, 0, 4000, 3000);
+      let seed = hue + 1;
+      for (let i = 0; i < grain.data.length; i += 4) {
+        seed = (seed * 1103515245 + 12345) >>> 0;
+        const n = (seed >>> 24) % 25 - 12;
+        for (let c = 0; c < 3; ++c) grain.data[i + c] += n;
+      }
+      context.putImageData(grain, 0, 0);
+      const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.9 });
+      return [...new Uint8Array(await blob.arrayBuffer())];
+    };
+    return [await paint(20), await paint(210)];
+  });
+  writeFileSync(join(work, 'a.jpg'), Buffer.from(photos[0]));
+  writeFileSync(join(work, 'b.jpg'), Buffer.from(photos[1]));
+  console.log(`photos: 4000 x 3000 JPEGs of ${photos[0].length} and ${photos[1].length} bytes; load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
+
+  const native = [];
+  for (let k = 0; k < runs; ++k) {
+    const start = performance.now();
+    execFileSync(join(build, 'bandsweep-raw'), ['pair', join(work, 'a.jpg'), join(work, 'b.jpg'), '-o', join(work, 'pair')]);
+    native.push((performance.now() - start) / 1000);
+  }
+  const { seconds, made } = await page.evaluate(async (count) => {
+    const blob = async (name) => (await fetch(`work/${name}`)).blob();
+    const [a, b] = [await blob('a.jpg'), await blob('b.jpg')];
+    const times = [];
+    let pair;
+    for (let k = 0; k < count; ++k) {
+      const start = performance.now();
+      pair = await window.bandsweep.pair(a, b);
+      times.push((performance.now() - start) / 1000);
+    }
+    return { seconds: times, made: [[...pair.pic1], [...pair.pic2]] };
+  }, runs);
+  // How near the page's pair is to the native one: the browser's JPEG decoder and its shrinking
+  // differ from libjpeg's and libvips's, so the colours may differ slightly.
+  const colour = (bytes, at) => [0, 1, 2].map((c) => bytes[32 + 3 * bytes[800 + at] + c]);
+  let total = 0;
+  for (const [k, name] of [[0, 'pic1.raw'], [1, 'pic2.raw']]) {
+    const theirs = readFileSync(join(work, 'pair', name));
+    for (let at = 0; at < 64000; ++at) {
+      const [x, y] = [colour(made[k], at), colour(theirs, at)];
+      total += x.reduce((sum, v, c) => sum + Math.abs(v - y[c]), 0) / 3;
+    }
+  }
+  const meanDifference = total / 128000;
+  console.log(`\n| pair of two 12-megapixel JPEGs | median of ${runs} |\n|---|---|`);
+  console.log(`| native bandsweep-raw pair | ${median(native).toFixed(2)} s |`);
+  console.log(`| the page (headless chromium) | ${median(seconds).toFixed(2)} s |`);
+  console.log(`\nThe page's pictures against the native ones: a mean difference of ${meanDifference.toFixed(2)} of 255 a colour component.`);
+} finally {
+  await browser.close();
+  await server.close();
+  rmSync(work, { recursive: true, force: true });
+}

@@ -1,0 +1,115 @@
+// The run saved from the page, against the native recorder: GIF and WebP the same bytes with the
+// same options, through the script API and through the page's buttons; the MP4 from its button
+// as long as the native MP4, with picture and sound.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import * as harness from './harness.mjs';
+import { examples, limit, record } from './harness.mjs';
+import { describeMp4 } from './mp4_boxes.mjs';
+
+const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-saves-'));
+let served;
+
+before(async () => {
+  served = await harness.startPage(fixtures);
+});
+
+after(async () => {
+  await served?.close();
+  rmSync(fixtures, { recursive: true, force: true });
+});
+
+// The native recorder's file for the example pictures.
+function nativeFile(name, flags) {
+  const out = join(fixtures, name);
+  execFileSync(record, ['-C', examples, '-o', out, ...flags]);
+  return readFileSync(out);
+}
+
+// Saves from the page by its button, resolving to the file's bytes and type.
+async function saveByButton(page, format) {
+  await page.evaluate(() => {
+    window.saved = new Promise((resolve) => { window.bandsweepTest.saved = resolve; });
+  });
+  await page.click(`[data-save="${format}"]`);
+  return page.evaluate(async () => {
+    const file = await window.saved;
+    return { bytes: [...new Uint8Array(await file.arrayBuffer())], type: file.type, name: file.name };
+  });
+}
+
+describe('GIF and WebP: the native recorder\'s bytes', () => {
+  const cases = [
+    { name: 'a GIF, the defaults', format: 'gif', options: {}, flags: [] },
+    { name: 'a WebP, the defaults', format: 'webp', options: {}, flags: [] },
+    { name: 'a GIF with every option', format: 'gif',
+      options: { width: 100, size: '320x240', hold: 0.5, 'first-hold': 0, loop: 3, fps: 25 },
+      flags: ['--size', '320x240', '--hold', '0.5', '--first-hold', '0', '--loop', '3', '--fps', '25', '100'] },
+    { name: 'a WebP of the stored screen at 70 frames a second', format: 'webp',
+      options: { raw: true, fps: 70, width: '12abc' }, flags: ['--raw', '--fps', '70', '12abc'] },
+  ];
+  for (const c of cases) {
+    it(c.name, limit, async () => {
+      const { page, errors } = await harness.open(served, {});
+      const made = await page.evaluate(async (format, options) => {
+        const blob = await window.bandsweep.record(format, options);
+        return [...new Uint8Array(await blob.arrayBuffer())];
+      }, c.format, c.options);
+      const expected = nativeFile(`${c.name.replace(/\W+/g, '-')}.${c.format}`, c.flags);
+      assert.ok(Buffer.from(made).equals(expected), `${made.length} bytes against ${expected.length}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  it('the GIF button saves the native GIF of what the page plays', limit, async () => {
+    const { page, errors } = await harness.open(served, { width: '64' });
+    const saved = await saveByButton(page, 'gif');
+    assert.equal(saved.name, 'bandsweep.gif');
+    assert.equal(saved.type, 'image/gif');
+    assert.ok(Buffer.from(saved.bytes).equals(nativeFile('button.gif', ['64'])));
+    assert.equal(await page.$eval('#progress', (progress) => progress.hidden), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('Share', () => {
+  it('hands the file just saved to the system\'s share sheet, where the browser shares files', limit, async () => {
+    const { page, errors } = await harness.open(served, { width: '256' });
+    // A phone's browser: files can be shared, and the sheet takes them.
+    await page.evaluate(() => {
+      navigator.canShare = (data) => Array.isArray(data?.files) && data.files.length > 0;
+      navigator.share = async (data) => { window.shared = data.files.map((file) => [file.name, file.type, file.size]); };
+    });
+    const shown = () => page.$eval('#share', (button) => button.getClientRects().length > 0);
+    assert.equal(await shown(), false);
+    const saved = await saveByButton(page, 'webp');
+    await page.waitForSelector('#share:not([hidden])');
+    assert.equal(await shown(), true);
+    await page.click('#share');
+    await page.waitForFunction(() => window.shared);
+    assert.deepEqual(await page.evaluate(() => window.shared), [['bandsweep.webp', 'image/webp', saved.bytes.length]]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('MP4', () => {
+  it('the MP4 button saves H.264 and the bells, as long as the native MP4', limit, async () => {
+    const { page, errors } = await harness.open(served, {});
+    const saved = await saveByButton(page, 'mp4');
+    assert.equal(saved.type, 'video/mp4');
+    const ours = describeMp4(new Uint8Array(saved.bytes));
+    const native = describeMp4(new Uint8Array(nativeFile('run.mp4', [])));
+    assert.ok(Math.abs(ours.seconds - native.seconds) <= 0.15, `${ours.seconds} s against ${native.seconds} s`);
+    assert.deepEqual(ours.tracks.map((track) => track.handler).sort(), ['soun', 'vide']);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
