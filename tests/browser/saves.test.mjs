@@ -87,9 +87,11 @@ describe('Share', () => {
       navigator.canShare = (data) => Array.isArray(data?.files) && data.files.length > 0;
       navigator.share = async (data) => { window.shared = data.files.map((file) => [file.name, file.type, file.size]); };
     });
-    assert.equal(await page.$eval('#share', (button) => button.hidden), true);
+    const shown = () => page.$eval('#share', (button) => button.getClientRects().length > 0);
+    assert.equal(await shown(), false);
     const saved = await saveByButton(page, 'webp');
     await page.waitForSelector('#share:not([hidden])');
+    assert.equal(await shown(), true);
     await page.click('#share');
     await page.waitForFunction(() => window.shared);
     assert.deepEqual(await page.evaluate(() => window.shared), [['bandsweep.webp', 'image/webp', saved.bytes.length]]);
