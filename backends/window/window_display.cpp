@@ -160,11 +160,16 @@ bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys,
   }
 }
 
+namespace {
+// Where an abandoned window's screen stays held. Volatile, so the compiler cannot drop a store that
+// nothing reads and leave the leak checker with an unreachable block.
+Monitor* volatile g_abandoned_monitor = nullptr;
+}  // namespace
+
 void WindowDisplay::EndWithoutWindow() {
   // The window cannot be closed: its connection is gone, or it is. It stays where the leak
   // checker sees it held.
-  static Monitor* const abandoned = screen_.release();
-  (void)abandoned;
+  g_abandoned_monitor = screen_.release();
   console_.TextModeSet();
   std::fflush(stdout);
   std::exit(0);

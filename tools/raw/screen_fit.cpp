@@ -14,7 +14,8 @@ namespace {
 // The shown part of the picture as light, laid over black where it is transparent, with the
 // image library's own steps: its table of the curve, alpha scaled by a float 1/255, colour times
 // that, all in float.
-LightImage InLinearLight(const RgbaImage& image, int left, int top, int width, int height) {
+LightImage InLinearLight(std::span<const uint8_t> rgba, int stride, int left, int top, int width,
+                         int height) {
   LightImage light;
   light.width = width;
   light.height = height;
@@ -22,9 +23,9 @@ LightImage InLinearLight(const RgbaImage& image, int left, int top, int width, i
   const float per_alpha = static_cast<float>(1.0 / 255.0);
   float* out = light.light.data();
   for (int y = top; y < top + height; ++y) {
-    const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) +
-                                    static_cast<size_t>(left)) *
-                                   4];
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(stride) +
+                              static_cast<size_t>(left)) *
+                             4];
     for (int x = 0; x < width; ++x, p += 4) {
       const float alpha = per_alpha * static_cast<float>(p[3]) + 0.0f;
       for (int c = 0; c < 3; ++c) *out++ = kLibvipsLinearOfSrgb[p[c]] * alpha;
@@ -69,15 +70,19 @@ double LeastShrink(int picture_width, int picture_height, Fit fit) {
 }
 
 FittedPicture FitToScreen(const RgbaImage& image, Fit fit) {
+  return FitToScreen(image.rgba, image.width, image.height, fit);
+}
+
+FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit) {
   FittedPicture fitted;
-  fitted.placement = PlaceOnScreen(image.width, image.height, fit);
+  fitted.placement = PlaceOnScreen(width, height, fit);
   const Placement& p = fitted.placement;
   const int crop_width =
-      std::clamp(static_cast<int>(std::lround(p.source_right - p.source_left)), 1, image.width);
+      std::clamp(static_cast<int>(std::lround(p.source_right - p.source_left)), 1, width);
   const int crop_height =
-      std::clamp(static_cast<int>(std::lround(p.source_bottom - p.source_top)), 1, image.height);
-  LightImage light = InLinearLight(image, (image.width - crop_width) / 2,
-                                   (image.height - crop_height) / 2, crop_width, crop_height);
+      std::clamp(static_cast<int>(std::lround(p.source_bottom - p.source_top)), 1, height);
+  LightImage light = InLinearLight(rgba, width, (width - crop_width) / 2,
+                                   (height - crop_height) / 2, crop_width, crop_height);
   // Already the right size, the pixels stay as they are: no filter improves on them.
   if (crop_width != p.width || crop_height != p.height) {
     light = ResizeLight(light, p.width, p.height);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace raw {
@@ -50,5 +51,7 @@ struct FittedPicture {
 // converter fits a picture of the same pixels with libvips (tools/raw/vips_fit.h), number for
 // number: see light_resize.h.
 FittedPicture FitToScreen(const RgbaImage& image, Fit fit);
+// The same for pixels the caller keeps: width x height x 4 bytes of 8-bit RGBA.
+FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit);
 
 }  // namespace raw

@@ -36,9 +36,9 @@ int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order,
                                          std::to_string(raw::kMostPixels / 1000000) +
                                          " megapixels)");
     }
-    raw::RgbaImage image{static_cast<int>(p.width), static_cast<int>(p.height),
-                         std::vector<uint8_t>(p.rgba, p.rgba + pixels * 4)};
-    fitted.push_back(raw::FitToScreen(image, static_cast<raw::Fit>(fit)));
+    fitted.push_back(raw::FitToScreen({p.rgba, static_cast<size_t>(pixels) * 4},
+                                      static_cast<int>(p.width), static_cast<int>(p.height),
+                                      static_cast<raw::Fit>(fit)));
   }
   raw::QuantizeOptions options;
   options.order = order == BS_ORDER_NONE ? raw::PaletteOrder::kNone : raw::PaletteOrder::kLuma;

@@ -129,7 +129,7 @@ TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithTheTerminalRestored) {
 
   const auto status = program.WaitForEnd(std::chrono::seconds(10));
   ASSERT_TRUE(status.has_value()) << "the program went on after its window was closed";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n" << program.output();
   EXPECT_NE(program.output().find("\x1b[H\x1b[2J", bells_at), std::string::npos)
       << "the text screen is not cleared";
   const auto after = program.TerminalSettings();
