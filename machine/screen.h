@@ -12,11 +12,12 @@
 
 namespace vga {
 
-// 256 colours of red, green and blue, 8 bits each, entry after entry: the colour table widened,
-// as displays and files take it (a RAW picture's palette is laid out so too).
+// 256 colours of red, green and blue, 8 bits each, entry after entry: the one palette of the
+// project, the colour table widened as displays show it, and a RAW picture's as it is stored.
 using Palette = std::array<uint8_t, 3 * 256>;
 
-// The table with each component widened as Expand6To8 does, so 63 becomes 255.
+// The table with each component widened as Expand6To8 does, so 63 becomes 255 and a loader that
+// keeps the top 6 bits reads the same levels back.
 Palette Widen(const ColourTable& colours);
 
 class Screen {

@@ -3,7 +3,7 @@
 // with what is taken instead: the default.
 #pragma once
 
-#include "backends/look/look.h"
+#include "settings/look.h"
 
 namespace settings {
 

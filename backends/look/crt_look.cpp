@@ -179,7 +179,7 @@ const float* CrtLook::SoftLine(int y) {
   return soft;
 }
 
-const std::vector<RowRun>& CrtLook::Draw(const uint8_t* indices, const Rgb8Table& colours,
+const std::vector<RowRun>& CrtLook::Draw(const uint8_t* indices, const vga::Palette& colours,
                                          const ChangedRows& changed, uint32_t* out, size_t pitch) {
   runs_.clear();
   indices_ = indices;

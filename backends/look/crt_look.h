@@ -14,12 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/screen.h"
 
 namespace look {
-
-// The colour table widened to 8 bits: 256 x red, green, blue.
-using Rgb8Table = std::array<uint8_t, 768>;
 
 // The screen lines that changed since the picture was last drawn.
 using ChangedRows = std::bitset<vga::kHeight>;
@@ -50,7 +47,7 @@ class CrtLook {
   // Draws into out (pitch: pixels from one row to the next) the picture rows that show any of the
   // changed screen lines; all of them when every line changed. indices: the 64,000 colour indices.
   // Returns the runs of rows drawn, top to bottom.
-  const std::vector<RowRun>& Draw(const uint8_t* indices, const Rgb8Table& colours,
+  const std::vector<RowRun>& Draw(const uint8_t* indices, const vga::Palette& colours,
                                   const ChangedRows& changed, uint32_t* out, size_t pitch);
 
  private:

@@ -10,7 +10,7 @@ void CrtScaler::Resize(int width, int height, look::PixelLayout layout) {
 }
 
 const std::vector<look::RowRun>& CrtScaler::Update(const uint8_t* memory,
-                                                   const look::Rgb8Table& colours, uint32_t* out,
+                                                   const vga::Palette& colours, uint32_t* out,
                                                    size_t pitch) {
   if (!look_) return none_;
   look::ChangedRows changed;

@@ -25,13 +25,13 @@ class CrtScaler {
   // Brings the picture at out (pitch: pixels from one row to the next) up to date with the
   // screen's indices through the colour table. Returns the runs of rows drawn, top to bottom;
   // none when nothing changed.
-  const std::vector<look::RowRun>& Update(const uint8_t* memory, const look::Rgb8Table& colours,
+  const std::vector<look::RowRun>& Update(const uint8_t* memory, const vga::Palette& colours,
                                           uint32_t* out, size_t pitch);
 
  private:
   std::optional<look::CrtLook> look_;
   std::array<uint8_t, vga::kScreenBytes> shown_{};  // the indices as last drawn
-  look::Rgb8Table colours_{};
+  vga::Palette colours_{};
   bool drawn_ = false;
   std::vector<look::RowRun> none_;
 };

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "backends/look/look.h"
 #include "backends/window/crt_scaler.h"
 #include "backends/window/sharp_scaler.h"
 #include "machine/screen.h"
+#include "settings/look.h"
 
 namespace host {
 

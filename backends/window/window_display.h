@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "backends/live/live_display.h"
-#include "backends/look/look.h"
 #include "backends/window/bell.h"
 #include "backends/window/input_watch.h"
 #include "backends/window/monitor.h"
+#include "settings/look.h"
 
 namespace host {
 

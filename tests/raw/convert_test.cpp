@@ -37,9 +37,11 @@ void ExpectRunOk(const raw_testing::ToolRun& run) {
   EXPECT_EQ(run.error_output, "");
 }
 
-bool DarkToLight(const raw::Palette& palette) {
-  for (int i = 1; i < 256; ++i) {
-    if (raw::Luminance(palette[i]) < raw::Luminance(palette[i - 1])) return false;
+bool DarkToLight(const vga::Palette& palette) {
+  for (size_t i = 1; i < 256; ++i) {
+    if (raw::Luminance(raw::ColourAt(palette, i)) < raw::Luminance(raw::ColourAt(palette, i - 1))) {
+      return false;
+    }
   }
   return true;
 }
@@ -117,9 +119,7 @@ TEST(Convert, FewColoursShowAsTheNearestColoursTheTableHolds) {
   ExpectRunOk(RunTool({"to-raw", "patches.png", "patches.raw", "--fit", "stretch"}, folder.path()));
   const raw::RawPicture picture = ReadRaw(folder.path() / "patches.raw");
 
-  for (const raw::Rgb8& entry : picture.palette) {
-    for (uint8_t byte : {entry.r, entry.g, entry.b}) EXPECT_EQ(raw::Shown(byte), byte);
-  }
+  for (const uint8_t byte : picture.palette) EXPECT_EQ(raw::Shown(byte), byte);
   const RgbPicture shown = Shown(picture);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -144,7 +144,7 @@ TEST(Convert, ContainPutsBarsInTheDarkestColour) {
     EXPECT_EQ(picture.pixels[199 * 320 + x], 0) << x;
     EXPECT_NE(picture.pixels[100 * 320 + x], 0) << x;
   }
-  EXPECT_EQ(picture.palette[0], (raw::Rgb8{0, 0, 0}));
+  EXPECT_EQ(raw::ColourAt(picture.palette, 0), (raw::Rgb8{0, 0, 0}));
 }
 
 }  // namespace

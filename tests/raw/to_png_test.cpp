@@ -17,10 +17,7 @@ class ToPng : public testing::TestWithParam<PaletteCase> {};
 
 TEST_P(ToPng, KeepsEveryIndexAndShowsThePalette) {
   raw::RawPicture picture;
-  for (int k = 0; k < 256; ++k) {
-    picture.palette[k] = {GetParam().byte(3 * k), GetParam().byte(3 * k + 1),
-                          GetParam().byte(3 * k + 2)};
-  }
+  for (int k = 0; k < 3 * 256; ++k) picture.palette[k] = GetParam().byte(k);
   for (int i = 0; i < raw::kPixelBytes; ++i)
     picture.pixels[i] = static_cast<uint8_t>((i * 7 + i / 320 * 13) & 255);
   testing_support::TempFolder folder;
@@ -37,7 +34,7 @@ TEST_P(ToPng, KeepsEveryIndexAndShowsThePalette) {
   EXPECT_EQ(png.pixels, picture.pixels);
   ASSERT_EQ(png.palette.size(), 3 * 256u);
   for (int k = 0; k < 256; ++k) {
-    const raw::Rgb8 c = picture.palette[k];
+    const raw::Rgb8 c = raw::ColourAt(picture.palette, k);
     const uint8_t* entry = &png.palette[3 * k];
     EXPECT_EQ((raw::Rgb8{entry[0], entry[1], entry[2]}),
               (raw::Rgb8{raw::Shown(c.r), raw::Shown(c.g), raw::Shown(c.b)}))
@@ -58,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
 // --aspect: 320 x 240 as a 4:3 monitor shows it; rows stretch, columns stay as they are.
 TEST(ToPngAspect, StretchesRowsToFourByThree) {
   raw::RawPicture picture;
-  picture.palette[1] = {252, 0, 0};
-  picture.palette[2] = {0, 0, 252};
-  picture.palette[3] = {0, 252, 0};
+  raw::SetColourAt(picture.palette, 1, {252, 0, 0});
+  raw::SetColourAt(picture.palette, 2, {0, 0, 252});
+  raw::SetColourAt(picture.palette, 3, {0, 252, 0});
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x)
       picture.pixels[y * 320 + x] = static_cast<uint8_t>(y < 100 ? (x < 160 ? 1 : 2) : 3);
@@ -160,7 +157,9 @@ TEST(ToPng, LongerFileReadsAsItsFirstBytesWithANote) {
   testing_support::TempFolder folder;
   raw::RawPicture picture;
   for (int i = 0; i < raw::kPixelBytes; ++i) picture.pixels[i] = static_cast<uint8_t>(i % 251);
-  for (int k = 0; k < 256; ++k) picture.palette[k] = {static_cast<uint8_t>(k), 0, 0};
+  for (int k = 0; k < 256; ++k) {
+    raw::SetColourAt(picture.palette, k, {static_cast<uint8_t>(k), 0, 0});
+  }
   std::vector<uint8_t> bytes = raw::EncodeRaw(picture);
   folder.Write("exact.raw", bytes);
   bytes.resize(bytes.size() + 5000, 0xee);

@@ -75,7 +75,7 @@ raw::RawPicture ReadRaw(const std::filesystem::path& path) {
 
 RgbPicture Shown(const raw::RawPicture& picture) {
   return Paint(raw::kScreenWidth, raw::kScreenHeight, [&](int x, int y) {
-    const raw::Rgb8 c = picture.palette[picture.pixels[y * raw::kScreenWidth + x]];
+    const raw::Rgb8 c = raw::ColourAt(picture.palette, picture.pixels[y * raw::kScreenWidth + x]);
     return raw::Rgb8{raw::Shown(c.r), raw::Shown(c.g), raw::Shown(c.b)};
   });
 }

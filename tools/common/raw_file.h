@@ -11,19 +11,17 @@
 #include <span>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/screen.h"
 
 namespace tools {
 
 inline constexpr size_t kRawHeaderBytes = 32;
-inline constexpr size_t kRawPaletteBytes = 768;
+inline constexpr size_t kRawPaletteBytes = sizeof(vga::Palette);
 inline constexpr size_t kRawPixelBytes = vga::kScreenBytes;  // the graphics screen, 320 x 200
 inline constexpr size_t kRawFileBytes = kRawHeaderBytes + kRawPaletteBytes + kRawPixelBytes;
 
-using RawPalette = std::array<uint8_t, kRawPaletteBytes>;
-
 struct RawFile {
-  RawPalette palette{};
+  vga::Palette palette{};
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kRawPixelBytes);
 };
 
@@ -49,18 +47,6 @@ inline std::optional<RawFile> DecodeRaw(std::span<const uint8_t> bytes) {
   const auto pixels = bytes.subspan(kRawHeaderBytes + kRawPaletteBytes, kRawPixelBytes);
   std::copy(pixels.begin(), pixels.end(), file.pixels.begin());
   return file;
-}
-
-// The adapter's 6-bit colour table as a palette of 8-bit bytes, each level v written as
-// (v << 2) | (v >> 4), so that 63 becomes 255 and the loader reads the same levels back.
-inline RawPalette WidenColourTable(const vga::ColourTable& colours) {
-  RawPalette palette;
-  for (size_t k = 0; k < colours.size(); ++k) {
-    palette[3 * k] = vga::Expand6To8(colours[k].r);
-    palette[3 * k + 1] = vga::Expand6To8(colours[k].g);
-    palette[3 * k + 2] = vga::Expand6To8(colours[k].b);
-  }
-  return palette;
 }
 
 // What the screen shows of a palette byte: the level the adapter keeps, widened again.

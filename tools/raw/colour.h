@@ -4,6 +4,7 @@
 
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/vga.h"
@@ -15,7 +16,17 @@ struct Rgb8 {
   uint8_t r, g, b;
   auto operator<=>(const Rgb8&) const = default;
 };
-using Palette = std::array<Rgb8, 256>;
+
+// Entry k of a palette (vga::Palette: 256 entries of red, green, blue bytes) as a colour, and a
+// colour into entry k.
+inline Rgb8 ColourAt(const vga::Palette& palette, size_t k) {
+  return {palette[3 * k], palette[3 * k + 1], palette[3 * k + 2]};
+}
+inline void SetColourAt(vga::Palette& palette, size_t k, Rgb8 c) {
+  palette[3 * k] = c.r;
+  palette[3 * k + 1] = c.g;
+  palette[3 * k + 2] = c.b;
+}
 
 // sRGB component to linear light, 0 to 1.
 float SrgbToLinear(uint8_t c);

@@ -15,9 +15,7 @@ inline constexpr int kAspectHeight = vga::kSquarePixelHeight;  // square pixels 
 std::vector<uint8_t> ShownColours(const RawPicture& picture) {
   std::vector<uint8_t> rgb;
   rgb.reserve(kPaletteBytes);
-  for (const Rgb8& c : picture.palette) {
-    rgb.insert(rgb.end(), {Shown(c.r), Shown(c.g), Shown(c.b)});
-  }
+  for (const uint8_t byte : picture.palette) rgb.push_back(Shown(byte));
   return rgb;
 }
 

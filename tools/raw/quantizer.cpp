@@ -407,7 +407,7 @@ Outcome<std::vector<RawPicture>> Quantize(std::span<const FittedPicture> picture
 
   // Entries between spread colours repeat the colour below them, so an index that no pixel uses
   // still shows something near its neighbours; packed palettes end in black.
-  Palette palette{};
+  std::array<Rgb8, 256> palette{};
   std::array<bool, 256> used{};
   for (size_t i = 0; i < colours.size(); ++i) {
     palette[slot[i]] = colours[i];
@@ -438,7 +438,7 @@ Outcome<std::vector<RawPicture>> Quantize(std::span<const FittedPicture> picture
     const std::vector<uint8_t>& indices = remapped.value();
     const Placement& p = picture.placement;
     RawPicture screen;
-    screen.palette = palette;
+    for (size_t k = 0; k < palette.size(); ++k) SetColourAt(screen.palette, k, palette[k]);
     std::fill(screen.pixels.begin(), screen.pixels.end(), bar_index);
     for (int y = 0; y < p.height; ++y) {
       for (int x = 0; x < p.width; ++x) {

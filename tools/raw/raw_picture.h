@@ -20,7 +20,7 @@ inline constexpr int kPaletteBytes = static_cast<int>(tools::kRawPaletteBytes);
 inline constexpr int kFileBytes = static_cast<int>(tools::kRawFileBytes);  // 64,800
 
 struct RawPicture {
-  Palette palette{};
+  vga::Palette palette{};
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kPixelBytes);
 };
 

@@ -2,7 +2,7 @@
 
 namespace record {
 
-std::array<uint32_t, 256> ArgbOf(const Palette& palette) {
+std::array<uint32_t, 256> ArgbOf(const vga::Palette& palette) {
   std::array<uint32_t, 256> argb;
   for (size_t k = 0; k < argb.size(); ++k) {
     argb[k] = 0xFF000000u | uint32_t{palette[3 * k]} << 16 | uint32_t{palette[3 * k + 1]} << 8 |

@@ -33,7 +33,7 @@ void Enlarge(const Frame& frame, const Geometry& geometry, const std::array<T, 2
 
 // Opaque 0xAARRGGBB words for the frame's colour table: libwebp's pixels, and in memory (little
 // endian) the B, G, R, A bytes libswscale takes as BGRA.
-std::array<uint32_t, 256> ArgbOf(const Palette& palette);
+std::array<uint32_t, 256> ArgbOf(const vga::Palette& palette);
 
 // Every index as itself.
 std::array<uint8_t, 256> SameIndices();

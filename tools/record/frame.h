@@ -14,12 +14,9 @@ inline constexpr int kWidth = vga::kWidth;
 inline constexpr int kHeight = vga::kHeight;
 inline constexpr int kScreenBytes = vga::kScreenBytes;
 
-// 256 entries of red, green, blue, 8 bits each, as a RAW picture holds them.
-using Palette = vga::Palette;
-
 struct Frame {
   std::array<uint8_t, kScreenBytes> pixels;
-  Palette palette;
+  vga::Palette palette;
   bool operator==(const Frame&) const = default;
 };
 

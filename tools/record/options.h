@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/look/look.h"
+#include "settings/look.h"
 #include "tools/record/frames/folder_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/recorder.h"

@@ -13,7 +13,7 @@ namespace record {
 // A colour as 0xRRGGBB: screens under different colour tables compare by what they show.
 using Colour = uint32_t;
 
-inline Colour ColourOf(const Palette& palette, int index) {
+inline Colour ColourOf(const vga::Palette& palette, int index) {
   const auto k = static_cast<size_t>(index) * 3;
   return Colour{palette[k]} << 16 | Colour{palette[k + 1]} << 8 | palette[k + 2];
 }

@@ -6,21 +6,20 @@
 #include <random>
 #include <vector>
 
-#include "backends/look/look.h"
 #include "backends/look/srgb.h"
+#include "settings/look.h"
 
 namespace {
 
 using look::ChangedRows;
 using look::CrtLook;
-using look::Rgb8Table;
 
 struct Picture {
   int width, height;
   std::vector<uint32_t> pixels;
 };
 
-Picture DrawWhole(const std::vector<uint8_t>& screen, const Rgb8Table& colours, int width,
+Picture DrawWhole(const std::vector<uint8_t>& screen, const vga::Palette& colours, int width,
                   int height) {
   Picture picture{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0)};
   CrtLook crt(width, height);
@@ -50,8 +49,8 @@ double MeanLuminance(const Picture& picture) {
   return sum / picture.height;
 }
 
-Rgb8Table OneColour(uint8_t r, uint8_t g, uint8_t b) {
-  Rgb8Table colours{};
+vga::Palette OneColour(uint8_t r, uint8_t g, uint8_t b) {
+  vga::Palette colours{};
   for (size_t k = 0; k < 256; ++k) {
     colours[3 * k] = r;
     colours[3 * k + 1] = g;
@@ -134,7 +133,7 @@ class ChangedLines : public testing::TestWithParam<Size> {};
 TEST_P(ChangedLines, RedrawEqualsAWholeDrawing) {
   const auto [width, height] = GetParam();
   std::mt19937 random(width * 7 + height);
-  Rgb8Table colours;
+  vga::Palette colours;
   for (auto& component : colours) component = static_cast<uint8_t>(random());
   std::vector<uint8_t> screen(vga::kScreenBytes);
   for (auto& index : screen) index = static_cast<uint8_t>(random());

@@ -124,7 +124,7 @@ TEST_F(WindowTest, TheCrtLookShowsTheLooksPictureAfterEveryChange) {
     const auto capture = screen->Capture(vga::AdapterScreen().Take());
     ASSERT_FALSE(capture.pixels.empty()) << SDL_GetError();
     const SDL_Rect& picture = capture.picture;
-    const look::Rgb8Table colours = vga::Widen(vga::Colours());
+    const vga::Palette colours = vga::Widen(vga::Colours());
     std::vector<uint32_t> want(static_cast<size_t>(picture.w) * picture.h);
     look::CrtLook(picture.w, picture.h)
         .Draw(vga::memory, colours, look::ChangedRows().set(), want.data(),

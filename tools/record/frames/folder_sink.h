@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/look/look.h"
+#include "settings/look.h"
 #include "tools/common/cleanup_on_signal.h"
 #include "tools/common/output_file.h"
 #include "tools/record/crt_painter.h"

@@ -33,7 +33,7 @@ class GifMaker {
   // One frame of the GIF, as the change from the one before.
   struct Step {
     int64_t delay_cs = 0;
-    std::optional<Palette> palette;  // when the colour table changed
+    std::optional<vga::Palette> palette;  // when the colour table changed
     std::vector<uint32_t> changes;   // offset << 8 | index
   };
 

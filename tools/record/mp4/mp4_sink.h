@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/look/look.h"
+#include "settings/look.h"
 #include "tools/common/output_file.h"
 #include "tools/record/crt_painter.h"
 #include "tools/record/frame_sink.h"

@@ -1,6 +1,6 @@
 // How the graphics screen is drawn: sharp, exactly its pixels (the default), or with the glow of a
-// CRT monitor (see CrtLook). One set of names for the window's setting, the recorder's option
-// and the page's address.
+// CRT monitor (backends/look/crt_look.h). One set of names for the window's setting, the
+// recorder's option and the page's address.
 #pragma once
 
 #include <array>
