@@ -1,31 +1,17 @@
 #include "backends/window/bare_x.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
-#include "backends/window/sdl_library.h"
+#include "backends/window/x11_of_sdl.h"
 
 namespace host {
-namespace {
-
-// Xlib as SDL has loaded it: the program does not link it.
-constexpr char kXlibLibrary[] = "libX11.so.6";
-
-}  // namespace
 
 bool OnXWithoutWindowManager(SDL_Window* window) {
-  const auto get_wm_info =
-      reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(SdlFunction("SDL_GetWindowWMInfo"));
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (get_wm_info == nullptr || get_wm_info(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  void* xlib = dlopen(kXlibLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  const auto x11 = X11WindowOf(window);
+  if (!x11) return false;
+  void* xlib = LoadedXlib();
   if (xlib == nullptr) return false;
   const auto intern_atom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(xlib, "XInternAtom"));
   const auto get_property =
@@ -34,7 +20,7 @@ bool OnXWithoutWindowManager(SDL_Window* window) {
   bool bare = false;
   if (intern_atom != nullptr && get_property != nullptr && x_free != nullptr) {
     // A window manager names its own window on the root window, as the desktop conventions ask.
-    Display* display = info.info.x11.display;
+    Display* display = x11->display;
     const Atom check = intern_atom(display, "_NET_SUPPORTING_WM_CHECK", True);
     bare = true;
     Atom type = 0;

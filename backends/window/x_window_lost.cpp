@@ -1,7 +1,5 @@
 #include "backends/window/x_window_lost.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
@@ -9,13 +7,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "backends/window/sdl_library.h"
+#include "backends/window/x11_of_sdl.h"
 
 namespace host {
 namespace {
-
-// Xlib as SDL has loaded it: the program does not link it.
-constexpr char kXlibLibrary[] = "libX11.so.6";
 
 std::function<void()>& EndRun() {
   static std::function<void()> end;
@@ -32,7 +27,7 @@ struct HandlerSetters {
   decltype(&XSetErrorHandler) error = nullptr;
 };
 bool FindSetters(HandlerSetters* setters) {
-  void* xlib = dlopen(kXlibLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  void* xlib = LoadedXlib();
   if (xlib == nullptr) return false;
   setters->io = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   setters->error = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
@@ -62,18 +57,12 @@ int OnError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void EndRunWhenWindowLost(SDL_Window* window, std::function<void()> end) {
-  const auto get_wm_info =
-      reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(SdlFunction("SDL_GetWindowWMInfo"));
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (get_wm_info == nullptr || get_wm_info(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11) {
-    return;
-  }
+  const auto x11 = X11WindowOf(window);
+  if (!x11) return;
   HandlerSetters set;
   if (g_installed || !FindSetters(&set)) return;
   EndRun() = std::move(end);
-  g_window = info.info.x11.window;
+  g_window = x11->window;
   g_earlier_io_handler = set.io(OnConnectionLost);
   g_earlier_error_handler = set.error(OnError);
   g_installed = true;
