@@ -41,7 +41,7 @@ void GifMaker::Replay(Put put) const {
   }
 }
 
-std::vector<Colour> GifMaker::PlanTable() const {
+ColourPlan GifMaker::PlanTable() const {
   std::vector<ImageColours> images;
   LzwCodeCounter counter;
   std::vector<uint8_t> symbols;
@@ -79,7 +79,8 @@ std::vector<Colour> GifMaker::PlanTable() const {
 tools::Outcome<std::string> GifMaker::Finish() {
   if (!schedule_.Finish(hold_cs_)) return tools::Failure{kNoScreen};
 
-  GifEncoder encoder(geometry_, loop_, PlanTable());
+  ColourPlan plan = PlanTable();
+  GifEncoder encoder(geometry_, loop_, plan.colours, std::move(plan.own_table));
   Replay([&](const Frame& frame, int64_t delay_cs) { encoder.Put(frame, delay_cs); });
   return encoder.Close();
 }
