@@ -124,7 +124,7 @@ void GifEncoder::PutImageData(int left, int top, int width, int height,
     PutByte(bytes_, 0);
   }
   CompressImageData(pixels.data(), pixels.size(), code_size, bytes_,
-                    or_else != nullptr ? or_else->data() : nullptr, static_cast<size_t>(width));
+                    or_else != nullptr ? or_else->data() : nullptr);
 }
 
 GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
