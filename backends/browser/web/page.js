@@ -232,7 +232,7 @@ function onTap() {
   run?.key(TAP_KEY);
 }
 
-// The run recorded as a file: format 'gif', 'webp' or 'mp4'; pic1, pic2 and width as play takes
+// The run recorded as a file: format 'gif', 'webp', 'png' or 'mp4'; pic1, pic2 and width as play takes
 // them (the page's own when not given), the recorder's other options by their long names.
 async function recordRun(format, { pic1, pic2, width, ...options } = {}) {
   const files = new Map(pictures);
@@ -268,7 +268,8 @@ async function saveRun(format) {
   notice('record', '');
   let file;
   try {
-    const blob = await recordRun(format);
+    // The final picture as the screen shows it, in the page's look.
+    const blob = await recordRun(format, format === 'png' ? { look: $('look').value } : {});
     file = new File([blob], `bandsweep.${format}`, { type: blob.type });
   } catch (error) {
     notice('record', error.message);
