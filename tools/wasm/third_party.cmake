@@ -74,7 +74,7 @@ add_library(zlib_for_page STATIC
   ${zlib_source}/inflate.c ${zlib_source}/inftrees.c ${zlib_source}/trees.c
   ${zlib_source}/uncompr.c ${zlib_source}/zutil.c)
 target_include_directories(zlib_for_page SYSTEM PUBLIC ${zlib_source})
-target_compile_options(zlib_for_page PRIVATE -O2 -w)
+target_compile_options(zlib_for_page PRIVATE -Os -w)
 
 # libpng with the options Debian builds it with (the package's prebuilt pnglibconf.h, which is the
 # system's), less setjmp, which WebAssembly has not here, and the simplified API, which needs it:
@@ -93,9 +93,11 @@ string(REGEX REPLACE "#define PNG_(SETJMP|SIMPLIFIED_[A-Z_]+)_SUPPORTED\n" "" pn
 file(WRITE ${png_config}/pnglibconf.h.new "${pnglibconf}")
 # Rewritten only when it changes, so a reconfigure does not rebuild libpng.
 configure_file(${png_config}/pnglibconf.h.new ${png_config}/pnglibconf.h COPYONLY)
-file(GLOB png_files ${png_source}/png*.c)
-list(REMOVE_ITEM png_files ${png_source}/pngtest.c)
-add_library(png_for_page STATIC ${png_files})
+# The writer alone: the page reads no PNG.
+add_library(png_for_page STATIC
+  ${png_source}/png.c ${png_source}/pngerror.c ${png_source}/pngget.c ${png_source}/pngmem.c
+  ${png_source}/pngset.c ${png_source}/pngtrans.c ${png_source}/pngwio.c
+  ${png_source}/pngwrite.c ${png_source}/pngwtran.c ${png_source}/pngwutil.c)
 target_include_directories(png_for_page SYSTEM PUBLIC ${png_config} ${png_source})
 target_link_libraries(png_for_page PUBLIC zlib_for_page)
-target_compile_options(png_for_page PRIVATE -O2 -w)
+target_compile_options(png_for_page PRIVATE -Os -w)
