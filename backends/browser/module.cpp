@@ -88,10 +88,11 @@ BANDSWEEP_EXPORT(bandsweep_record_run) int RecordRun(int word_count, int fps) {
   words.insert(words.begin(), "bandsweep");
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  host::RecordingDisplay recording(fps);
-  pc::Install(console, recording);
+  // On the heap: it keeps a whole screen, more than the module's 64 KB stack holds.
+  const auto recording = std::make_unique<host::RecordingDisplay>(fps);
+  pc::Install(console, *recording);
   RunProgram(static_cast<int>(words.size()), argv.data());
-  return recording.Finish() ? 0 : 1;
+  return recording->Finish() ? 0 : 1;
 }
 
 // A key pressed on the page: the scratch buffer holds its name and its code. modifiers: 1 Shift,

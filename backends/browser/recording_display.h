@@ -1,18 +1,20 @@
 // A run as the recorder takes it, for the recordings the page makes: no pace, each key wait
-// answered at once, and the screen handed to the page at every tick of the frame rate, the
-// moments and times bandsweep-record takes its frames at by default (--every tick, speed 1), so
-// that the recorder's encoders in the page make the native files byte for byte.
+// answered at once, and the screen handed to the page at every tick of the frame rate, by the
+// recorder's own rule (tools/record/recording_clock.h) at the moments and times bandsweep-record
+// takes its frames at by default (--every tick, speed 1), so that the recorder's encoders in the
+// page make the native files byte for byte.
 #pragma once
 
 #include <cstdint>
 
 #include "machine/back_end.h"
+#include "tools/record/recording_clock.h"
 
 namespace host {
 
 class RecordingDisplay final : public pc::Display {
  public:
-  explicit RecordingDisplay(int fps) : fps_(fps) {}
+  explicit RecordingDisplay(int fps) : clock_(fps, 1.0) {}
 
   void Progress(const pc::Moment& moment, vga::ScreenSource& screen) override;
   // A recording shows the graphics screen alone: mode switches and bells leave it as it is.
@@ -25,16 +27,10 @@ class RecordingDisplay final : public pc::Display {
   bool Finish();
 
  private:
-  bool TickDue(int64_t tick, uint64_t emulated_ns) const;
-  double TickNs(int64_t tick) const;
   // Hands the page the screen.
   static void Show(double time_ns, const vga::Screen& screen);
 
-  int fps_;
-  bool started_ = false;
-  uint64_t start_ns_ = 0;  // emulated time of the first pass
-  uint64_t end_ns_ = 0;    // emulated time of the last pass's end
-  int64_t next_tick_ = 1;
+  record::RecordingClock clock_;
   // The screen after the latest pass: the final one once the run is over, whatever the end of
   // the run does to the adapter.
   vga::Screen final_;

@@ -180,8 +180,22 @@ describe('the script API', () => {
     const { page, errors } = await open({ speed: 'max' });
     const first = page.evaluate(() => window.bandsweep.play());
     await waitForState(page, 'banner');
-    await page.click('#again');
+    await page.evaluate(() => { window.bandsweep.play(); });
     assert.equal(await first, 'replaced');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('the button says Play and plays the run at its banner; once a run has played, Play again starts afresh', limit, async () => {
+    const { page, errors } = await open({ speed: 'max', width: '256' });
+    const label = () => page.$eval('#again', (button) => button.textContent);
+    assert.equal(await label(), 'Play');
+    await page.click('#again');
+    await waitForState(page, 'final-wait');
+    assert.equal(await label(), 'Play again');
+    await page.click('#again');
+    await waitForState(page, 'banner');
+    assert.equal(await label(), 'Play again');
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -1,6 +1,6 @@
-// The run saved from the page, against the native recorder: GIF and WebP the same bytes with the
-// same options, through the script API and through the page's buttons; the MP4 from its button
-// as long as the native MP4, with picture and sound.
+// The run saved from the page, against the native recorder: GIF, WebP and the final PNG the same
+// bytes with the same options, through the script API and through the page's buttons; the MP4
+// from its button as long as the native MP4, with picture and sound.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -74,6 +74,53 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
     assert.equal(saved.type, 'image/gif');
     assert.ok(Buffer.from(saved.bytes).equals(nativeFile('button.gif', ['64'])));
     assert.equal(await page.$eval('#progress', (progress) => progress.hidden), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('The final PNG: the native recorder\'s bytes', () => {
+  const cases = [
+    { name: 'the defaults', options: {}, flags: [] },
+    { name: 'the CRT look at 960 x 720, width 7', options: { look: 'crt', size: '960x720', width: 7 },
+      flags: ['--look', 'crt', '--size', '960x720', '7'] },
+    { name: 'the screen\'s own pixels, three times', options: { scale: 3 }, flags: ['--scale', '3'] },
+  ];
+  for (const c of cases) {
+    it(c.name, limit, async () => {
+      const { page, errors } = await harness.open(served, {});
+      const made = await page.evaluate(async (options) => {
+        const blob = await window.bandsweep.record('png', options);
+        return { bytes: [...new Uint8Array(await blob.arrayBuffer())], type: blob.type };
+      }, c.options);
+      assert.equal(made.type, 'image/png');
+      const expected = nativeFile(`final-${c.name.replace(/\W+/g, '-')}.png`, c.flags);
+      assert.ok(Buffer.from(made.bytes).equals(expected), `${made.bytes.length} bytes against ${expected.length}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  it('options it does not take are refused in one line', limit, async () => {
+    const { page, errors } = await harness.open(served, {});
+    const refusals = await page.evaluate(async () => Promise.all(
+      [{ look: 'green' }, { size: '640x480', raw: true }, { scale: 11 }].map((options) =>
+        window.bandsweep.record('png', options).then(() => 'made', (error) => error.message))));
+    assert.deepEqual(refusals, [
+      'look "green" is not understood (sharp or crt)',
+      'size, raw and scale/aspect each set the size: give one',
+      'scale 11 is not understood (a whole number from 1 to 10)',
+    ]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('the PNG button saves the final screen in the page\'s look', limit, async () => {
+    const { page, errors } = await harness.open(served, { width: '64', look: 'crt' });
+    const saved = await saveByButton(page, 'png');
+    assert.equal(saved.name, 'bandsweep.png');
+    assert.equal(saved.type, 'image/png');
+    assert.ok(Buffer.from(saved.bytes).equals(nativeFile('button.png', ['--look', 'crt', '64'])));
     assert.deepEqual(errors, []);
     await page.close();
   });

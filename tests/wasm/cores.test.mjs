@@ -1,8 +1,9 @@
 // The page's cores under Node.js's own WASI give the native tools' bytes: the converter's pair
 // and to-raw against bandsweep-raw on PNG files of the same pixels, the GIF and WebP encoders
-// against the native encoders (cores_reference) on the same screens.
+// against the native encoders (cores_reference) on the same screens, the whole run and the final
+// PNG against bandsweep-record.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test, after } from 'node:test';
@@ -176,3 +177,52 @@ for (const [kind, options, flags] of [
     assert.deepEqual(ours, new Uint8Array(readFileSync(out)));
   });
 }
+
+// The final PNG from the run's final screen (the recorder's last frame with --every pass), against
+// bandsweep-record -o OUT.png: sharp and indexed, drawn with the CRT look at another size, and at
+// the screen's own shape with its pHYs chunk.
+const finalScreen = (() => {
+  let screen = null;
+  return () => {
+    if (screen) return screen;
+    const folder = join(work, 'passes');
+    execFileSync(process.env.BANDSWEEP_RECORD,
+      ['-C', process.env.BANDSWEEP_EXAMPLES, '-o', folder, '--every', 'pass'],
+      { stdio: ['ignore', 'ignore', 'inherit'] });
+    const last = readFileSync(join(folder, readdirSync(folder).sort().at(-1)));
+    screen = { palette: new Uint8Array(last.subarray(32, 800)), indices: new Uint8Array(last.subarray(800)) };
+    return screen;
+  };
+})();
+
+for (const [options, flags] of [
+  [{}, []],
+  [{ width: 960, height: 720, look: 'crt' }, ['--size', '960x720', '--look', 'crt']],
+  [{ width: 960, height: 600 }, ['--scale', '3']],
+]) {
+  test(`the final PNG (${flags.join(' ') || 'defaults'}): bandsweep-record's bytes`, () => {
+    const out = join(work, `final-${flags.length}-${options.width ?? 640}.png`);
+    execFileSync(process.env.BANDSWEEP_RECORD, ['-C', process.env.BANDSWEEP_EXAMPLES, '-o', out, ...flags],
+      { stdio: ['ignore', 'ignore', 'inherit'] });
+    const { indices, palette } = finalScreen();
+    assert.deepEqual(recorder.png(indices, palette, options), new Uint8Array(readFileSync(out)));
+  });
+}
+
+// libpng has no setjmp in the page: its errors trap (bandsweep_cores.h). A trap is a CoreError with
+// the message the module kept, and the module, in no state to go on, refuses further calls.
+test('a call that traps: the kept message, then no more calls', () => {
+  const memory = new WebAssembly.Memory({ initial: 1 });
+  new Uint8Array(memory.buffer).set(new TextEncoder().encode('cannot make the PNG: out of room\0'), 64);
+  let freed = 0;
+  const module = new Cores({
+    memory, bs_alloc: () => 1024, bs_free: () => { freed += 1; }, bs_error: () => 64,
+    bs_png: () => { throw new WebAssembly.RuntimeError('unreachable'); },
+  });
+  const screen = [new Uint8Array(64000), new Uint8Array(768)];
+  assert.throws(() => module.png(...screen),
+    (error) => !error.refused && error.message === 'cannot make the PNG: out of room');
+  assert.ok(module.broken);
+  assert.equal(freed, 0);
+  assert.throws(() => module.png(...screen), /load it again/);
+});

@@ -5,38 +5,89 @@
 
 #include <algorithm>
 #include <array>
-
-#include "tools/common/tool_error.h"
+#include <string>
 
 namespace tools {
 namespace {
 
-std::vector<uint8_t> Encode(png_image& image, const void* pixels, const void* colour_map) {
-  png_alloc_size_t size = 0;
+// What one encoding writes, and the error that stopped it.
+struct Encoding {
   std::vector<uint8_t> bytes;
-  // The first call measures, the second writes.
-  bool made = png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, colour_map);
-  if (made) {
-    bytes.resize(size);
-    made = png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, 0, colour_map);
-  }
-  if (!made) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    throw ToolError("cannot make the PNG: " + message);
-  }
-  bytes.resize(size);
-  png_image_free(&image);
-  return bytes;
+  std::string error;
+};
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+  auto* encoding = static_cast<Encoding*>(png_get_error_ptr(png));
+  encoding->error = message;
+#ifdef PNG_SETJMP_SUPPORTED
+  png_longjmp(png, 1);
+#else
+  StopOnPngError(message);
+#endif
 }
 
-png_image Image(int width, int height, png_uint_32 format) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = format;
-  return image;
+// Warnings change nothing in the file: they are not shown.
+void OnWarning(png_structp, png_const_charp) {}
+
+void Append(png_structp png, png_bytep data, size_t length) {
+  auto* encoding = static_cast<Encoding*>(png_get_io_ptr(png));
+  encoding->bytes.insert(encoding->bytes.end(), data, data + length);
+}
+
+void Flush(png_structp) {}
+
+struct Picture {
+  int width;
+  int height;
+  const uint8_t* pixels;
+  size_t row_bytes;
+  const uint8_t* palette;  // 256 colours of red, green, blue; null for a truecolour picture
+};
+
+// The chunks as libpng's simplified writer makes them for an 8-bit picture in sRGB: IHDR, sRGB
+// (perceptual), PLTE for an indexed picture, the rows filtered and compressed as libpng does by
+// default, IEND. False when libpng failed (where it can come back).
+bool Write(png_structp png, png_infop info, const Picture& picture) {
+#ifdef PNG_SETJMP_SUPPORTED
+  if (setjmp(png_jmpbuf(png))) return false;
+#endif
+#ifdef PNG_BENIGN_ERRORS_SUPPORTED
+  png_set_benign_errors(png, 0);  // anything amiss is an error
+#endif
+  png_set_write_fn(png, png_get_error_ptr(png), Append, Flush);
+  const bool indexed = picture.palette != nullptr;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  if (indexed) {
+    std::array<png_color, 256> colours;
+    for (size_t i = 0; i < colours.size(); ++i) {
+      colours[i] = {picture.palette[3 * i], picture.palette[3 * i + 1], picture.palette[3 * i + 2]};
+    }
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  }
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_write_info(png, info);
+  for (int y = 0; y < picture.height; ++y) {
+    png_write_row(png, picture.pixels + static_cast<size_t>(y) * picture.row_bytes);
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+Outcome<std::vector<uint8_t>> Encode(const Picture& picture) {
+  Encoding encoding;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, OnError, OnWarning);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return Failure{"cannot make the PNG: out of memory"};
+  }
+  const bool made = Write(png, info, picture);
+  png_destroy_write_struct(&png, &info);
+  if (!made) return Failure{"cannot make the PNG: " + encoding.error};
+  return std::move(encoding.bytes);
 }
 
 void PutBigEndian(uint8_t* at, uint32_t value) {
@@ -67,18 +118,14 @@ void StatePixelShape(std::vector<uint8_t>& png, uint32_t per_unit_x, uint32_t pe
   png.insert(png.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
 }
 
-std::vector<uint8_t> EncodeIndexedPng(int width, int height, std::span<const uint8_t> indices,
-                                      std::span<const uint8_t> palette) {
-  // A colour-mapped image of 256 entries is written as an 8-bit palette PNG: PLTE holds the
-  // palette as given and the pixels keep their indices.
-  png_image image = Image(width, height, PNG_FORMAT_RGB_COLORMAP);
-  image.colormap_entries = 256;
-  return Encode(image, indices.data(), palette.data());
+Outcome<std::vector<uint8_t>> EncodeIndexedPng(int width, int height,
+                                               std::span<const uint8_t> indices,
+                                               std::span<const uint8_t> palette) {
+  return Encode({width, height, indices.data(), static_cast<size_t>(width), palette.data()});
 }
 
-std::vector<uint8_t> EncodeRgbPng(int width, int height, std::span<const uint8_t> rgb) {
-  png_image image = Image(width, height, PNG_FORMAT_RGB);
-  return Encode(image, rgb.data(), nullptr);
+Outcome<std::vector<uint8_t>> EncodeRgbPng(int width, int height, std::span<const uint8_t> rgb) {
+  return Encode({width, height, rgb.data(), static_cast<size_t>(width) * 3, nullptr});
 }
 
 }  // namespace tools

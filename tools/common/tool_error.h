@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "machine/messages.h"
+#include "tools/common/outcome.h"
 
 namespace tools {
 
@@ -29,5 +31,12 @@ ToolError SystemError(const std::string& path, const std::string& verb, int erro
 int ReportFailures(std::string_view tool, const std::function<int()>& run);
 
 inline constexpr int kFailed = 2;
+
+// What a core made, in a native tool: the value, or the core's failure thrown as the tool's error.
+template <typename T>
+T Take(Outcome<T> outcome) {
+  if (!outcome.ok()) throw ToolError(outcome.failure().message);
+  return std::move(outcome.value());
+}
 
 }  // namespace tools

@@ -22,8 +22,8 @@ std::vector<uint8_t> ShownColours(const RawPicture& picture) {
 }  // namespace
 
 std::vector<uint8_t> EncodeIndexedPng(const RawPicture& picture) {
-  return tools::EncodeIndexedPng(kScreenWidth, kScreenHeight, picture.pixels,
-                                 ShownColours(picture));
+  return tools::Take(tools::EncodeIndexedPng(kScreenWidth, kScreenHeight, picture.pixels,
+                                             ShownColours(picture)));
 }
 
 std::vector<uint8_t> EncodeAspectPng(const RawPicture& picture) {
@@ -61,7 +61,7 @@ std::vector<uint8_t> EncodeAspectPng(const RawPicture& picture) {
   } catch (const vips::VError&) {
     throw tools::ToolError("cannot stretch the picture: " + TakeVipsError());
   }
-  return tools::EncodeRgbPng(kScreenWidth, kAspectHeight, stretched);
+  return tools::Take(tools::EncodeRgbPng(kScreenWidth, kAspectHeight, stretched));
 }
 
 }  // namespace raw

@@ -1,6 +1,6 @@
 #include "tools/record/recorder.h"
 
-#include <cmath>
+#include <optional>
 
 #include "machine/emulated_cost.h"
 #include "tools/record/progress_bar.h"
@@ -14,21 +14,11 @@ RunLength LengthOfRun(int16_t range) {
 }
 
 Recorder::Recorder(Timing timing, RunLength length, FrameSink& sink, ProgressBar* progress)
-    : timing_(timing), sink_(sink), progress_(progress), length_ns_(length.emulated_ns) {}
-
-int64_t Recorder::RealNs(uint64_t emulated_ns) const {
-  return std::llround(static_cast<double>(emulated_ns - start_ns_) / timing_.speed);
-}
-
-bool Recorder::TickDue(int64_t k, uint64_t emulated_ns) const {
-  // Tick k falls at k / fps seconds of real time, k * speed / fps of emulated time.
-  return static_cast<double>(emulated_ns - start_ns_) * timing_.fps >=
-         static_cast<double>(k) * timing_.speed * 1e9;
-}
-
-int64_t Recorder::TickNs(int64_t k) const {
-  return std::llround(static_cast<double>(k) * 1e9 / timing_.fps);
-}
+    : timing_(timing),
+      clock_(timing.fps, timing.speed),
+      sink_(sink),
+      progress_(progress),
+      length_ns_(length.emulated_ns) {}
 
 void Recorder::TakeFrame(const vga::Screen& screen, int64_t time_ns) {
   CaptureScreen(screen, frame_);
@@ -37,44 +27,41 @@ void Recorder::TakeFrame(const vga::Screen& screen, int64_t time_ns) {
 
 void Recorder::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
   if (moment.kind == pc::Moment::kLoadProgress) return;
-  if (!started_) {
-    if (moment.kind != pc::Moment::kPassBegins) return;
+  if (!clock_.started()) {
     // The first picture is on the screen as loaded: the animation starts here.
-    started_ = true;
-    start_ns_ = moment.emulated_ns;
-    TakeFrame(screen.Take(), 0);
+    if (clock_.Starts(moment)) TakeFrame(screen.Take(), 0);
     return;
   }
   const uint64_t now = moment.emulated_ns;
   switch (timing_.every) {
     case Every::kTick:
-      if (TickDue(next_tick_, now)) {
+      if (const RecordingClock::Ticks ticks = clock_.TakeTicks(now); ticks.any()) {
         CaptureScreen(screen.Take(), frame_);
-        for (; TickDue(next_tick_, now); ++next_tick_) sink_.Add(frame_, TickNs(next_tick_));
+        for (int64_t k = ticks.first; k < ticks.end; ++k) sink_.Add(frame_, clock_.TickNs(k));
       }
       break;
     case Every::kSquare:
-      if (moment.kind == pc::Moment::kSquareDone) TakeFrame(screen.Take(), RealNs(now));
+      if (moment.kind == pc::Moment::kSquareDone) TakeFrame(screen.Take(), clock_.RealNs(now));
       break;
     case Every::kPass:
-      if (moment.kind == pc::Moment::kPassEnds) TakeFrame(screen.Take(), RealNs(now));
+      if (moment.kind == pc::Moment::kPassEnds) TakeFrame(screen.Take(), clock_.RealNs(now));
       break;
   }
   if (moment.kind == pc::Moment::kPassEnds) {
-    end_ns_ = now;
+    clock_.PassEnded(now);
     CaptureScreen(screen.Take(), final_);
   }
   if (progress_ != nullptr && length_ns_ > 0) {
-    progress_->Show(static_cast<double>(now - start_ns_) / static_cast<double>(length_ns_));
+    progress_->Show(static_cast<double>(clock_.EmulatedSinceStart(now)) /
+                    static_cast<double>(length_ns_));
   }
 }
 
 bool Recorder::Finish() {
-  if (!started_) return false;
-  // Timed frames go on to the first tick at or after the end, which shows the final screen,
-  // unless the last tick taken fell on the end itself.
-  const bool last_tick_at_end = !TickDue(next_tick_ - 1, end_ns_ - 1);
-  if (timing_.every == Every::kTick && !last_tick_at_end) sink_.Add(final_, TickNs(next_tick_));
+  if (!clock_.started()) return false;
+  if (timing_.every == Every::kTick) {
+    if (const std::optional<int64_t> final_ns = clock_.FinalTickNs()) sink_.Add(final_, *final_ns);
+  }
   sink_.Finish();
   if (progress_ != nullptr) progress_->Done();
   return true;

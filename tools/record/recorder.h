@@ -7,6 +7,7 @@
 #include "machine/back_end.h"
 #include "tools/record/frame.h"
 #include "tools/record/frame_sink.h"
+#include "tools/record/recording_clock.h"
 
 namespace record {
 
@@ -50,20 +51,13 @@ class Recorder final : public pc::Display {
   [[nodiscard]] bool Finish();
 
  private:
-  int64_t RealNs(uint64_t emulated_ns) const;
-  // Whether tick k has come by emulated_ns.
-  bool TickDue(int64_t k, uint64_t emulated_ns) const;
-  int64_t TickNs(int64_t k) const;
   void TakeFrame(const vga::Screen& screen, int64_t time_ns);
 
   Timing timing_;
+  RecordingClock clock_;
   FrameSink& sink_;
   ProgressBar* progress_;
-  bool started_ = false;
-  uint64_t start_ns_ = 0;  // emulated time of the first pass
-  uint64_t end_ns_ = 0;    // emulated time of the last pass's end
-  uint64_t length_ns_;     // expected emulated time of all passes, for the progress bar
-  int64_t next_tick_ = 1;
+  uint64_t length_ns_;  // expected emulated time of all passes, for the progress bar
   Frame frame_{};
   Frame final_{};  // the screen after the latest pass
 };

@@ -3,8 +3,8 @@
  * when asked for, from the page's folder cores/:
  *
  *   cores/bandsweep-raw.wasm     the converter: a pair of pictures, or one, to RAW pictures
- *   cores/bandsweep-record.wasm  the recorder: GIF and WebP from screens, and a whole run to a
- *                                GIF or a WebP
+ *   cores/bandsweep-record.wasm  the recorder: GIF and WebP from screens, the final PNG from
+ *                                a screen, and a whole run to a GIF or a WebP
  *
  * Both give the same bytes as the native tools given the same pixels (bandsweep-raw pair and
  * to-raw from a picture of these pixels, bandsweep-record with these options).
@@ -19,7 +19,10 @@
  * itself refuses (the message says why, as the tool's one line would), 2 for running out of
  * memory or a library failing; bs_error then gives the message, UTF-8 ending in a zero byte,
  * valid until the next call. Nothing is thrown, nothing aborts on bad input, and no call reads
- * or writes a file, starts a thread or waits.
+ * or writes a file, starts a thread or waits. One failure stops a call short: libpng's own
+ * errors (it has no setjmp here) trap, the WebAssembly call ending in an "unreachable" trap
+ * after bs_error has been given the message; the module is then in no state to go on, and the
+ * caller loads it afresh.
  *
  * Numbers are 32-bit unsigned unless said otherwise; times are doubles holding whole
  * nanoseconds (exact up to 104 days), so that a Web Worker passes plain JavaScript numbers.
@@ -81,6 +84,17 @@ int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint3
                            double hold_seconds);
 int32_t bs_animation_add(const uint8_t* indices, const uint8_t* palette, double time_ns);
 int32_t bs_animation_finish(void);
+
+/* bandsweep-record -o OUT.png: the final screen as a PNG, from that screen (64,000 indices and
+ * the 768-byte palette, as for bs_animation_add).
+ *   width x height: as for bs_animation_begin (--size and so on; the recorder's default 640 x
+ *     480). The screen's own shape (height 200 x scale) is stated in a pHYs chunk.
+ *   look: 0 sharp, an indexed PNG with the palette as its colour table; 1 crt, a truecolour PNG
+ *     of the screen drawn with the CRT look (--look).
+ * Output: the PNG file. */
+enum { BS_LOOK_SHARP = 0, BS_LOOK_CRT = 1 };
+int32_t bs_png(const uint8_t* indices, const uint8_t* palette, uint32_t width, uint32_t height,
+               uint32_t look);
 
 /* bandsweep-record's whole run, to a GIF or a WebP: the program run on pic1 and pic2 (the bytes
  * of the two RAW files; the program reads them as it reads files: 64,800 bytes each, a shorter

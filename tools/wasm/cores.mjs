@@ -7,7 +7,8 @@
 //
 // A picture is { width, height, rgba } (rgba: 8-bit RGBA, width x height x 4, as ImageData's
 // data). A failure throws a CoreError whose message is the tool's own line; `refused` tells bad
-// input from a failure of the library.
+// input from a failure of the library. A call that trapped (a libpng error, which cannot come
+// back here) leaves the module unusable: `broken` says so, and the caller loads it again.
 
 const OK = 0;
 const REFUSED = 1;
@@ -15,6 +16,7 @@ const FITS = { cover: 0, contain: 1, stretch: 2 };
 const ORDERS = { luma: 0, none: 1 };
 const KINDS = { gif: 0, webp: 1 };
 const EVERY = { tick: 0, square: 1, pass: 2 };
+const LOOKS = { sharp: 0, crt: 1 };
 const SCREEN_BYTES = 64000;
 const PALETTE_BYTES = 768;
 
@@ -88,6 +90,7 @@ export class Cores {
 
   constructor(exports) {
     this.exports = exports;
+    this.broken = false;
   }
 
   // bandsweep-raw pair: two RAW pictures with one palette. Options as the tool's: fit (cover,
@@ -123,6 +126,16 @@ export class Cores {
     };
   }
 
+  // bandsweep-record -o OUT.png from the final screen (64,000 indices, 768 palette bytes): width
+  // and height as --size makes them, look 'sharp' or 'crt'. Returns the PNG's bytes.
+  png(indices, palette, { width = 640, height = 480, look = 'sharp' } = {}) {
+    if (indices.length !== SCREEN_BYTES || palette.length !== PALETTE_BYTES) {
+      throw new CoreError('a screen is 64,000 indices and 768 palette bytes', true);
+    }
+    return this.#withCopies([indices, palette], ([i, p]) =>
+      this.exports.bs_png(i, p, width, height, choice(LOOKS, look, 'look')))[0];
+  }
+
   // bandsweep-record's whole run to a GIF or a WebP: pic1 and pic2 are the two RAW files' bytes;
   // options as the recorder's (width and height as --size makes them; words: the program's own,
   // as a string, such as '7').
@@ -147,25 +160,34 @@ export class Cores {
       }
       return this.#call(() => call(pointers));
     } finally {
-      for (const pointer of pointers) this.exports.bs_free(pointer);
+      if (!this.broken) for (const pointer of pointers) this.exports.bs_free(pointer);
     }
   }
 
   #call(call) {
-    const status = call();
+    if (this.broken) throw new CoreError('the module stopped at an earlier call: load it again', false);
     const exports = this.exports;
-    if (status !== OK) {
-      const at = exports.bs_error();
-      const bytes = new Uint8Array(exports.memory.buffer, at);
-      const message = new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
-      throw new CoreError(message, status === REFUSED);
+    let status;
+    try {
+      status = call();
+    } catch (error) {
+      if (!(error instanceof WebAssembly.RuntimeError)) throw error;
+      // A trap: the message, when the module kept one before it stopped, says why.
+      this.broken = true;
+      throw new CoreError(this.#error() || `the module stopped: ${error.message}`, false);
     }
+    if (status !== OK) throw new CoreError(this.#error(), status === REFUSED);
     const outputs = [];
     for (let k = 0; k < exports.bs_output_count(); ++k) {
       const at = exports.bs_output_data(k);
       outputs.push(new Uint8Array(exports.memory.buffer, at, exports.bs_output_size(k)).slice());
     }
     return outputs;
+  }
+
+  #error() {
+    const bytes = new Uint8Array(this.exports.memory.buffer, this.exports.bs_error());
+    return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "tools/common/png_file.h"
+
 #define BS_EXPORT(name) __attribute__((export_name(#name)))
 
 namespace cores {
@@ -36,6 +38,18 @@ int32_t Fail(int32_t code, std::string message) {
 }
 
 }  // namespace cores
+
+namespace tools {
+
+// libpng here has no setjmp: an error of its own stops the call at once, its message kept for
+// bs_error. The caller sees the module trap and reads the message (cores.mjs), then loads the
+// module afresh, as a call stopped half way may have left its memory in any state.
+void StopOnPngError(const char* message) {
+  cores::Fail(BS_FAILED, std::string("cannot make the PNG: ") + message);
+  __builtin_trap();
+}
+
+}  // namespace tools
 
 extern "C" {
 

@@ -1,10 +1,13 @@
-// cores/bandsweep-record.wasm: the recorder's GIF and WebP made from screens the caller gives
-// (see bandsweep_cores.h).
+// cores/bandsweep-record.wasm: the recorder's GIF, WebP and final PNG made from screens the
+// caller gives (see bandsweep_cores.h).
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "settings/look.h"
+#include "tools/record/frames/picture_files.h"
 #include "tools/record/gif/gif_maker.h"
 #include "tools/record/webp/webp_maker.h"
 #include "tools/wasm/outputs.h"
@@ -17,6 +20,29 @@ namespace {
 constexpr uint32_t kMostScale = 10;
 constexpr uint32_t kMostLoops = 65535;
 constexpr double kMostHoldSeconds = 600;
+
+// The size of a picture as the recorder's --size, --scale, --aspect or --raw make it, or a
+// refusal.
+std::optional<record::Geometry> PictureGeometry(uint32_t width, uint32_t height) {
+  const uint32_t scale = width / record::kWidth;
+  if (width % record::kWidth != 0 || scale < 1 || scale > kMostScale ||
+      (height != scale * record::kHeight && height != scale * 240)) {
+    cores::Fail(BS_REFUSED, "no picture size " + std::to_string(width) + "x" +
+                                std::to_string(height) +
+                                ": the width 320 x N (N from 1 to 10), the height 200 x N or "
+                                "240 x N");
+    return std::nullopt;
+  }
+  return record::Geometry(static_cast<int>(scale), static_cast<int>(height));
+}
+
+// A screen as the caller gives it: 64,000 indices and 768 palette bytes.
+record::Frame ScreenFrame(const uint8_t* indices, const uint8_t* palette) {
+  record::Frame frame;
+  std::memcpy(frame.pixels.data(), indices, frame.pixels.size());
+  std::memcpy(frame.palette.data(), palette, frame.palette.size());
+  return frame;
+}
 
 // The animation being made: one of the two.
 struct Animation {
@@ -39,24 +65,17 @@ int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint3
   cores::StartCall();
   Current() = Animation{};
   if (kind > BS_WEBP) return cores::Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
-  const uint32_t scale = width / record::kWidth;
-  if (width % record::kWidth != 0 || scale < 1 || scale > kMostScale ||
-      (height != scale * record::kHeight && height != scale * 240)) {
-    return cores::Fail(BS_REFUSED, "no picture size " + std::to_string(width) + "x" +
-                                       std::to_string(height) +
-                                       ": the width 320 x N (N from 1 to 10), the height "
-                                       "200 x N or 240 x N");
-  }
+  const std::optional<record::Geometry> geometry = PictureGeometry(width, height);
+  if (!geometry) return BS_REFUSED;
   if (loop > kMostLoops) return cores::Fail(BS_REFUSED, "--loop takes 0 to 65535");
   if (!(hold_seconds >= 0 && hold_seconds <= kMostHoldSeconds)) {
     return cores::Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
   }
-  const record::Geometry geometry(static_cast<int>(scale), static_cast<int>(height));
   if (kind == BS_GIF) {
-    Current().gif = std::make_unique<record::GifMaker>(geometry, static_cast<int>(loop),
+    Current().gif = std::make_unique<record::GifMaker>(*geometry, static_cast<int>(loop),
                                                        std::llround(hold_seconds * 100));
   } else {
-    Current().webp = std::make_unique<record::WebpMaker>(geometry, static_cast<int>(loop),
+    Current().webp = std::make_unique<record::WebpMaker>(*geometry, static_cast<int>(loop),
                                                          std::llround(hold_seconds * 1000));
   }
   return BS_OK;
@@ -75,9 +94,7 @@ int32_t bs_animation_add(const uint8_t* indices, const uint8_t* palette, double 
     return cores::Fail(BS_REFUSED, "times are whole nanoseconds that never decrease");
   }
   animation.last_ns = static_cast<int64_t>(time_ns);
-  record::Frame frame;
-  std::memcpy(frame.pixels.data(), indices, frame.pixels.size());
-  std::memcpy(frame.palette.data(), palette, frame.palette.size());
+  const record::Frame frame = ScreenFrame(indices, palette);
   if (animation.gif) {
     animation.gif->Add(frame, animation.last_ns);
   } else {
@@ -98,6 +115,22 @@ int32_t bs_animation_finish(void) {
       animation.gif ? animation.gif->Finish() : animation.webp->Finish();
   if (!file.ok()) return cores::Fail(BS_FAILED, file.failure().message);
   cores::AddOutput(file.value());
+  return BS_OK;
+}
+
+BS_EXPORT(bs_png)
+int32_t bs_png(const uint8_t* indices, const uint8_t* palette, uint32_t width, uint32_t height,
+               uint32_t look) {
+  cores::StartCall();
+  if (indices == nullptr || palette == nullptr) return cores::Fail(BS_REFUSED, "no screen");
+  if (look > BS_LOOK_CRT) return cores::Fail(BS_REFUSED, "--look takes sharp or crt");
+  const std::optional<record::Geometry> geometry = PictureGeometry(width, height);
+  if (!geometry) return BS_REFUSED;
+  tools::Outcome<std::vector<uint8_t>> png =
+      record::FinalPngBytes(ScreenFrame(indices, palette), *geometry,
+                            look == BS_LOOK_CRT ? look::Look::kCrt : look::Look::kSharp);
+  if (!png.ok()) return cores::Fail(BS_FAILED, png.failure().message);
+  cores::AddOutput(std::move(png.value()));
   return BS_OK;
 }
 

@@ -1,18 +1,22 @@
-# libimagequant and libwebp for the page's cores, compiled here from Debian's source packages,
-# fetched by name into the build folder when it is configured (scripts/debian-source, which keeps
-# them there: a rebuild does not fetch again). Nothing of them is in the repository. Both are
-# free software whose licences go with ours: libimagequant 2.17 is GPL-3.0-or-later, libwebp BSD.
+# libimagequant, libwebp, zlib and libpng for the page's cores, compiled here from Debian's
+# source packages, fetched by name into the build folder when it is configured
+# (scripts/debian-source, which keeps them there: a rebuild does not fetch again). Nothing of them
+# is in the repository. All are free software whose licences go with ours: libimagequant 2.17 is
+# GPL-3.0-or-later, libwebp BSD, zlib and libpng their own permissive licences.
 execute_process(
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian-source ${PROJECT_BINARY_DIR}/debian-sources
-          libimagequant libwebp
+          libimagequant libwebp zlib libpng1.6
   OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE fetch_status)
 if(NOT fetch_status EQUAL 0)
-  message(FATAL_ERROR "Could not fetch the Debian source packages libimagequant and libwebp")
+  message(FATAL_ERROR
+    "Could not fetch the Debian source packages libimagequant, libwebp, zlib and libpng1.6")
 endif()
 string(REPLACE "\n" ";" fetched "${fetched}")
 list(GET fetched 0 imagequant_source)
 list(GET fetched 1 webp_source)
+list(GET fetched 2 zlib_source)
+list(GET fetched 3 png_source)
 
 # libimagequant, as Debian builds it for this machine but without OpenMP (one thread) and
 # without SSE, which wasm32 has not: its SSE colour difference adds green to the sum of red and
@@ -62,3 +66,38 @@ list(APPEND webp_files ${webp_source}/src/mux/muxedit.c ${webp_source}/src/mux/m
 add_library(webp_for_page STATIC ${webp_files})
 target_include_directories(webp_for_page SYSTEM PUBLIC ${webp_source}/src PRIVATE ${webp_source})
 target_compile_options(webp_for_page PRIVATE -O2 -w -ffp-contract=off)
+
+# zlib, for libpng: its compressor as the system's, so a PNG's bytes are the native tool's.
+add_library(zlib_for_page STATIC
+  ${zlib_source}/adler32.c ${zlib_source}/compress.c ${zlib_source}/crc32.c
+  ${zlib_source}/deflate.c ${zlib_source}/infback.c ${zlib_source}/inffast.c
+  ${zlib_source}/inflate.c ${zlib_source}/inftrees.c ${zlib_source}/trees.c
+  ${zlib_source}/uncompr.c ${zlib_source}/zutil.c)
+target_include_directories(zlib_for_page SYSTEM PUBLIC ${zlib_source})
+target_compile_options(zlib_for_page PRIVATE -Os -w)
+
+# libpng with the options Debian builds it with (the package's prebuilt pnglibconf.h, which is the
+# system's), less setjmp, which WebAssembly has not here, and the simplified API, which needs it:
+# an error goes to the error handler the encoder gives (tools/common/png_file.cpp), which does not
+# return.
+set(png_config ${PROJECT_BINARY_DIR}/png-config)
+file(READ ${png_source}/scripts/pnglibconf.h.prebuilt pnglibconf)
+foreach(option SETJMP SIMPLIFIED_READ SIMPLIFIED_WRITE)
+  string(FIND "${pnglibconf}" "#define PNG_${option}_SUPPORTED\n" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "libpng's pnglibconf.h.prebuilt no longer has PNG_${option}_SUPPORTED")
+  endif()
+endforeach()
+string(REGEX REPLACE "#define PNG_(SETJMP|SIMPLIFIED_[A-Z_]+)_SUPPORTED\n" "" pnglibconf
+  "${pnglibconf}")
+file(WRITE ${png_config}/pnglibconf.h.new "${pnglibconf}")
+# Rewritten only when it changes, so a reconfigure does not rebuild libpng.
+configure_file(${png_config}/pnglibconf.h.new ${png_config}/pnglibconf.h COPYONLY)
+# The writer alone: the page reads no PNG.
+add_library(png_for_page STATIC
+  ${png_source}/png.c ${png_source}/pngerror.c ${png_source}/pngget.c ${png_source}/pngmem.c
+  ${png_source}/pngset.c ${png_source}/pngtrans.c ${png_source}/pngwio.c
+  ${png_source}/pngwrite.c ${png_source}/pngwtran.c ${png_source}/pngwutil.c)
+target_include_directories(png_for_page SYSTEM PUBLIC ${png_config} ${png_source})
+target_link_libraries(png_for_page PUBLIC zlib_for_page)
+target_compile_options(png_for_page PRIVATE -Os -w)

@@ -15,10 +15,11 @@
 //   one line (a format the browser cannot decode, an option not understood).
 //
 // record(format, { pic1, pic2, width, ...options }) records the run as bandsweep-record does:
-//   format 'gif' or 'webp' (the native recorder's bytes) or 'mp4' (H.264 and the bells, made by
-//   the browser; see the README). pic1, pic2, width as play takes them, the page's own when not
-//   given; the recorder's options by their long names: fps, size ('640x480'), raw, hold,
-//   'first-hold', loop. Resolves to a Blob.
+//   format 'gif', 'webp' or 'png' (the final screen; the native recorder's bytes) or 'mp4'
+//   (H.264 and the bells, made by the browser; see the README). pic1, pic2, width as play takes
+//   them, the page's own when not given; the recorder's options by their long names: fps, size
+//   ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, and look ('sharp' or 'crt', for
+//   the PNG). Resolves to a Blob.
 export function installApi(page) {
   window.bandsweep = Object.freeze({
     play: (options) => page.play(options),

@@ -5,7 +5,9 @@ import { writeScratch } from './run.js';
 import { Wasi } from './wasi.js';
 
 const loaded = new Map();
-const core = (name) => {
+// A module whose call trapped is in no state to go on (see cores.mjs): the next job loads it again.
+const core = async (name) => {
+  if (loaded.has(name) && (await loaded.get(name).catch(() => null))?.broken !== false) loaded.delete(name);
   if (!loaded.has(name)) loaded.set(name, Cores.load(fetch(`cores/${name}.wasm`)));
   return loaded.get(name);
 };
@@ -49,6 +51,19 @@ const JOBS = {
     });
     progress('Writing the file…');
     const bytes = animation.finish();
+    return { result: bytes, transfer: [bytes.buffer] };
+  },
+
+  // The final screen as a PNG, the native recorder's bytes: the run's last frame, at the size
+  // and with the look asked for.
+  async png({ files, words, fps, width, height, look }, progress) {
+    const recorder = core('bandsweep-record');
+    let last = null;
+    await recordingRun({ files, words, fps }, (_timeNs, indices, palette) => {
+      last = { indices: indices.slice(), palette };
+    });
+    progress('Writing the file…');
+    const bytes = (await recorder).png(last.indices, last.palette, { width, height, look });
     return { result: bytes, transfer: [bytes.buffer] };
   },
 

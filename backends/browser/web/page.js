@@ -46,6 +46,9 @@ let run = null;
 let runSettled = null;
 let pictures = new Map();
 let picturesFrom = '';
+// Whether a run has played on the page: until one has, the button says Play and plays the run
+// waiting at its banner; from then on it says Play again and starts the program afresh.
+let played = false;
 
 // The words of a command line: blanks and tabs separate them, a stretch in double quotes is one.
 function commandWords(line) {
@@ -65,7 +68,18 @@ function setState(state, current) {
   window.bandsweepTest?.state?.(state, current);
   document.body.dataset.state = state;
   $('hint').textContent = HINTS[state] ?? '';
+  if (state === 'running' && !played) {
+    played = true;
+    $('again').textContent = 'Play again';
+  }
   if (state === 'ended') settleRun('ended');
+}
+
+// The Play button: the run at its banner plays, as a tap on the screen plays it, until a run has
+// played; then Play again starts the program afresh, at its banner.
+function playButton() {
+  if (!played && document.body.dataset.state === 'banner') onTap();
+  else play();
 }
 
 function settleRun(how) {
@@ -232,7 +246,7 @@ function onTap() {
   run?.key(TAP_KEY);
 }
 
-// The run recorded as a file: format 'gif', 'webp' or 'mp4'; pic1, pic2 and width as play takes
+// The run recorded as a file: format 'gif', 'webp', 'png' or 'mp4'; pic1, pic2 and width as play takes
 // them (the page's own when not given), the recorder's other options by their long names.
 async function recordRun(format, { pic1, pic2, width, ...options } = {}) {
   const files = new Map(pictures);
@@ -268,7 +282,8 @@ async function saveRun(format) {
   notice('record', '');
   let file;
   try {
-    const blob = await recordRun(format);
+    // The final picture as the screen shows it, in the page's look.
+    const blob = await recordRun(format, format === 'png' ? { look: $('look').value } : {});
     file = new File([blob], `bandsweep.${format}`, { type: blob.type });
   } catch (error) {
     notice('record', error.message);
@@ -365,7 +380,7 @@ async function main() {
     $('full').disabled = true;
     $('full').title = 'This browser does not let a page fill the screen';
   }
-  for (const [id, action] of [['again', play], ['full', toggleFullScreen]]) {
+  for (const [id, action] of [['again', playButton], ['full', toggleFullScreen]]) {
     $(id).addEventListener('click', (event) => { event.currentTarget.blur(); action(); });
   }
   document.addEventListener('dragover', (event) => {

@@ -59,9 +59,9 @@ void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
   if (format_ == FrameFormat::kRaw) {
     file->Write(RawBytes(frame));
   } else if (crt_) {
-    file->Write(PngBytes(crt_->Paint(frame), geometry_));
+    file->Write(tools::Take(PngBytes(crt_->Paint(frame), geometry_)));
   } else {
-    file->Write(PngBytes(frame, geometry_));
+    file->Write(tools::Take(PngBytes(frame, geometry_)));
   }
   file->Close();
   waiting_.push_back(std::move(file));
@@ -91,9 +91,7 @@ void FinalPngSink::Add(const Frame& frame, int64_t /*time_ns*/) {
 void FinalPngSink::Finish() {
   if (!any_) throw tools::ToolError("the run showed no graphics screen");
   tools::OutputFile file(path_);
-  file.Write(look_ == look::Look::kCrt
-                 ? PngBytes(CrtPainter(geometry_).Paint(last_), geometry_, PixelShape::kStated)
-                 : PngBytes(last_, geometry_, PixelShape::kStated));
+  file.Write(tools::Take(FinalPngBytes(last_, geometry_, look_)));
   file.Commit();
 }
 

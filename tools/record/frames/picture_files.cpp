@@ -9,12 +9,14 @@
 namespace record {
 namespace {
 
-void StateShape(std::vector<uint8_t>& png, const Geometry& geometry, PixelShape shape) {
-  if (shape == PixelShape::kStated && geometry.keeps_pixel_shape()) {
+tools::Outcome<std::vector<uint8_t>> StateShape(tools::Outcome<std::vector<uint8_t>> png,
+                                                const Geometry& geometry, PixelShape shape) {
+  if (png.ok() && shape == PixelShape::kStated && geometry.keeps_pixel_shape()) {
     // The screen's pixels are 5 wide by 6 tall on a 4:3 monitor: 6 of them across take the room
     // of 5 down. Viewers that read the chunk show the picture at 4:3.
-    tools::StatePixelShape(png, vga::kPixelHeight, vga::kPixelWidth);
+    tools::StatePixelShape(png.value(), vga::kPixelHeight, vga::kPixelWidth);
   }
+  return png;
 }
 
 }  // namespace
@@ -23,21 +25,27 @@ std::vector<uint8_t> RawBytes(const Frame& frame) {
   return *tools::EncodeRaw(frame.palette, frame.pixels);  // a frame is a whole picture
 }
 
-std::vector<uint8_t> PngBytes(const Frame& frame, const Geometry& geometry, PixelShape shape) {
+tools::Outcome<std::vector<uint8_t>> PngBytes(const Frame& frame, const Geometry& geometry,
+                                              PixelShape shape) {
   std::vector<uint8_t> indices;
   Enlarge(frame, geometry, SameIndices(), indices);
-  std::vector<uint8_t> png =
-      tools::EncodeIndexedPng(geometry.width(), geometry.height(), indices, frame.palette);
-  StateShape(png, geometry, shape);
-  return png;
+  return StateShape(
+      tools::EncodeIndexedPng(geometry.width(), geometry.height(), indices, frame.palette),
+      geometry, shape);
 }
 
-std::vector<uint8_t> PngBytes(const std::vector<uint32_t>& argb, const Geometry& geometry,
-                              PixelShape shape) {
-  std::vector<uint8_t> png =
-      tools::EncodeRgbPng(geometry.width(), geometry.height(), RgbBytes(argb));
-  StateShape(png, geometry, shape);
-  return png;
+tools::Outcome<std::vector<uint8_t>> PngBytes(const std::vector<uint32_t>& argb,
+                                              const Geometry& geometry, PixelShape shape) {
+  return StateShape(tools::EncodeRgbPng(geometry.width(), geometry.height(), RgbBytes(argb)),
+                    geometry, shape);
+}
+
+tools::Outcome<std::vector<uint8_t>> FinalPngBytes(const Frame& final_screen,
+                                                   const Geometry& geometry, look::Look look) {
+  if (look == look::Look::kCrt) {
+    return PngBytes(CrtPainter(geometry).Paint(final_screen), geometry, PixelShape::kStated);
+  }
+  return PngBytes(final_screen, geometry, PixelShape::kStated);
 }
 
 }  // namespace record
