@@ -41,8 +41,21 @@ class StringTable {
     std::fill(slots_.begin(), slots_.end(), 0);
     for (size_t code = 0; code < kCodeLimit; ++code) {
       run_of_[code] = code < 256 ? static_cast<uint16_t>(code + 1) : 0;
+      run_length_[code] = code < 256 ? 1 : 0;
     }
     run_next_.fill(-1);
+    for (uint8_t number : chained_) runs_[number].clear();
+    chained_.clear();
+  }
+
+  // For a code standing for a run of one number: the number plus one, else 0.
+  uint32_t RunOf(uint32_t code) const { return run_of_[code]; }
+  // Its length.
+  size_t RunLength(uint32_t code) const { return run_length_[code]; }
+  // The longest run of number the table has, and the code of the run of length (at most that).
+  size_t LongestRun(uint32_t number) const { return runs_[number].size() + 1; }
+  uint32_t RunCode(uint32_t number, size_t length) const {
+    return length == 1 ? number : static_cast<uint32_t>(runs_[number][length - 2]);
   }
 
   // The code for key, or -1; where it is missing, InsertAtFree puts it in its place.
@@ -61,9 +74,15 @@ class StringTable {
   void InsertAtFree(uint32_t key, int code) {
     slots_[free_] = key << kCodeBits | static_cast<uint32_t>(code);
     const uint32_t prefix = key >> 8;
-    const bool run = run_of_[prefix] == (key & 0xFF) + 1;
+    const uint32_t number = key & 0xFF;
+    const bool run = run_of_[prefix] == number + 1;
     run_of_[static_cast<size_t>(code)] = run ? run_of_[prefix] : 0;
-    if (run) run_next_[prefix] = static_cast<int16_t>(code);
+    run_length_[static_cast<size_t>(code)] = run ? static_cast<uint16_t>(run_length_[prefix] + 1) : 0;
+    if (run) {
+      run_next_[prefix] = static_cast<int16_t>(code);
+      if (runs_[number].empty()) chained_.push_back(static_cast<uint8_t>(number));
+      runs_[number].push_back(static_cast<int16_t>(code));
+    }
   }
 
  private:
@@ -76,6 +95,10 @@ class StringTable {
   // for the same run one longer, or -1.
   std::array<uint16_t, kCodeLimit> run_of_;
   std::array<int16_t, kCodeLimit> run_next_;
+  std::array<uint16_t, kCodeLimit> run_length_;
+  // Per number, the codes of its runs of length 2 on, and the numbers that have any.
+  std::array<std::vector<int16_t>, 256> runs_;
+  std::vector<uint8_t> chained_;
 };
 
 // Packs codes, least significant bit first, into sub-blocks.
@@ -132,6 +155,17 @@ struct Strings {
     if (key == then_key) return then_code;
     return table.Find(key);
   }
+  // The shortest run of number, from length on, whose going on a code about to be made would
+  // answer; ~0 when none.
+  size_t PendingOnRun(uint32_t number, size_t length) const {
+    size_t shortest = ~size_t{0};
+    for (uint32_t key : {pending_key, then_key}) {
+      if (key == kNoKey || (key & 0xFF) != number || table.RunOf(key >> 8) != number + 1) continue;
+      const size_t at = table.RunLength(key >> 8);
+      if (at >= length) shortest = std::min(shortest, at);
+    }
+    return shortest;
+  }
   // Whether the string (code first) goes on with either of the next pixel's numbers.
   bool Continues(uint32_t first, uint32_t next, uint32_t next_or_else) const {
     return Find(first << 8 | next) >= 0 ||
@@ -150,6 +184,7 @@ struct Image {
   const uint8_t* or_else;  // may be null
   size_t count;
   int code_size;
+  const uint32_t* same;  // per pixel: how many pixels from it on have its number
 
   uint32_t clear() const { return 1u << code_size; }
   // Numbers the codes cannot carry are no choice.
@@ -220,6 +255,20 @@ size_t Match(const Image& image, const Strings& strings, size_t p, uint32_t firs
   codes[1] = first;
   size_t length = 1;
   for (size_t i = p + 1; i < image.count; ++i) {
+    // Along a run the table has, and the pixels keep the run's number: every step but the last
+    // takes the run one longer, and no choice of number changes that.
+    if (const uint32_t number = pixels[i]; strings.table.RunOf(current) == number + 1) {
+      const size_t from = strings.table.RunLength(current);
+      size_t steps = std::min<size_t>(image.same[i], strings.table.LongestRun(number) - from);
+      steps = std::min(steps, strings.PendingOnRun(number, from) - from);
+      if (steps >= 2) {
+        --steps;
+        for (size_t t = 1; t <= steps; ++t) codes[++length] = strings.table.RunCode(number, from + t);
+        current = codes[length];
+        i += steps - 1;
+        continue;
+      }
+    }
     const uint32_t before = current;
     if (const int code = strings.Find(before << 8 | pixels[i]); code >= 0) {
       current = static_cast<uint32_t>(code);
@@ -384,7 +433,11 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
                  std::string& out, const uint8_t* or_else, Parsing parsing) {
   out.push_back(static_cast<char>(code_size));
   CodeWriter writer(out);
-  const Image image{pixels, or_else, count, code_size};
+  std::vector<uint32_t> same(count);
+  for (size_t i = count; i-- > 0;) {
+    same[i] = i + 1 < count && pixels[i + 1] == pixels[i] ? same[i + 1] + 1 : 1;
+  }
+  const Image image{pixels, or_else, count, code_size, same.data()};
   StringTable table;
   State s{&table, image.clear() + 2, code_size + 1, 0, 1};
   Put(s, writer, image.clear());
