@@ -18,16 +18,19 @@ constexpr uint32_t kCodeLimit = 1u << kMaxCodeBits;  // 4096 codes in all
 // compresses the pixels ahead both ways, over as many pixels as the table going on takes
 // kLookAheadCodes codes for (kFullLookAheadCodes when full: keeping a full table pays, or not,
 // over a longer stretch).
-constexpr int kNarrowestChoice = 10;
+constexpr int kNarrowestChoice = 9;
 constexpr int64_t kLookAheadCodes = 1024;
 constexpr int64_t kFullLookAheadCodes = 4096;
 constexpr int64_t kFullLookEvery = 2048;
 
-// Look-ahead parsing (Parsing::kLookAhead) tries strings up to kShorter pixels shorter than the
-// longest the table has, when that is at most kLongestTried pixels long (a long string is rarely
-// worth shortening, and trying costs as much as its length).
-constexpr size_t kShorter = 8;
+// Look-ahead parsing tries shorter strings than the longest the table has, when that is at most
+// kLongestTried pixels long (a long string is rarely worth shortening, and trying costs as much
+// as its length): Parsing::kLookAhead up to kShorterNear pixels shorter, where the next code then
+// reaches at least kMarginNear + 1 pixels farther; Parsing::kLookTwoAhead any shorter, where the
+// next two codes then reach farther.
 constexpr size_t kLongestTried = 16;
+constexpr size_t kShorterNear = 2;
+constexpr size_t kMarginNear = 1;
 
 // The string table: code of (prefix code, next pixel), by open addressing. Each slot holds both
 // in 32 bits, 0 when free (no code made is 0): 32 KB, which stays in the nearest cache. Strings
@@ -319,12 +322,12 @@ struct Scratch {
 
 // The compression from s on, until one of the stops. stop_at: the pixel after which the first
 // code written stops it (kReached); choices: whether to stop at kChoice, else the table is
-// extended until full and then kept. Each code is the longest string the table has (greedy), or,
-// with look_ahead, whichever of it and up to kShorter shorter ones lets the next two codes reach
-// farthest, the longest of those that reach as far: a shorter string also makes a shorter new
-// code, which later strings miss.
+// extended until full and then kept. Each code is the longest string the table has, or with a
+// look-ahead parsing the shorter one that lets the codes after it reach farthest, the longest of
+// those that reach as far: a shorter string also makes a shorter new code, which later strings
+// miss.
 template <typename Out>
-Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, bool look_ahead,
+Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, Parsing parsing,
          Scratch& scratch) {
   Strings strings{*s.table};
   Strings after{*s.table};
@@ -344,9 +347,11 @@ Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, b
       return Stop::kEnd;
     }
     size_t take = length;
-    if (look_ahead && length > 1 && length <= kLongestTried) {
-      // How far the next two codes reach after a string of k pixels (the first of them found in
-      // codes), each the longest the table has then, with the codes made on the way. A code made
+    if (parsing != Parsing::kGreedy && length > 1 && length <= kLongestTried) {
+      const bool two_ahead = parsing == Parsing::kLookTwoAhead;
+      // How far the next code, and the next two, reach after a string of k pixels (the first
+      // found in codes), each the longest the table has then, with the codes made on the way
+      // (only one code ahead for Parsing::kLookAhead). A code made
       // is seen under its new number even where the table has its string already (after a
       // shorter string it often has): a match through it stops there. Within a run that keeps
       // the look ahead from cutting the run short, which pays; seeing the string as the table
@@ -359,18 +364,19 @@ Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, b
         after.then_key = Strings::kNoKey;
         const size_t next = Match(image, after, q, first, codes);
         const size_t q2 = q + next;
-        if (q2 >= image.count) return std::pair{next, next};
+        if (q2 >= image.count || !two_ahead) return std::pair{next, next};
         const uint32_t second = FirstNumber(image, after, q2);
         if (s.next + 1 < kCodeLimit) after.then_key = codes[next] << 8 | second;
         after.then_code = static_cast<int>(s.next + 1);
         return std::pair{next, next + Match(image, after, q2, second, scratch.third)};
       };
       const auto [greedy_next, greedy_two] = reach(length, scratch.next);
-      size_t farthest = length + greedy_two;
-      const size_t shortest = length > kShorter ? length - kShorter : 1;
+      size_t farthest = length + (two_ahead ? greedy_two : greedy_next + kMarginNear);
+      const size_t shortest = two_ahead || length <= kShorterNear ? 1 : length - kShorterNear;
       for (size_t k = length - 1; k >= shortest; --k) {
-        if (const size_t two = reach(k, scratch.ahead).second; k + two > farthest) {
-          farthest = k + two;
+        const auto [next, two] = reach(k, scratch.ahead);
+        if (const size_t reached = k + (two_ahead ? two : next); reached > farthest) {
+          farthest = reached;
           take = k;
         }
       }
@@ -411,7 +417,7 @@ std::pair<int64_t, int64_t> LookAhead(const Image& image, const State& s, String
   // Up to horizon codes of the extended table's, or the end.
   size_t reach = s.i;
   for (int64_t codes = 0; codes < horizon; ++codes) {
-    if (Run(image, extended, extending, s.i, false, false, scratch) == Stop::kEnd) {
+    if (Run(image, extended, extending, s.i, false, Parsing::kGreedy, scratch) == Stop::kEnd) {
       Put(extended, extending, extended.current);
       break;
     }
@@ -421,7 +427,7 @@ std::pair<int64_t, int64_t> LookAhead(const Image& image, const State& s, String
   restarted.table = &fresh;
   BitCounter restarting;
   Restart(image, restarted, restarting);
-  if (Run(image, restarted, restarting, reach, false, false, scratch) == Stop::kEnd) {
+  if (Run(image, restarted, restarting, reach, false, Parsing::kGreedy, scratch) == Stop::kEnd) {
     Put(restarted, restarting, restarted.current);
   }
   return {extending.bits, restarting.bits};
@@ -446,8 +452,7 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
     s.current = pixels[0];
     Scratch scratch;
     std::optional<StringTable> kept, fresh;  // for looking ahead, made at the first look
-    const bool look_ahead = parsing == Parsing::kLookAhead;
-    while (Run(image, s, writer, count, true, look_ahead, scratch) == Stop::kChoice) {
+    while (Run(image, s, writer, count, true, parsing, scratch) == Stop::kChoice) {
       const bool full = s.next >= kCodeLimit;
       filled = filled || full;
       bool restart = full && when_full == FullTable::kClear;
@@ -475,9 +480,11 @@ void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::
   const size_t start = out.size();
   CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, out, or_else, Parsing::kGreedy);
   std::string other;
-  CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else,
-              Parsing::kLookAhead);
-  if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
+  for (Parsing parsing : {Parsing::kLookAhead, Parsing::kLookTwoAhead}) {
+    other.clear();
+    CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else, parsing);
+    if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
+  }
 }
 
 }  // namespace record
