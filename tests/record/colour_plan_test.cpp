@@ -30,7 +30,7 @@ TEST(ColourPlan, TheLongImageTakesTheNarrowestCodesForAllItsColoursAtOnce) {
   everything.insert(everything.end(), long_one.begin(), long_one.end());
   const std::vector<ImageColours> images{
       {everything, false, 5000}, {short_one, false, 100}, {long_one, false, 3000}};
-  std::vector<Colour> lowest = record::PlanColours(images);
+  std::vector<Colour> lowest = record::PlanColours(images).colours;
   ASSERT_EQ(lowest.size(), everything.size());
   lowest.resize(4);
   std::sort(lowest.begin(), lowest.end());

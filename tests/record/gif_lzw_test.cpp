@@ -176,20 +176,20 @@ TEST_P(Lzw, ClearingWhereItPaysKeepsUpWithBothFixedRules) {
   }
 }
 
-// Short runs of a few numbers: a string a pixel or two shorter often lets the next reach farther.
+// Short runs of sixteen numbers: a shorter string often lets the next ones reach farther.
 TEST(LzwLookAhead, ShorterStringsWhereTheNextReachesFartherMakeLessData) {
   std::mt19937 random(3);
   std::vector<uint8_t> pixels;
   while (pixels.size() < kSide * 64) {
-    pixels.insert(pixels.end(), 1 + random() % 3, static_cast<uint8_t>(random() % 4));
+    pixels.insert(pixels.end(), 1 + random() % 5, static_cast<uint8_t>(random() % 16));
   }
   pixels.resize(kSide * 64);
   std::string greedy, looking_ahead;
-  CompressLzw(pixels.data(), pixels.size(), 2, FullTable::kClear, greedy);
-  CompressLzw(pixels.data(), pixels.size(), 2, FullTable::kClear, looking_ahead, nullptr,
+  CompressLzw(pixels.data(), pixels.size(), 4, FullTable::kClear, greedy);
+  CompressLzw(pixels.data(), pixels.size(), 4, FullTable::kClear, looking_ahead, nullptr,
               Parsing::kLookAhead);
   EXPECT_LT(looking_ahead.size(), greedy.size());
-  EXPECT_EQ(DecodeWithGiflib(OneImageGif(64, 2, looking_ahead)), pixels);
+  EXPECT_EQ(DecodeWithGiflib(OneImageGif(64, 4, looking_ahead)), pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,41 +278,6 @@ TEST(LzwEither, EachPixelDecodesToOneOfItsNumbersAndTheDataShrinks) {
     for (uint8_t& number : too_wide) number = static_cast<uint8_t>(number + 16);
     CompressImageData(either.pixels.data(), either.pixels.size(), 4, beyond, too_wide.data());
     EXPECT_EQ(beyond, plain) << rows;
-  }
-}
-
-// Every row the same colours, but in each some pixels, alone between drawn ones, "as before"
-// (number 0): drawn in their own colour instead, every row repeats the first.
-EitherPixels RowsWithHoles(int rows) {
-  std::mt19937 random(5);
-  std::vector<uint8_t> row(kSide);
-  for (uint8_t& colour : row) colour = static_cast<uint8_t>(1 + random() % 15);
-  EitherPixels either;
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const bool hole = x > 0 && x + 1 < kSide && either.pixels.back() != 0 && random() % 6 == 0;
-      either.pixels.push_back(hole ? 0 : row[static_cast<size_t>(x)]);
-      either.or_else.push_back(row[static_cast<size_t>(x)]);
-    }
-  }
-  return either;
-}
-
-TEST(LzwEither, HolesInARowDrawnInTheirOtherNumberWhenThatIsSmaller) {
-  for (int rows : {4, 64}) {
-    const EitherPixels either = RowsWithHoles(rows);
-    std::string by_pixel, with_holes_filled;
-    CompressImageData(either.pixels.data(), either.pixels.size(), 4, by_pixel,
-                      either.or_else.data());
-    CompressImageData(either.pixels.data(), either.pixels.size(), 4, with_holes_filled,
-                      either.or_else.data(), kSide);
-    const std::vector<uint8_t> decoded = DecodeWithGiflib(OneImageGif(rows, 4, with_holes_filled));
-    ASSERT_EQ(decoded.size(), either.pixels.size()) << rows;
-    for (size_t i = 0; i < decoded.size(); ++i) {
-      ASSERT_TRUE(decoded[i] == either.pixels[i] || decoded[i] == either.or_else[i])
-          << rows << " rows, pixel " << i;
-    }
-    EXPECT_LT(with_holes_filled.size(), by_pixel.size()) << rows;
   }
 }
 

@@ -98,20 +98,21 @@ struct ExactCase {
   std::string name;
   std::vector<std::string> args;
   int width, height;
+  std::string band = "100";
 };
 
 class Exact : public testing::TestWithParam<ExactCase> {};
 
 // Every GIF frame, decoded, shows exactly what the screen showed at its time.
 TEST_P(Exact, EveryFrameEqualsTheScreen) {
-  const auto& [name, size_args, width, height] = GetParam();
+  const auto& [name, size_args, width, height, band] = GetParam();
   const int scale = width / 320;
   ScratchFolder folder;
   WriteTestPictures(folder);
   const std::string raw = folder / "raw";
   std::filesystem::create_directory(raw);
-  ASSERT_EQ(RunRecorder({"-C", folder.path().string(), "-o", raw, "100"}).exit_code, 0);
-  std::vector<std::string> args{"100", "--first-hold", "0"};
+  ASSERT_EQ(RunRecorder({"-C", folder.path().string(), "-o", raw, band}).exit_code, 0);
+  std::vector<std::string> args{band, "--first-hold", "0"};
   args.insert(args.end(), size_args.begin(), size_args.end());
   const GifMovie movie = Record(folder, args);
   ASSERT_EQ(movie.width, width);
@@ -142,10 +143,18 @@ TEST_P(Exact, EveryFrameEqualsTheScreen) {
   if (height == 200) {
     EXPECT_EQ(movie.screens.back().rgb, Rgb(AsShown(FirstPalette()), SecondPixels()));
   }
-  // Only the first image is whole.
+  // Only the first image is whole. Wide bands draw many colours in each image, which number
+  // cheapest by the global table; narrow ones draw a few, which the plan gives a table of their
+  // own where the global one cannot number them all low.
+  size_t own_tables = 0;
   for (size_t n = 1; n < movie.screens.size(); ++n) {
     EXPECT_GE(movie.screens[n].transparent, 0);
-    EXPECT_FALSE(movie.screens[n].local_colours);
+    own_tables += movie.screens[n].local_colours;
+  }
+  if (band == "100") {
+    EXPECT_EQ(own_tables, 0u);
+  } else {
+    EXPECT_GT(own_tables, 0u);
   }
 }
 
@@ -155,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExactCase{"FourByThree", {}, 640, 480},
                     ExactCase{"Smallest", {"--size", "320x240"}, 320, 240},
                     ExactCase{"ScaledAndStretched", {"--scale", "2", "--aspect"}, 640, 480},
-                    ExactCase{"ThreeWide", {"--scale", "3"}, 960, 600}),
+                    ExactCase{"ThreeWide", {"--scale", "3"}, 960, 600},
+                    ExactCase{"NarrowBands", {"--raw"}, 320, 200, "4"}),
     [](const testing::TestParamInfo<ExactCase>& info) { return info.param.name; });
 
 TEST(Gif, SameInputSameBytesAndLoopCount) {

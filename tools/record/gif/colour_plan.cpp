@@ -5,6 +5,7 @@
 #include <bit>
 #include <bitset>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -36,6 +37,15 @@ int CodeSizeFor(int largest_symbol) {
   return std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(largest_symbol))));
 }
 
+// The bits of an image numbered by a table of its own: its colours first, then "as before"; the
+// table has as many entries as the code size numbers.
+int64_t OwnTableBits(const ImageColours& image) {
+  const int largest = static_cast<int>(image.colours.size()) - (image.transparent ? 0 : 1);
+  const int size = CodeSizeFor(largest);
+  if (size > 8) return std::numeric_limits<int64_t>::max();
+  return LzwBits(size, image.codes) + (int64_t{3 * 8} << size);
+}
+
 class OrderSearch {
  public:
   OrderSearch(const std::vector<ImageColours>& images, std::vector<Colour> colours)
@@ -55,6 +65,7 @@ class OrderSearch {
       for (int size = 2; size <= 8; ++size)
         image.cost[static_cast<size_t>(size)] = LzwBits(size, images[i].codes);
       image.cost[9] = image.cost[8] + kLocalTableBits;
+      image.own_table = OwnTableBits(images[i]);
       image.free_bound = CodeSizeFor(static_cast<int>(image.colours.size()));
       images_.push_back(std::move(image));
     }
@@ -68,7 +79,7 @@ class OrderSearch {
     Recount();
   }
 
-  std::vector<Colour> Run() {
+  ColourPlan Run() {
     Climb();
     for (int round = 0; round < kRegroupRounds && Regroup(); ++round) Climb();
     int64_t best = Total();
@@ -85,10 +96,14 @@ class OrderSearch {
         best_rank = rank_;
       }
     }
-    std::vector<Colour> order(colours_.size());
+    ColourPlan plan;
+    plan.colours.resize(colours_.size());
     for (size_t c = 0; c < colours_.size(); ++c)
-      order[static_cast<size_t>(best_rank[c])] = colours_[c];
-    return order;
+      plan.colours[static_cast<size_t>(best_rank[c])] = colours_[c];
+    rank_ = best_rank;
+    Recount();
+    for (const Image& image : images_) plan.own_table.push_back(image.own_table < GlobalCost(image));
+    return plan;
   }
 
  private:
@@ -97,6 +112,7 @@ class OrderSearch {
     bool transparent = false;
     int free_bound = 2;  // the code size the free number can need at most
     CostTable cost{};
+    int64_t own_table = 0;  // the cost with a table of its own instead, the table included
     std::array<int, 10> by_size{};  // how many of its colours need each code size
     int64_t current = 0;
     int alone_on_top = -1;  // the colour alone in its largest code size, if one is
@@ -132,7 +148,7 @@ class OrderSearch {
 
   int SizeOfColour(int c) const { return CodeSizeFor(rank_[static_cast<size_t>(c)]); }
 
-  int64_t Cost(const Image& image) const {
+  int64_t GlobalCost(const Image& image) const {
     int size = 9;
     while (size > 2 && image.by_size[static_cast<size_t>(size)] == 0) --size;
     if (image.transparent && size < image.free_bound) {
@@ -148,6 +164,8 @@ class OrderSearch {
     }
     return image.cost[static_cast<size_t>(size)];
   }
+
+  int64_t Cost(const Image& image) const { return std::min(GlobalCost(image), image.own_table); }
 
   int64_t Total() const {
     int64_t total = 0;
@@ -331,7 +349,7 @@ class OrderSearch {
 
 }  // namespace
 
-std::vector<Colour> PlanColours(const std::vector<ImageColours>& images) {
+ColourPlan PlanColours(const std::vector<ImageColours>& images) {
   // Start from the order of first use by the changes, then the colours only the first image
   // draws: the transition reveals the colours band by band, so that is already close.
   std::vector<Colour> colours;

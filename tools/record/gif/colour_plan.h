@@ -18,8 +18,16 @@ struct ImageColours {
   int64_t codes = 0;            // how many LZW codes its pixels take
 };
 
-// The colours of all images, each once, in table order (possibly more than 256).
-std::vector<Colour> PlanColours(const std::vector<ImageColours>& images);
+struct ColourPlan {
+  // The colours of all images, each once, in table order (possibly more than 256).
+  std::vector<Colour> colours;
+  // Per image: whether it numbers its colours by a table of its own, which costs 3 bytes per
+  // entry but lets its codes start narrower, where the global table's numbers for its colours
+  // are high.
+  std::vector<bool> own_table;
+};
+
+ColourPlan PlanColours(const std::vector<ImageColours>& images);
 
 // Counts the codes an LZW encoder with 8-bit symbols and 12-bit codes emits: the size of an
 // image's compressed data apart from the code widths.

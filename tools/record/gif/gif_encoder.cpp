@@ -49,8 +49,9 @@ int CodeSizeFor(int largest_number) {
 
 }  // namespace
 
-GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& colours)
-    : geometry_(std::move(geometry)) {
+GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& colours,
+                       std::vector<bool> own_table)
+    : geometry_(std::move(geometry)), own_table_(std::move(own_table)) {
   // One entry more than the colours when there is room, so an image that draws every colour of
   // the table still has a number free for "as before".
   std::vector<Colour> table(
@@ -123,16 +124,17 @@ void GifEncoder::PutImageData(int left, int top, int width, int height,
     PutByte(bytes_, 0);
   }
   CompressImageData(pixels.data(), pixels.size(), code_size, bytes_,
-                    or_else != nullptr ? or_else->data() : nullptr, static_cast<size_t>(width));
+                    or_else != nullptr ? or_else->data() : nullptr);
 }
 
 GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
                                               const ScreenChange& change) const {
-  // Numbers for the colours drawn: the global table's if it has them all, else a table of the
-  // image's own.
+  // Numbers for the colours drawn: the global table's if it has them all and the plan does not
+  // give the image a table of its own.
   Numbers numbers;
-  numbers.global = std::all_of(change.colours.begin(), change.colours.end(),
-                               [&](Colour c) { return global_.contains(c); });
+  const bool own = drawn_images_ < own_table_.size() && own_table_[drawn_images_];
+  numbers.global = !own && std::all_of(change.colours.begin(), change.colours.end(),
+                                       [&](Colour c) { return global_.contains(c); });
   const auto number_of = [&](Colour colour) {
     if (numbers.global) {
       const auto found = global_.find(colour);
@@ -214,6 +216,7 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
   PutImageData(left, top, width, bottom - top, numbers.global ? nullptr : &change.colours,
                code_size, pixels_, &or_else_);
   ++images_;
+  ++drawn_images_;
 }
 
 // A single transparent pixel: the screen stays as it is for delay_cs more.

@@ -1,7 +1,7 @@
 // Writes an animated GIF of screens, each shown for a given number of centiseconds. Every image
 // after the first is only the rectangle that changed, with the pixels that did not change left
 // transparent. Pixels are numbered by a global table of colours in a planned order; an image
-// whose colours are not all in it carries a table of its own.
+// whose colours are not all in it, or that the plan gives one, carries a table of its own.
 #pragma once
 
 #include <array>
@@ -18,8 +18,11 @@ namespace record {
 class GifEncoder {
  public:
   // colours: the global table, in order; the first 256 are used. loop: the count written into
-  // the looping extension, 0 for ever.
-  GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& colours);
+  // the looping extension, 0 for ever. own_table: for each image drawn (screens that change
+  // nothing make none), in order, whether it takes a table of its own; images past its end
+  // take the global table where they can.
+  GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& colours,
+             std::vector<bool> own_table = {});
 
   // The next screen, shown for delay_cs.
   void Put(const Frame& frame, int64_t delay_cs);
@@ -49,6 +52,8 @@ class GifEncoder {
   Geometry geometry_;
   std::unordered_map<Colour, int> global_;  // colour -> number in the global table
   int images_ = 0;
+  size_t drawn_images_ = 0;  // images that drew pixels
+  std::vector<bool> own_table_;
   bool any_ = false;
   Frame shown_{};  // what a viewer shows after the images so far
   std::vector<uint8_t> pixels_;

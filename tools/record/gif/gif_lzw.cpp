@@ -1,6 +1,7 @@
 #include "tools/record/gif/gif_lzw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <optional>
 #include <utility>
@@ -11,9 +12,6 @@ namespace {
 
 constexpr int kMaxCodeBits = 12;
 constexpr uint32_t kCodeLimit = 1u << kMaxCodeBits;  // 4096 codes in all
-// The longest run of pixels FillHoles draws in their other number.
-constexpr size_t kHole = 2;
-
 // Where starting afresh may pay (FullTable::kWhereItPays): before a code that would widen the
 // codes to kNarrowestChoice + 1 bits or more (narrower ones cost too little to be worth the look),
 // and when the table is full, then every kFullLookEvery codes while it stays full. Each choice
@@ -27,23 +25,30 @@ constexpr int64_t kFullLookEvery = 2048;
 
 // Look-ahead parsing (Parsing::kLookAhead) tries strings up to kShorter pixels shorter than the
 // longest the table has, when that is at most kLongestTried pixels long (a long string is rarely
-// worth shortening, and trying costs as much as its length), and takes a shorter one only when
-// the code after it then reaches at least kMargin + 1 pixels farther: a shorter string also makes
-// a shorter new code, which later strings miss.
-constexpr size_t kShorter = 2;
+// worth shortening, and trying costs as much as its length).
+constexpr size_t kShorter = 8;
 constexpr size_t kLongestTried = 16;
-constexpr size_t kMargin = 1;
 
 // The string table: code of (prefix code, next pixel), by open addressing. Each slot holds both
-// in 32 bits, 0 when free (no code made is 0): 32 KB, which stays in the nearest cache.
+// in 32 bits, 0 when free (no code made is 0): 32 KB, which stays in the nearest cache. Strings
+// that are runs of one number are also chained code to code: the unchanged stretches of an
+// image are long runs of "as before", and following the chain is quicker than the hash.
 class StringTable {
  public:
-  StringTable() : slots_(kSlots, 0) {}
+  StringTable() { Clear(); }
 
-  void Clear() { std::fill(slots_.begin(), slots_.end(), 0); }
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), 0);
+    for (size_t code = 0; code < kCodeLimit; ++code) {
+      run_of_[code] = code < 256 ? static_cast<uint16_t>(code + 1) : 0;
+    }
+    run_next_.fill(-1);
+  }
 
-  // The code for key, or -1; where it is missing, slot() is where it goes.
+  // The code for key, or -1; where it is missing, InsertAtFree puts it in its place.
   int Find(uint32_t key) {
+    const uint32_t prefix = key >> 8;
+    if (run_of_[prefix] == (key & 0xFF) + 1 && run_next_[prefix] >= 0) return run_next_[prefix];
     size_t at = (key * 2654435761u) >> (32 - kSlotBits);
     while (const uint32_t slot = slots_[at]) {
       if (slot >> kCodeBits == key) return static_cast<int>(slot & (kCodeLimit - 1));
@@ -52,16 +57,25 @@ class StringTable {
     free_ = at;
     return -1;
   }
+  // After a Find of the same key that found nothing.
   void InsertAtFree(uint32_t key, int code) {
     slots_[free_] = key << kCodeBits | static_cast<uint32_t>(code);
+    const uint32_t prefix = key >> 8;
+    const bool run = run_of_[prefix] == (key & 0xFF) + 1;
+    run_of_[static_cast<size_t>(code)] = run ? run_of_[prefix] : 0;
+    if (run) run_next_[prefix] = static_cast<int16_t>(code);
   }
 
  private:
   static constexpr int kCodeBits = kMaxCodeBits;
   static constexpr int kSlotBits = 13;  // twice the codes: short probes
   static constexpr size_t kSlots = size_t{1} << kSlotBits;
-  std::vector<uint32_t> slots_;
+  std::array<uint32_t, kSlots> slots_;
   size_t free_ = 0;
+  // Per code: its number plus one where it stands for a run of one number, else 0; and the code
+  // for the same run one longer, or -1.
+  std::array<uint16_t, kCodeLimit> run_of_;
+  std::array<int16_t, kCodeLimit> run_next_;
 };
 
 // Packs codes, least significant bit first, into sub-blocks.
@@ -103,15 +117,21 @@ class CodeWriter {
   size_t used_ = 0;
 };
 
-// The table as a match sees it: with, possibly, one code more that is about to be made.
+// The table as a match sees it: with, possibly, a code or two more that are about to be made.
 struct Strings {
   StringTable& table;
   uint32_t pending_key = kNoKey;
   int pending_code = -1;
+  uint32_t then_key = kNoKey;  // the code made after the pending one
+  int then_code = -1;
 
   static constexpr uint32_t kNoKey = ~0u;  // keys are below 1 << 20
 
-  int Find(uint32_t key) const { return key == pending_key ? pending_code : table.Find(key); }
+  int Find(uint32_t key) const {
+    if (key == pending_key) return pending_code;
+    if (key == then_key) return then_code;
+    return table.Find(key);
+  }
   // Whether the string (code first) goes on with either of the next pixel's numbers.
   bool Continues(uint32_t first, uint32_t next, uint32_t next_or_else) const {
     return Find(first << 8 | next) >= 0 ||
@@ -240,6 +260,7 @@ uint32_t FirstNumber(const Image& image, const Strings& strings, size_t p) {
 struct Scratch {
   std::vector<uint32_t> codes = std::vector<uint32_t>(kCodeLimit + 1);
   std::vector<uint32_t> ahead = std::vector<uint32_t>(kCodeLimit + 1);
+  std::vector<uint32_t> third = std::vector<uint32_t>(kCodeLimit + 1);
   // The match from `from` on, found while looking ahead, when that is where the next string
   // starts and the table has not changed but for the code the look ahead foresaw.
   std::vector<uint32_t> next = std::vector<uint32_t>(kCodeLimit + 1);
@@ -250,7 +271,9 @@ struct Scratch {
 // The compression from s on, until one of the stops. stop_at: the pixel after which the first
 // code written stops it (kReached); choices: whether to stop at kChoice, else the table is
 // extended until full and then kept. Each code is the longest string the table has (greedy), or,
-// with look_ahead, whichever of it and a few shorter ones lets the next code reach farthest.
+// with look_ahead, whichever of it and up to kShorter shorter ones lets the next two codes reach
+// farthest, the longest of those that reach as far: a shorter string also makes a shorter new
+// code, which later strings miss.
 template <typename Out>
 Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, bool look_ahead,
          Scratch& scratch) {
@@ -273,24 +296,36 @@ Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, b
     }
     size_t take = length;
     if (look_ahead && length > 1 && length <= kLongestTried) {
-      // The farthest the next code reaches after a string of k pixels; the code made after it
-      // is there for the next one to use.
+      // How far the next two codes reach after a string of k pixels (the first of them found in
+      // codes), each the longest the table has then, with the codes made on the way. A code made
+      // is seen under its new number even where the table has its string already (after a
+      // shorter string it often has): a match through it stops there. Within a run that keeps
+      // the look ahead from cutting the run short, which pays; seeing the string as the table
+      // has it made the files larger.
       const auto reach = [&](size_t k, std::vector<uint32_t>& codes) {
         const size_t q = p + k;
         const uint32_t first = FirstNumber(image, strings, q);
         after.pending_key = s.next < kCodeLimit ? scratch.codes[k] << 8 | first : Strings::kNoKey;
         after.pending_code = static_cast<int>(s.next);
-        return Match(image, after, q, first, codes);
+        after.then_key = Strings::kNoKey;
+        const size_t next = Match(image, after, q, first, codes);
+        const size_t q2 = q + next;
+        if (q2 >= image.count) return std::pair{next, next};
+        const uint32_t second = FirstNumber(image, after, q2);
+        if (s.next + 1 < kCodeLimit) after.then_key = codes[next] << 8 | second;
+        after.then_code = static_cast<int>(s.next + 1);
+        return std::pair{next, next + Match(image, after, q2, second, scratch.third)};
       };
-      const size_t greedy_next = reach(length, scratch.next);
-      size_t best = length + greedy_next + kMargin;
+      const auto [greedy_next, greedy_two] = reach(length, scratch.next);
+      size_t farthest = length + greedy_two;
       const size_t shortest = length > kShorter ? length - kShorter : 1;
       for (size_t k = length - 1; k >= shortest; --k) {
-        if (const size_t farthest = k + reach(k, scratch.ahead); farthest > best) {
-          best = farthest;
+        if (const size_t two = reach(k, scratch.ahead).second; k + two > farthest) {
+          farthest = k + two;
           take = k;
         }
       }
+      // The next string, found already: the table will be as the look ahead saw it.
       if (take == length) {
         scratch.from = p + length;
         scratch.next_length = greedy_next;
@@ -382,70 +417,13 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
   return filled;
 }
 
-namespace {
-
-// The smaller of the two parsings, each clearing where it pays, appended to out; the greedy one
-// when they tie. Returns which.
-Parsing CompressEitherParsing(const uint8_t* pixels, size_t count, int code_size, std::string& out,
-                              const uint8_t* or_else) {
+void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
+                       const uint8_t* or_else) {
   const size_t start = out.size();
   CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, out, or_else, Parsing::kGreedy);
   std::string other;
   CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else,
               Parsing::kLookAhead);
-  if (other.size() >= out.size() - start) return Parsing::kGreedy;
-  out.replace(start, std::string::npos, other);
-  return Parsing::kLookAhead;
-}
-
-// The pixels with each hole (a run of at most kHole pixels that may take either number, between
-// pixels of the same row that may not) taking its other number first. Returns false when there
-// is no hole.
-bool FillHoles(const uint8_t* pixels, const uint8_t* or_else, size_t count, size_t row,
-               int code_size, std::vector<uint8_t>& filled, std::vector<uint8_t>& filled_or_else) {
-  const uint32_t clear = 1u << code_size;
-  const auto has_choice = [&](size_t i) { return or_else[i] != pixels[i] && or_else[i] < clear; };
-  bool any = false;
-  for (size_t row_start = 0; row_start < count; row_start += row) {
-    const size_t row_end = std::min(count, row_start + row);
-    size_t i = row_start;
-    while (i < row_end) {
-      if (!has_choice(i)) {
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      while (end < row_end && has_choice(end)) ++end;
-      if (i > row_start && end < row_end && end - i <= kHole) {
-        if (!any) {
-          filled.assign(pixels, pixels + count);
-          filled_or_else.assign(or_else, or_else + count);
-          any = true;
-        }
-        for (size_t k = i; k < end; ++k) std::swap(filled[k], filled_or_else[k]);
-      }
-      i = end;
-    }
-  }
-  return any;
-}
-
-}  // namespace
-
-void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
-                       const uint8_t* or_else, size_t row) {
-  const size_t start = out.size();
-  const Parsing parsing = CompressEitherParsing(pixels, count, code_size, out, or_else);
-  std::vector<uint8_t> filled, filled_or_else;
-  if (or_else == nullptr || row == 0 ||
-      !FillHoles(pixels, or_else, count, row, code_size, filled, filled_or_else)) {
-    return;
-  }
-  // With the holes filled, only the parsing that won: trying both costs as much again, for a few
-  // bytes.
-  std::string other;
-  CompressLzw(filled.data(), count, code_size, FullTable::kWhereItPays, other,
-              filled_or_else.data(), parsing);
   if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
 }
 

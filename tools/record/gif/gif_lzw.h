@@ -26,7 +26,7 @@ enum class FullTable {
 
 enum class Parsing {
   kGreedy,     // each code the longest string the table has
-  kLookAhead,  // or one a pixel or two shorter, where the code after it then reaches farther
+  kLookAhead,  // or a shorter one, where the next two codes then reach farther
 };
 
 // pixels: count numbers, each below 1 << code_size; code_size from 2 to 8. Appends to out.
@@ -40,12 +40,8 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
                  std::string& out, const uint8_t* or_else = nullptr,
                  Parsing parsing = Parsing::kGreedy);
 
-// Clearing where it pays, the smaller of the two parsings; the greedy one when they tie. Given the
-// length of a row, the image is also compressed (by the parsing that won) with its short holes
-// (runs of pixels that may take either number, between pixels that may not) drawn in their other
-// number, which often lets a row's string go on where the first choice broke it; the smaller is
-// kept.
+// Clearing where it pays, the smaller of the two parsings; the greedy one when they tie.
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
-                       const uint8_t* or_else = nullptr, size_t row = 0);
+                       const uint8_t* or_else = nullptr);
 
 }  // namespace record

@@ -1,6 +1,7 @@
 #include "tools/record/gif/gif_maker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tools/record/gif/colour_plan.h"
 #include "tools/record/gif/gif_encoder.h"
@@ -41,10 +42,12 @@ void GifMaker::Replay(Put put) const {
   }
 }
 
-std::vector<Colour> GifMaker::PlanTable() const {
+ColourPlan GifMaker::PlanTable() const {
   std::vector<ImageColours> images;
   LzwCodeCounter counter;
   std::vector<uint8_t> symbols;
+  const double enlarged_codes = std::sqrt(static_cast<double>(geometry_.width()) *
+                                          geometry_.height() / (kWidth * kHeight));
   Frame before{};
   bool any = false;
   Replay([&](const Frame& frame, int64_t) {
@@ -67,8 +70,13 @@ std::vector<Colour> GifMaker::PlanTable() const {
           symbols.push_back(change.drawn[i] ? symbol_of_index[frame.pixels[i]] : as_before);
         }
       }
-      images.push_back(
-          {change.colours, any && !change.opaque, counter.Count(symbols.data(), symbols.size())});
+      // Counted at the screen's size, which is quick; an enlarged image takes more codes, about
+      // as many more as the square root of the enlargement of its area (2.2 to 2.5 times at
+      // 640 x 480), and whether a table of its own pays depends on how many.
+      const auto codes = static_cast<int64_t>(
+          std::lround(static_cast<double>(counter.Count(symbols.data(), symbols.size())) *
+                      enlarged_codes));
+      images.push_back({change.colours, any && !change.opaque, codes});
     }
     before = frame;
     any = true;
@@ -79,7 +87,8 @@ std::vector<Colour> GifMaker::PlanTable() const {
 tools::Outcome<std::string> GifMaker::Finish() {
   if (!schedule_.Finish(hold_cs_)) return tools::Failure{kNoScreen};
 
-  GifEncoder encoder(geometry_, loop_, PlanTable());
+  ColourPlan plan = PlanTable();
+  GifEncoder encoder(geometry_, loop_, plan.colours, std::move(plan.own_table));
   Replay([&](const Frame& frame, int64_t delay_cs) { encoder.Put(frame, delay_cs); });
   return encoder.Close();
 }

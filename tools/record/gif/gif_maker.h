@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/common/outcome.h"
+#include "tools/record/gif/colour_plan.h"
 #include "tools/record/frame.h"
 #include "tools/record/geometry.h"
 #include "tools/record/screen_change.h"
@@ -41,7 +42,7 @@ class GifMaker {
   // Calls put(frame, delay_cs) for every kept frame in order.
   template <typename Put>
   void Replay(Put put) const;
-  std::vector<Colour> PlanTable() const;
+  ColourPlan PlanTable() const;
 
   Geometry geometry_;
   int loop_;
