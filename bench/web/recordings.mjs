@@ -1,5 +1,5 @@
-// Recording the example run in the page against the native recorder: GIF, WebP and MP4 with the
-// defaults, each the median of RUNS runs, with the sizes and, for the MP4, the lengths. The page
+// Recording the example run in the page against the native recorder: GIF, WebP, the final PNG
+// and MP4 with the defaults, each the median of RUNS runs, with the sizes and, for the MP4, the lengths. The page
 // runs in headless chromium through window.bandsweep.record. Needs the built page (scripts/web
 // --build-only), npm ci in tests/browser and the native recorder (BUILD_DIR/bandsweep-record).
 //   node bench/web/recordings.mjs [BUILD_DIR] [RUNS]
@@ -28,7 +28,7 @@ try {
   await page.waitForSelector('body[data-state="banner"]');
   console.log(`load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}\n`);
   console.log('| format | native | page | page / native | native size | page size | lengths |\n|---|---|---|---|---|---|---|');
-  for (const format of ['gif', 'webp', 'mp4']) {
+  for (const format of ['gif', 'webp', 'png', 'mp4']) {
     const out = join(work, `run.${format}`);
     const native = [];
     for (let k = 0; k < runs; ++k) {

@@ -1,6 +1,7 @@
 // The page's MP4 against the native recorder's: made from the run's WebP as the recorder writes it
-// at 70 frames a second, H.264 at 1600 x 1200 with the bells on a sound track, as long as the
-// native MP4 to within 0.15 s, its final screen the native final screen within the compression.
+// at 70 frames a second, H.264 at 1600 x 1200 with the bells on an AAC sound track, as long as
+// the native MP4 to within 0.15 s, its final screen the native final screen within the
+// compression, its bells where the native ones ring.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -32,14 +33,11 @@ describe('the MP4 made in the page', () => {
     const { page, errors } = await harness.open(served, {});
     const made = await page.evaluate(async () => {
       const { makeMp4, whyNoMp4 } = await import('./mp4.js');
-      const { Run } = await import('./run.js');
       const why = await whyNoMp4();
       if (why) return { why };
-      const module = await WebAssembly.compileStreaming(fetch('bandsweep.wasm'));
       const webp = await (await fetch('fixtures/run.webp')).blob();
       let reported = 0;
       const blob = await makeMp4(webp, {
-        bells: (rate) => Run.bellSamples(module, 4, rate),
         progress: (done, total) => { reported = done === total ? total : reported; },
       });
       window.madeMp4 = blob;
@@ -54,7 +52,7 @@ describe('the MP4 made in the page', () => {
     const video = ours.tracks.find((track) => track.handler === 'vide');
     const sound = ours.tracks.find((track) => track.handler === 'soun');
     assert.deepEqual(video, { width: 1600, height: 1200, handler: 'vide', codec: 'avc1' });
-    assert.ok(['mp4a', 'Opus'].includes(sound?.codec), `sound: ${JSON.stringify(sound)}`);
+    assert.equal(sound?.codec, 'mp4a', `sound: ${JSON.stringify(sound)}`);
 
     // The final screen, at the middle of each 5 x 6 block, against the native final screen.
     const errorsBy = await page.evaluate(async () => {
@@ -103,6 +101,27 @@ describe('the MP4 made in the page', () => {
     // The browser's H.264 encoder smooths a lone screen pixel of a far colour more than the native
     // one does: a few such samples, no more.
     assert.ok(errorsBy.far < 0.001, `${(errorsBy.far * 100).toFixed(3)}% of samples off by 48 or more`);
+
+    // The bells, as the browser decodes both sound tracks: heard from the same moment to within an
+    // AAC frame (21 ms), and for as long.
+    const bells = await page.evaluate(async () => {
+      const heard = async (blob) => {
+        const context = new OfflineAudioContext(1, 48000, 48000);
+        const samples = (await context.decodeAudioData(await blob.arrayBuffer())).getChannelData(0);
+        let first = -1;
+        let last = -1;
+        for (let k = 0; k < samples.length; k++) {
+          if (Math.abs(samples[k]) < 0.05) continue;
+          if (first < 0) first = k;
+          last = k;
+        }
+        return { from: first / 48000, to: last / 48000 };
+      };
+      return { ours: await heard(window.madeMp4), native: await heard(await (await fetch('fixtures/run.mp4')).blob()) };
+    });
+    assert.ok(bells.native.from > 1, `native bells from ${bells.native.from} s`);
+    assert.ok(Math.abs(bells.ours.from - bells.native.from) < 0.022, JSON.stringify(bells));
+    assert.ok(Math.abs(bells.ours.to - bells.native.to) < 0.022, JSON.stringify(bells));
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -1,16 +1,21 @@
 // The run as an MP4, made in the browser: the frames of the run's animated WebP (the screen's own
 // 320 x 200 pixels, timed as the recorder times them), each screen pixel an exact 5 x 6 block of
-// a 1600 x 1200 H.264 picture as the native MP4's, and the four bells on a sound track, ringing as
-// the final screen appears. The browser's own encoders (WebCodecs) do the work; the muxer loads
-// with this module, when an MP4 is first asked for.
+// a 1600 x 1200 H.264 picture as the native MP4's, and the four bells on an AAC sound track,
+// ringing as the final screen appears. The browser's own video encoder (WebCodecs) makes the
+// pictures; the sound needs no encoder in the browser: the bells come as the native recorder's
+// AAC encoder made them at the page's build (modules/bells.js), placed at their moment between
+// packets of silence. The muxer and the bells load with this module, when an MP4 is first asked
+// for.
+import { BELLS_AAC } from './modules/bells.js';
 import {
-  AudioSample, AudioSampleSource, BufferTarget, Mp4OutputFormat, Output, QUALITY_HIGH,
-  VideoSample, VideoSampleSource, canEncodeAudio, canEncodeVideo,
+  BufferTarget, EncodedAudioPacketSource, EncodedPacket, Mp4OutputFormat, Output, QUALITY_HIGH,
+  VideoSample, VideoSampleSource, canEncodeVideo,
 } from './modules/muxer.js';
 
 export const MP4_SIZE = { width: 1600, height: 1200 };
-const AUDIO_SAMPLE_RATE = 48000;
 const MICROSECONDS = 1e6;
+// AAC-LC, as the native MP4's sound.
+const AAC_CODEC = 'mp4a.40.2';
 
 // Why this browser cannot make the MP4, or '' when it can.
 export async function whyNoMp4() {
@@ -23,17 +28,33 @@ export async function whyNoMp4() {
   return '';
 }
 
-// The audio codec for the bells: AAC where the browser encodes it, else Opus.
-async function bellsCodec() {
-  for (const codec of ['aac', 'opus']) {
-    if (await canEncodeAudio(codec, { numberOfChannels: 1, sampleRate: AUDIO_SAMPLE_RATE })) return codec;
+const base64Bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
+// The sound track: silence, the bells heard from finalAt (seconds) on, silence to end; whole AAC
+// frames, the bells starting at the frame nearest finalAt.
+async function addBells(audio, finalAt, end) {
+  const { sampleRate, frameSamples, bellsFrom } = BELLS_AAC;
+  const frameSeconds = frameSamples / sampleRate;
+  const silence = base64Bytes(BELLS_AAC.silence);
+  const bells = BELLS_AAC.packets.map(base64Bytes);
+  const first = Math.max(0, Math.round(finalAt / frameSeconds) - bellsFrom);
+  const count = Math.max(Math.round(end / frameSeconds), first + bells.length);
+  const meta = {
+    decoderConfig: {
+      codec: AAC_CODEC, numberOfChannels: 1, sampleRate, description: base64Bytes(BELLS_AAC.config),
+    },
+  };
+  for (let k = 0; k < count; ++k) {
+    const data = k >= first && k < first + bells.length ? bells[k - first] : silence;
+    await audio.add(new EncodedPacket(data, 'key', (k * frameSamples) / sampleRate, frameSeconds),
+      k === 0 ? meta : undefined);
   }
-  return null;
+  audio.close();
 }
 
-// webp: the run as an animated WebP of the screen's own pixels. bells(sampleRate): the bells'
-// samples (signed 16-bit, mono). progress(done, total): as frames are encoded. Resolves to a Blob.
-export async function makeMp4(webp, { bells, progress = () => {} }) {
+// webp: the run as an animated WebP of the screen's own pixels. progress(done, total): as frames
+// are encoded. Resolves to a Blob.
+export async function makeMp4(webp, { progress = () => {} } = {}) {
   const decoder = new ImageDecoder({ data: await webp.arrayBuffer(), type: 'image/webp' });
   await decoder.tracks.ready;
   const frames = decoder.tracks.selectedTrack.frameCount;
@@ -42,9 +63,8 @@ export async function makeMp4(webp, { bells, progress = () => {} }) {
   const output = new Output({ format: new Mp4OutputFormat({ fastStart: 'in-memory' }), target });
   const video = new VideoSampleSource({ codec: 'avc', bitrate: QUALITY_HIGH, latencyMode: 'quality' });
   output.addVideoTrack(video);
-  const audioCodec = await bellsCodec();
-  const audio = audioCodec ? new AudioSampleSource({ codec: audioCodec, bitrate: QUALITY_HIGH }) : null;
-  if (audio) output.addAudioTrack(audio);
+  const audio = new EncodedAudioPacketSource('aac');
+  output.addAudioTrack(audio);
   await output.start();
 
   const canvas = new OffscreenCanvas(MP4_SIZE.width, MP4_SIZE.height);
@@ -68,19 +88,7 @@ export async function makeMp4(webp, { bells, progress = () => {} }) {
   decoder.close();
   video.close();
 
-  if (audio) {
-    // Silence, then the bells as the final screen appears, to the end of the video.
-    const track = new Float32Array(Math.round(end * AUDIO_SAMPLE_RATE));
-    const rung = await bells(AUDIO_SAMPLE_RATE);
-    const at = Math.round(finalAt * AUDIO_SAMPLE_RATE);
-    for (let k = 0; k < rung.length && at + k < track.length; ++k) track[at + k] = rung[k] / 32768;
-    const sample = new AudioSample({
-      data: track, format: 'f32', numberOfChannels: 1, sampleRate: AUDIO_SAMPLE_RATE, timestamp: 0,
-    });
-    await audio.add(sample);
-    sample.close();
-    audio.close();
-  }
+  await addBells(audio, finalAt, end);
   await output.finalize();
   return new Blob([target.buffer], { type: 'video/mp4' });
 }

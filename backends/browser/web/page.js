@@ -11,8 +11,6 @@ import { Run } from './run.js';
 import { LOOKS, Screen } from './screen.js';
 
 const DEFAULT_FOLDER = 'examples';
-// The bells a run rings at its end.
-const BELLS = 4;
 const RAW_NAME = /\.raw$/i;
 const DEFAULT_SPEED = '1';
 // A tap or a click on the screen: the Enter key, a character key on the PC (13).
@@ -260,7 +258,6 @@ async function recordRun(format, { pic1, pic2, width, ...options } = {}) {
       files,
       words: commandWords(width === undefined ? $('width').value : String(width)),
       options,
-      bells: (rate) => Run.bellSamples(module, BELLS, rate),
       progress: showProgress,
     });
   } finally {

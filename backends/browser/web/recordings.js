@@ -59,9 +59,8 @@ async function finalPicture(files, words, options, progress) {
   return new Blob([bytes], { type: TYPES.png });
 }
 
-// format: 'gif', 'webp', 'png' or 'mp4'. bells(sampleRate): the bells' samples, for the MP4's
-// sound. Resolves to a Blob.
-export async function record(format, { files, words, options = {}, bells, progress = () => {} }) {
+// format: 'gif', 'webp', 'png' or 'mp4'. Resolves to a Blob.
+export async function record(format, { files, words, options = {}, progress = () => {} }) {
   if (format === 'gif' || format === 'webp') return animation(format, files, words, options, progress);
   if (format === 'png') return finalPicture(files, words, options, progress);
   if (format !== 'mp4') throw new RangeError(`format ${JSON.stringify(format)} is not one the page records (gif, webp, png or mp4)`);
@@ -72,7 +71,6 @@ export async function record(format, { files, words, options = {}, bells, progre
   const webp = await animation('webp', files, words,
     { ...options, fps: MP4_FPS, raw: true, size: undefined, scale: undefined, aspect: undefined }, progress);
   return makeMp4(webp, {
-    bells,
     progress: (done, total) => progress(`Encoding the video: frame ${done} of ${total}…`),
   });
 }

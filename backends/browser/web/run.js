@@ -66,13 +66,6 @@ export class Run {
     return { speed: null, range: new TextDecoder().decode(memory.subarray(at, memory.indexOf(0, at))) };
   }
 
-  // The samples (signed 16-bit, mono) of count bells at this sample rate, as a run rings them.
-  static async bellSamples(module, count, sampleRate) {
-    const exports = await idleInstance(module);
-    const at = exports.bandsweep_bell_samples(count, sampleRate);
-    return new Int16Array(exports.memory.buffer, at, exports.bandsweep_bell_samples_count()).slice();
-  }
-
   async start() {
     const wasi = new Wasi({ files: this.files });
     const asyncify = new Asyncify();

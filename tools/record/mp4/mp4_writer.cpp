@@ -20,7 +20,6 @@ namespace record {
 namespace {
 
 constexpr int kIoBufferBytes = 1 << 16;
-constexpr int64_t kAudioBitRate = 96'000;
 // x264's choices: the screen is flat colour in sharp blocks, which a low constant rate factor keeps
 // sharp at a small size; "veryfast" is as good as slower presets on such pictures.
 constexpr char kPreset[] = "veryfast";
@@ -199,17 +198,7 @@ void Mp4Writer::SetUpVideo(int width, int height, int fps, int picture_width, in
 }
 
 void Mp4Writer::SetUpAudio() {
-  const AVCodec* codec = avcodec_find_encoder_by_name("aac");
-  if (codec == nullptr) throw tools::ToolError("this libavcodec has no AAC encoder");
-  audio_ = avcodec_alloc_context3(codec);
-  if (audio_ == nullptr) Check(AVERROR(ENOMEM), "AAC encoder");
-  audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-  audio_->sample_rate = kAudioSampleRate;
-  av_channel_layout_default(&audio_->ch_layout, 1);
-  audio_->bit_rate = kAudioBitRate;
-  audio_->time_base = AVRational{1, kAudioSampleRate};
-  if (format_->oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  Check(avcodec_open2(audio_, codec, nullptr), "AAC encoder");
+  audio_ = OpenAacEncoder((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
   audio_stream_ = avformat_new_stream(format_, nullptr);
   if (audio_stream_ == nullptr) Check(AVERROR(ENOMEM), "MP4 audio");
   audio_stream_->time_base = audio_->time_base;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/record/mp4/aac_encoder.h"
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -17,7 +19,6 @@ struct SwsContext;
 
 namespace record {
 
-inline constexpr int kAudioSampleRate = 48000;
 
 class Mp4Writer {
  public:
