@@ -114,8 +114,7 @@ class Lzw : public testing::TestWithParam<PixelsCase> {
 };
 
 constexpr FullTable kEveryWay[] = {FullTable::kClear, FullTable::kKeep, FullTable::kWhereItPays};
-constexpr Parsing kEveryParsing[] = {Parsing::kGreedy, Parsing::kLookAhead,
-                                     Parsing::kLookTwoAhead};
+constexpr Parsing kEveryParsing[] = {Parsing::kGreedy, Parsing::kLookAhead, Parsing::kLookTwoAhead};
 
 std::string Name(FullTable way, Parsing parsing) {
   const char* ways[] = {"clearing when full", "keeping the full table", "clearing where it pays"};
@@ -187,7 +186,8 @@ TEST(LzwLookAhead, ShorterStringsWhereTheNextReachesFartherMakeLessData) {
     Parsing parsing;
     int kinds, longest_run, code_size;
   };
-  for (const Case& c : {Case{Parsing::kLookAhead, 4, 3, 2}, Case{Parsing::kLookTwoAhead, 16, 5, 4}}) {
+  for (const Case& c :
+       {Case{Parsing::kLookAhead, 4, 3, 2}, Case{Parsing::kLookTwoAhead, 16, 5, 4}}) {
     std::mt19937 random(3);
     std::vector<uint8_t> pixels;
     while (pixels.size() < kSide * 64) {

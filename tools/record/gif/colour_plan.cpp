@@ -102,7 +102,8 @@ class OrderSearch {
       plan.colours[static_cast<size_t>(best_rank[c])] = colours_[c];
     rank_ = best_rank;
     Recount();
-    for (const Image& image : images_) plan.own_table.push_back(image.own_table < GlobalCost(image));
+    for (const Image& image : images_)
+      plan.own_table.push_back(image.own_table < GlobalCost(image));
     return plan;
   }
 
@@ -112,7 +113,7 @@ class OrderSearch {
     bool transparent = false;
     int free_bound = 2;  // the code size the free number can need at most
     CostTable cost{};
-    int64_t own_table = 0;  // the cost with a table of its own instead, the table included
+    int64_t own_table = 0;          // the cost with a table of its own instead, the table included
     std::array<int, 10> by_size{};  // how many of its colours need each code size
     int64_t current = 0;
     int alone_on_top = -1;  // the colour alone in its largest code size, if one is

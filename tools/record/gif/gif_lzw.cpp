@@ -1,8 +1,8 @@
 #include "tools/record/gif/gif_lzw.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,6 +40,8 @@ class StringTable {
  public:
   StringTable() { Clear(); }
 
+  // Every number is a run of length 1. (So are the codes from the clear code to 255, for a small
+  // code size: no match ever starts from them, and the table overwrites those it makes.)
   void Clear() {
     std::fill(slots_.begin(), slots_.end(), 0);
     for (size_t code = 0; code < kCodeLimit; ++code) {
@@ -80,7 +82,8 @@ class StringTable {
     const uint32_t number = key & 0xFF;
     const bool run = run_of_[prefix] == number + 1;
     run_of_[static_cast<size_t>(code)] = run ? run_of_[prefix] : 0;
-    run_length_[static_cast<size_t>(code)] = run ? static_cast<uint16_t>(run_length_[prefix] + 1) : 0;
+    run_length_[static_cast<size_t>(code)] =
+        run ? static_cast<uint16_t>(run_length_[prefix] + 1) : 0;
     if (run) {
       run_next_[prefix] = static_cast<int16_t>(code);
       if (runs_[number].empty()) chained_.push_back(static_cast<uint8_t>(number));
@@ -266,7 +269,8 @@ size_t Match(const Image& image, const Strings& strings, size_t p, uint32_t firs
       steps = std::min(steps, strings.PendingOnRun(number, from) - from);
       if (steps >= 2) {
         --steps;
-        for (size_t t = 1; t <= steps; ++t) codes[++length] = strings.table.RunCode(number, from + t);
+        for (size_t t = 1; t <= steps; ++t)
+          codes[++length] = strings.table.RunCode(number, from + t);
         current = codes[length];
         i += steps - 1;
         continue;

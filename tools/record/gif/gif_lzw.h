@@ -41,9 +41,9 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
                  std::string& out, const uint8_t* or_else = nullptr,
                  Parsing parsing = Parsing::kGreedy);
 
-// Clearing where it pays, the smallest of the three parsings; of two that tie, the one listed first.
-// Which wins depends on the picture: looking two codes ahead most often, one code ahead on noise
-// and enlarged pictures, the greedy one on a few.
+// Clearing where it pays, the smallest of the three parsings; of two that tie, the one listed
+// first. Which wins depends on the picture: looking two codes ahead most often, one code ahead on
+// noise and enlarged pictures, the greedy one on a few.
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else = nullptr);
 

@@ -46,8 +46,8 @@ ColourPlan GifMaker::PlanTable() const {
   std::vector<ImageColours> images;
   LzwCodeCounter counter;
   std::vector<uint8_t> symbols;
-  const double enlarged_codes = std::sqrt(static_cast<double>(geometry_.width()) *
-                                          geometry_.height() / (kWidth * kHeight));
+  const double enlarged_codes =
+      std::sqrt(static_cast<double>(geometry_.width()) * geometry_.height() / (kWidth * kHeight));
   Frame before{};
   bool any = false;
   Replay([&](const Frame& frame, int64_t) {
@@ -73,9 +73,8 @@ ColourPlan GifMaker::PlanTable() const {
       // Counted at the screen's size, which is quick; an enlarged image takes more codes, about
       // as many more as the square root of the enlargement of its area (2.2 to 2.5 times at
       // 640 x 480), and whether a table of its own pays depends on how many.
-      const auto codes = static_cast<int64_t>(
-          std::lround(static_cast<double>(counter.Count(symbols.data(), symbols.size())) *
-                      enlarged_codes));
+      const auto codes = static_cast<int64_t>(std::lround(
+          static_cast<double>(counter.Count(symbols.data(), symbols.size())) * enlarged_codes));
       images.push_back({change.colours, any && !change.opaque, codes});
     }
     before = frame;

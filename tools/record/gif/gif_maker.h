@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tools/common/outcome.h"
-#include "tools/record/gif/colour_plan.h"
 #include "tools/record/frame.h"
 #include "tools/record/geometry.h"
+#include "tools/record/gif/colour_plan.h"
 #include "tools/record/screen_change.h"
 #include "tools/record/screen_schedule.h"
 
