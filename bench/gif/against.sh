@@ -9,7 +9,8 @@
 # REVISION defaults to a0c5eae, the recorder before its compressor looked ahead; RUNS (default 7)
 # is how many times each records each case; BUILD_DIR (default build-bench) is this tree's build.
 # The cases: the default recording (640 x 480, band width 16, a second on the first picture and
-# two on the last), and the screen as stored (--raw) at band widths 1, 16 and 64.
+# two on the last), the same at band widths 1 and 64, and the screen as stored (--raw, no rest
+# before the sweep) at band widths 1, 16 and 64.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 revision=${1:-a0c5eae}
@@ -40,7 +41,7 @@ min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-34s %9s %9s %9s %9s %7s %7s %9s %9s\n' "run" "then wall" "now wall" "then CPU" \
   "now CPU" "wall x" "CPU x" "then (B)" "now (B)"
-for case in "-o run.gif 16" "-o run.gif --raw --first-hold 0 1" \
+for case in "-o run.gif 16" "-o run.gif 1" "-o run.gif 64" "-o run.gif --raw --first-hold 0 1" \
   "-o run.gif --raw --first-hold 0 16" "-o run.gif --raw --first-hold 0 64"; do
   read -ra args <<<"${case/run.gif/$work/run.gif}"
   then_wall="" now_wall="" then_cpu="" now_cpu=""
