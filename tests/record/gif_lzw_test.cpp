@@ -114,12 +114,13 @@ class Lzw : public testing::TestWithParam<PixelsCase> {
 };
 
 constexpr FullTable kEveryWay[] = {FullTable::kClear, FullTable::kKeep, FullTable::kWhereItPays};
-constexpr Parsing kEveryParsing[] = {Parsing::kGreedy, Parsing::kLookAhead};
+constexpr Parsing kEveryParsing[] = {Parsing::kGreedy, Parsing::kLookAhead,
+                                     Parsing::kLookTwoAhead};
 
 std::string Name(FullTable way, Parsing parsing) {
   const char* ways[] = {"clearing when full", "keeping the full table", "clearing where it pays"};
-  return std::string(ways[static_cast<int>(way)]) +
-         (parsing == Parsing::kGreedy ? ", greedy" : ", looking ahead");
+  const char* parsings[] = {", greedy", ", looking ahead", ", looking two codes ahead"};
+  return std::string(ways[static_cast<int>(way)]) + parsings[static_cast<int>(parsing)];
 }
 
 TEST_P(Lzw, GiflibDecodesEveryWayOfClearingAndParsing) {
@@ -148,15 +149,18 @@ TEST_P(Lzw, ClearingAsGiflibDoesGivesItsVeryBytesUntilTheTableFills) {
   }
 }
 
-TEST_P(Lzw, TheSmallerParsingIsKept) {
+TEST_P(Lzw, TheSmallestParsingIsKept) {
   const PixelsCase& c = GetParam();
   const std::vector<uint8_t> pixels = Pixels(c);
-  std::string greedy, looking_ahead, chosen;
-  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, greedy);
-  CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, looking_ahead,
-              nullptr, Parsing::kLookAhead);
+  std::string smallest, chosen;
+  for (Parsing parsing : kEveryParsing) {
+    std::string data;
+    CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, data, nullptr,
+                parsing);
+    if (smallest.empty() || data.size() < smallest.size()) smallest = data;
+  }
   CompressImageData(pixels.data(), pixels.size(), c.code_size, chosen);
-  EXPECT_EQ(chosen, looking_ahead.size() < greedy.size() ? looking_ahead : greedy);
+  EXPECT_EQ(chosen, smallest);
   EXPECT_EQ(DecodeWithGiflib(OneImageGif(c.rows, c.code_size, chosen)), pixels);
 }
 
@@ -176,20 +180,28 @@ TEST_P(Lzw, ClearingWhereItPaysKeepsUpWithBothFixedRules) {
   }
 }
 
-// Short runs of sixteen numbers: a shorter string often lets the next ones reach farther.
+// Short runs of a few numbers: a shorter string often lets the next ones reach farther. Looking
+// one code ahead gains on runs of four numbers, looking two ahead on runs of sixteen.
 TEST(LzwLookAhead, ShorterStringsWhereTheNextReachesFartherMakeLessData) {
-  std::mt19937 random(3);
-  std::vector<uint8_t> pixels;
-  while (pixels.size() < kSide * 64) {
-    pixels.insert(pixels.end(), 1 + random() % 5, static_cast<uint8_t>(random() % 16));
+  struct Case {
+    Parsing parsing;
+    int kinds, longest_run, code_size;
+  };
+  for (const Case& c : {Case{Parsing::kLookAhead, 4, 3, 2}, Case{Parsing::kLookTwoAhead, 16, 5, 4}}) {
+    std::mt19937 random(3);
+    std::vector<uint8_t> pixels;
+    while (pixels.size() < kSide * 64) {
+      pixels.insert(pixels.end(), 1 + random() % static_cast<unsigned>(c.longest_run),
+                    static_cast<uint8_t>(random() % static_cast<unsigned>(c.kinds)));
+    }
+    pixels.resize(kSide * 64);
+    std::string greedy, looking_ahead;
+    CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, greedy);
+    CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kClear, looking_ahead,
+                nullptr, c.parsing);
+    EXPECT_LT(looking_ahead.size(), greedy.size()) << c.kinds;
+    EXPECT_EQ(DecodeWithGiflib(OneImageGif(64, c.code_size, looking_ahead)), pixels) << c.kinds;
   }
-  pixels.resize(kSide * 64);
-  std::string greedy, looking_ahead;
-  CompressLzw(pixels.data(), pixels.size(), 4, FullTable::kClear, greedy);
-  CompressLzw(pixels.data(), pixels.size(), 4, FullTable::kClear, looking_ahead, nullptr,
-              Parsing::kLookAhead);
-  EXPECT_LT(looking_ahead.size(), greedy.size());
-  EXPECT_EQ(DecodeWithGiflib(OneImageGif(64, 4, looking_ahead)), pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(

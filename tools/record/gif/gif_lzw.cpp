@@ -18,16 +18,19 @@ constexpr uint32_t kCodeLimit = 1u << kMaxCodeBits;  // 4096 codes in all
 // compresses the pixels ahead both ways, over as many pixels as the table going on takes
 // kLookAheadCodes codes for (kFullLookAheadCodes when full: keeping a full table pays, or not,
 // over a longer stretch).
-constexpr int kNarrowestChoice = 10;
+constexpr int kNarrowestChoice = 9;
 constexpr int64_t kLookAheadCodes = 1024;
 constexpr int64_t kFullLookAheadCodes = 4096;
 constexpr int64_t kFullLookEvery = 2048;
 
-// Look-ahead parsing (Parsing::kLookAhead) tries strings up to kShorter pixels shorter than the
-// longest the table has, when that is at most kLongestTried pixels long (a long string is rarely
-// worth shortening, and trying costs as much as its length).
-constexpr size_t kShorter = 8;
+// Look-ahead parsing tries shorter strings than the longest the table has, when that is at most
+// kLongestTried pixels long (a long string is rarely worth shortening, and trying costs as much
+// as its length): Parsing::kLookAhead up to kShorterNear pixels shorter, where the next code then
+// reaches at least kMarginNear + 1 pixels farther; Parsing::kLookTwoAhead any shorter, where the
+// next two codes then reach farther.
 constexpr size_t kLongestTried = 16;
+constexpr size_t kShorterNear = 2;
+constexpr size_t kMarginNear = 1;
 
 // The string table: code of (prefix code, next pixel), by open addressing. Each slot holds both
 // in 32 bits, 0 when free (no code made is 0): 32 KB, which stays in the nearest cache. Strings
@@ -41,8 +44,21 @@ class StringTable {
     std::fill(slots_.begin(), slots_.end(), 0);
     for (size_t code = 0; code < kCodeLimit; ++code) {
       run_of_[code] = code < 256 ? static_cast<uint16_t>(code + 1) : 0;
+      run_length_[code] = code < 256 ? 1 : 0;
     }
     run_next_.fill(-1);
+    for (uint8_t number : chained_) runs_[number].clear();
+    chained_.clear();
+  }
+
+  // For a code standing for a run of one number: the number plus one, else 0.
+  uint32_t RunOf(uint32_t code) const { return run_of_[code]; }
+  // Its length.
+  size_t RunLength(uint32_t code) const { return run_length_[code]; }
+  // The longest run of number the table has, and the code of the run of length (at most that).
+  size_t LongestRun(uint32_t number) const { return runs_[number].size() + 1; }
+  uint32_t RunCode(uint32_t number, size_t length) const {
+    return length == 1 ? number : static_cast<uint32_t>(runs_[number][length - 2]);
   }
 
   // The code for key, or -1; where it is missing, InsertAtFree puts it in its place.
@@ -61,9 +77,15 @@ class StringTable {
   void InsertAtFree(uint32_t key, int code) {
     slots_[free_] = key << kCodeBits | static_cast<uint32_t>(code);
     const uint32_t prefix = key >> 8;
-    const bool run = run_of_[prefix] == (key & 0xFF) + 1;
+    const uint32_t number = key & 0xFF;
+    const bool run = run_of_[prefix] == number + 1;
     run_of_[static_cast<size_t>(code)] = run ? run_of_[prefix] : 0;
-    if (run) run_next_[prefix] = static_cast<int16_t>(code);
+    run_length_[static_cast<size_t>(code)] = run ? static_cast<uint16_t>(run_length_[prefix] + 1) : 0;
+    if (run) {
+      run_next_[prefix] = static_cast<int16_t>(code);
+      if (runs_[number].empty()) chained_.push_back(static_cast<uint8_t>(number));
+      runs_[number].push_back(static_cast<int16_t>(code));
+    }
   }
 
  private:
@@ -76,6 +98,10 @@ class StringTable {
   // for the same run one longer, or -1.
   std::array<uint16_t, kCodeLimit> run_of_;
   std::array<int16_t, kCodeLimit> run_next_;
+  std::array<uint16_t, kCodeLimit> run_length_;
+  // Per number, the codes of its runs of length 2 on, and the numbers that have any.
+  std::array<std::vector<int16_t>, 256> runs_;
+  std::vector<uint8_t> chained_;
 };
 
 // Packs codes, least significant bit first, into sub-blocks.
@@ -132,6 +158,17 @@ struct Strings {
     if (key == then_key) return then_code;
     return table.Find(key);
   }
+  // The shortest run of number, from length on, whose going on a code about to be made would
+  // answer; ~0 when none.
+  size_t PendingOnRun(uint32_t number, size_t length) const {
+    size_t shortest = ~size_t{0};
+    for (uint32_t key : {pending_key, then_key}) {
+      if (key == kNoKey || (key & 0xFF) != number || table.RunOf(key >> 8) != number + 1) continue;
+      const size_t at = table.RunLength(key >> 8);
+      if (at >= length) shortest = std::min(shortest, at);
+    }
+    return shortest;
+  }
   // Whether the string (code first) goes on with either of the next pixel's numbers.
   bool Continues(uint32_t first, uint32_t next, uint32_t next_or_else) const {
     return Find(first << 8 | next) >= 0 ||
@@ -150,6 +187,7 @@ struct Image {
   const uint8_t* or_else;  // may be null
   size_t count;
   int code_size;
+  const uint32_t* same;  // per pixel: how many pixels from it on have its number
 
   uint32_t clear() const { return 1u << code_size; }
   // Numbers the codes cannot carry are no choice.
@@ -220,6 +258,20 @@ size_t Match(const Image& image, const Strings& strings, size_t p, uint32_t firs
   codes[1] = first;
   size_t length = 1;
   for (size_t i = p + 1; i < image.count; ++i) {
+    // Along a run the table has, and the pixels keep the run's number: every step but the last
+    // takes the run one longer, and no choice of number changes that.
+    if (const uint32_t number = pixels[i]; strings.table.RunOf(current) == number + 1) {
+      const size_t from = strings.table.RunLength(current);
+      size_t steps = std::min<size_t>(image.same[i], strings.table.LongestRun(number) - from);
+      steps = std::min(steps, strings.PendingOnRun(number, from) - from);
+      if (steps >= 2) {
+        --steps;
+        for (size_t t = 1; t <= steps; ++t) codes[++length] = strings.table.RunCode(number, from + t);
+        current = codes[length];
+        i += steps - 1;
+        continue;
+      }
+    }
     const uint32_t before = current;
     if (const int code = strings.Find(before << 8 | pixels[i]); code >= 0) {
       current = static_cast<uint32_t>(code);
@@ -270,12 +322,12 @@ struct Scratch {
 
 // The compression from s on, until one of the stops. stop_at: the pixel after which the first
 // code written stops it (kReached); choices: whether to stop at kChoice, else the table is
-// extended until full and then kept. Each code is the longest string the table has (greedy), or,
-// with look_ahead, whichever of it and up to kShorter shorter ones lets the next two codes reach
-// farthest, the longest of those that reach as far: a shorter string also makes a shorter new
-// code, which later strings miss.
+// extended until full and then kept. Each code is the longest string the table has, or with a
+// look-ahead parsing the shorter one that lets the codes after it reach farthest, the longest of
+// those that reach as far: a shorter string also makes a shorter new code, which later strings
+// miss.
 template <typename Out>
-Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, bool look_ahead,
+Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, Parsing parsing,
          Scratch& scratch) {
   Strings strings{*s.table};
   Strings after{*s.table};
@@ -295,9 +347,11 @@ Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, b
       return Stop::kEnd;
     }
     size_t take = length;
-    if (look_ahead && length > 1 && length <= kLongestTried) {
-      // How far the next two codes reach after a string of k pixels (the first of them found in
-      // codes), each the longest the table has then, with the codes made on the way. A code made
+    if (parsing != Parsing::kGreedy && length > 1 && length <= kLongestTried) {
+      const bool two_ahead = parsing == Parsing::kLookTwoAhead;
+      // How far the next code, and the next two, reach after a string of k pixels (the first
+      // found in codes), each the longest the table has then, with the codes made on the way
+      // (only one code ahead for Parsing::kLookAhead). A code made
       // is seen under its new number even where the table has its string already (after a
       // shorter string it often has): a match through it stops there. Within a run that keeps
       // the look ahead from cutting the run short, which pays; seeing the string as the table
@@ -310,18 +364,19 @@ Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, b
         after.then_key = Strings::kNoKey;
         const size_t next = Match(image, after, q, first, codes);
         const size_t q2 = q + next;
-        if (q2 >= image.count) return std::pair{next, next};
+        if (q2 >= image.count || !two_ahead) return std::pair{next, next};
         const uint32_t second = FirstNumber(image, after, q2);
         if (s.next + 1 < kCodeLimit) after.then_key = codes[next] << 8 | second;
         after.then_code = static_cast<int>(s.next + 1);
         return std::pair{next, next + Match(image, after, q2, second, scratch.third)};
       };
       const auto [greedy_next, greedy_two] = reach(length, scratch.next);
-      size_t farthest = length + greedy_two;
-      const size_t shortest = length > kShorter ? length - kShorter : 1;
+      size_t farthest = length + (two_ahead ? greedy_two : greedy_next + kMarginNear);
+      const size_t shortest = two_ahead || length <= kShorterNear ? 1 : length - kShorterNear;
       for (size_t k = length - 1; k >= shortest; --k) {
-        if (const size_t two = reach(k, scratch.ahead).second; k + two > farthest) {
-          farthest = k + two;
+        const auto [next, two] = reach(k, scratch.ahead);
+        if (const size_t reached = k + (two_ahead ? two : next); reached > farthest) {
+          farthest = reached;
           take = k;
         }
       }
@@ -362,7 +417,7 @@ std::pair<int64_t, int64_t> LookAhead(const Image& image, const State& s, String
   // Up to horizon codes of the extended table's, or the end.
   size_t reach = s.i;
   for (int64_t codes = 0; codes < horizon; ++codes) {
-    if (Run(image, extended, extending, s.i, false, false, scratch) == Stop::kEnd) {
+    if (Run(image, extended, extending, s.i, false, Parsing::kGreedy, scratch) == Stop::kEnd) {
       Put(extended, extending, extended.current);
       break;
     }
@@ -372,7 +427,7 @@ std::pair<int64_t, int64_t> LookAhead(const Image& image, const State& s, String
   restarted.table = &fresh;
   BitCounter restarting;
   Restart(image, restarted, restarting);
-  if (Run(image, restarted, restarting, reach, false, false, scratch) == Stop::kEnd) {
+  if (Run(image, restarted, restarting, reach, false, Parsing::kGreedy, scratch) == Stop::kEnd) {
     Put(restarted, restarting, restarted.current);
   }
   return {extending.bits, restarting.bits};
@@ -384,7 +439,11 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
                  std::string& out, const uint8_t* or_else, Parsing parsing) {
   out.push_back(static_cast<char>(code_size));
   CodeWriter writer(out);
-  const Image image{pixels, or_else, count, code_size};
+  std::vector<uint32_t> same(count);
+  for (size_t i = count; i-- > 0;) {
+    same[i] = i + 1 < count && pixels[i + 1] == pixels[i] ? same[i + 1] + 1 : 1;
+  }
+  const Image image{pixels, or_else, count, code_size, same.data()};
   StringTable table;
   State s{&table, image.clear() + 2, code_size + 1, 0, 1};
   Put(s, writer, image.clear());
@@ -393,8 +452,7 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
     s.current = pixels[0];
     Scratch scratch;
     std::optional<StringTable> kept, fresh;  // for looking ahead, made at the first look
-    const bool look_ahead = parsing == Parsing::kLookAhead;
-    while (Run(image, s, writer, count, true, look_ahead, scratch) == Stop::kChoice) {
+    while (Run(image, s, writer, count, true, parsing, scratch) == Stop::kChoice) {
       const bool full = s.next >= kCodeLimit;
       filled = filled || full;
       bool restart = full && when_full == FullTable::kClear;
@@ -422,9 +480,11 @@ void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::
   const size_t start = out.size();
   CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, out, or_else, Parsing::kGreedy);
   std::string other;
-  CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else,
-              Parsing::kLookAhead);
-  if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
+  for (Parsing parsing : {Parsing::kLookAhead, Parsing::kLookTwoAhead}) {
+    other.clear();
+    CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else, parsing);
+    if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
+  }
 }
 
 }  // namespace record

@@ -25,8 +25,9 @@ enum class FullTable {
 };
 
 enum class Parsing {
-  kGreedy,     // each code the longest string the table has
-  kLookAhead,  // or a shorter one, where the next two codes then reach farther
+  kGreedy,        // each code the longest string the table has
+  kLookAhead,     // or one a pixel or two shorter, where the next code then reaches farther
+  kLookTwoAhead,  // or any shorter one, where the next two codes then reach farther
 };
 
 // pixels: count numbers, each below 1 << code_size; code_size from 2 to 8. Appends to out.
@@ -40,7 +41,9 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
                  std::string& out, const uint8_t* or_else = nullptr,
                  Parsing parsing = Parsing::kGreedy);
 
-// Clearing where it pays, the smaller of the two parsings; the greedy one when they tie.
+// Clearing where it pays, the smallest of the three parsings; of two that tie, the one listed first.
+// Which wins depends on the picture: looking two codes ahead most often, one code ahead on noise
+// and enlarged pictures, the greedy one on a few.
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else = nullptr);
 
