@@ -22,6 +22,11 @@ constexpr int kNarrowestChoice = 9;
 constexpr int64_t kLookAheadCodes = 1024;
 constexpr int64_t kFullLookAheadCodes = 4096;
 constexpr int64_t kFullLookEvery = 2048;
+// An image whose table fills is cut into pieces, each from a fresh table, at points chosen from a
+// grid of kPiecePointsPerTable points to the pixels the first full table covers, a piece being at
+// most 1 + 1 / kPieceLongerThanFull times that long.
+constexpr size_t kPiecePointsPerTable = 8;
+constexpr size_t kPieceLongerThanFull = 4;
 
 // Look-ahead parsing tries shorter strings than the longest the table has, when that is at most
 // kLongestTried pixels long (a long string is rarely worth shortening, and trying costs as much
@@ -437,26 +442,43 @@ std::pair<int64_t, int64_t> LookAhead(const Image& image, const State& s, String
   return {extending.bits, restarting.bits};
 }
 
-}  // namespace
+// The pixels' runs of one number, cut at each start of a piece: per pixel, how many pixels from
+// it on, up to the end of its piece, have its number.
+std::vector<uint32_t> SameRuns(const uint8_t* pixels, size_t count, const std::vector<size_t>& starts) {
+  std::vector<uint32_t> same(count);
+  auto next_start = starts.rbegin();
+  for (size_t i = count; i-- > 0;) {
+    while (next_start != starts.rend() && *next_start > i + 1) ++next_start;
+    const bool piece_ends = next_start != starts.rend() && *next_start == i + 1;
+    same[i] = i + 1 < count && !piece_ends && pixels[i + 1] == pixels[i] ? same[i + 1] + 1 : 1;
+  }
+  return same;
+}
 
-bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
-                 std::string& out, const uint8_t* or_else, Parsing parsing) {
+// Compresses the pixels in pieces, each from a fresh table: starts are where the pieces after the
+// first begin, ascending, each inside the image.
+bool CompressPieces(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
+                    std::string& out, const uint8_t* or_else, Parsing parsing,
+                    const std::vector<size_t>& starts) {
   out.push_back(static_cast<char>(code_size));
   CodeWriter writer(out);
-  std::vector<uint32_t> same(count);
-  for (size_t i = count; i-- > 0;) {
-    same[i] = i + 1 < count && pixels[i + 1] == pixels[i] ? same[i + 1] + 1 : 1;
-  }
-  const Image image{pixels, or_else, count, code_size, same.data()};
+  const std::vector<uint32_t> same = SameRuns(pixels, count, starts);
   StringTable table;
-  State s{&table, image.clear() + 2, code_size + 1, 0, 1};
-  Put(s, writer, image.clear());
+  State s{&table, (1u << code_size) + 2, code_size + 1, 0, 1};
+  Put(s, writer, 1u << code_size);
   bool filled = false;
-  if (count > 0) {
-    s.current = pixels[0];
-    Scratch scratch;
-    std::optional<StringTable> kept, fresh;  // for looking ahead, made at the first look
-    while (Run(image, s, writer, count, true, parsing, scratch) == Stop::kChoice) {
+  Scratch scratch;
+  std::optional<StringTable> kept, fresh;  // for looking ahead, made at the first look
+  size_t from = 0;
+  for (size_t piece = 0; piece <= starts.size() && from < count; ++piece) {
+    const size_t to = piece < starts.size() ? starts[piece] : count;
+    const Image image{pixels + from, or_else != nullptr ? or_else + from : nullptr, to - from,
+                      code_size, same.data() + from};
+    if (piece > 0) Restart(image, s, writer);
+    s.current = image.pixels[0];
+    s.i = 1;
+    scratch.from = ~size_t{0};
+    while (Run(image, s, writer, image.count, true, parsing, scratch) == Stop::kChoice) {
       const bool full = s.next >= kCodeLimit;
       filled = filled || full;
       bool restart = full && when_full == FullTable::kClear;
@@ -473,20 +495,98 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
       }
     }
     Put(s, writer, s.current);
+    from = to;
   }
-  Put(s, writer, image.clear() + 1);
+  Put(s, writer, (1u << code_size) + 1);
   writer.Finish();
   return filled;
+}
+
+// Where to start afresh, for an image whose table fills: the points, taken from a grid, that make
+// the whole smallest when each piece keeps its table to its end, each piece's bits counted by
+// compressing it greedily (one pass from each point gives the piece's bits to every later one).
+// Deciding at each point from the pixels just ahead cannot see that a table kept a little past
+// full, or given up a little before, pays over the piece after it. Empty when the table does not
+// fill, or no split pays.
+std::vector<size_t> PlanPieces(const uint8_t* pixels, size_t count, int code_size,
+                               const uint8_t* or_else) {
+  const std::vector<uint32_t> same = SameRuns(pixels, count, {});
+  const Image whole{pixels, or_else, count, code_size, same.data()};
+  Scratch scratch;
+  StringTable table;
+  // How far the table goes from the first pixel before it is full: the grid's scale.
+  size_t full_at = 0;
+  {
+    State s{&table, whole.clear() + 2, code_size + 1, pixels[0], 1};
+    BitCounter bits;
+    while (Run(whole, s, bits, count, true, Parsing::kGreedy, scratch) == Stop::kChoice) {
+      if (s.next >= kCodeLimit) {
+        full_at = s.i;
+        break;
+      }
+      Extend(s);
+    }
+  }
+  if (full_at == 0) return {};
+  const size_t step = std::max<size_t>(full_at / kPiecePointsPerTable, 1);
+  const size_t longest = full_at + full_at / kPieceLongerThanFull;
+  const size_t points = (count + step - 1) / step;  // point k at k * step; points is the end
+  constexpr int64_t kNone = INT64_MAX;
+  std::vector<int64_t> best(points + 1, kNone);
+  std::vector<size_t> came_from(points + 1, 0);
+  best[0] = 0;
+  for (size_t a = 0; a < points; ++a) {
+    if (best[a] == kNone) continue;
+    const size_t start = a * step;
+    const Image rest{pixels + start, or_else != nullptr ? or_else + start : nullptr, count - start,
+                     code_size, same.data() + start};
+    table.Clear();
+    State s{&table, whole.clear() + 2, code_size + 1, rest.pixels[0], 1};
+    BitCounter bits;
+    scratch.from = ~size_t{0};
+    for (size_t b = a + 1; b <= points; ++b) {
+      const size_t end = std::min(b * step, count) - start;
+      if (end > longest) break;
+      // The last code may have reached past this point already.
+      if (s.i - 1 < end &&
+          Run(rest, s, bits, end, false, Parsing::kGreedy, scratch) == Stop::kEnd) {
+        b = points;
+        bits.bits += s.width;  // the last string's code
+      }
+      // The clear code (or the end code) that follows.
+      const int64_t total = best[a] + bits.bits + s.width;
+      if (total < best[b]) {
+        best[b] = total;
+        came_from[b] = a;
+      }
+    }
+  }
+  std::vector<size_t> starts;
+  for (size_t b = points; b > 0; b = came_from[b]) {
+    if (came_from[b] > 0) starts.push_back(came_from[b] * step);
+  }
+  std::reverse(starts.begin(), starts.end());
+  return starts;
+}
+
+}  // namespace
+
+bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
+                 std::string& out, const uint8_t* or_else, Parsing parsing) {
+  return CompressPieces(pixels, count, code_size, when_full, out, or_else, parsing, {});
 }
 
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else) {
   const size_t start = out.size();
-  CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, out, or_else, Parsing::kGreedy);
+  const std::vector<size_t> starts =
+      count > 0 ? PlanPieces(pixels, count, code_size, or_else) : std::vector<size_t>{};
+  const FullTable when_full = starts.empty() ? FullTable::kWhereItPays : FullTable::kKeep;
+  CompressPieces(pixels, count, code_size, when_full, out, or_else, Parsing::kGreedy, starts);
   std::string other;
   for (Parsing parsing : {Parsing::kLookAhead, Parsing::kLookTwoAhead}) {
     other.clear();
-    CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else, parsing);
+    CompressPieces(pixels, count, code_size, when_full, other, or_else, parsing, starts);
     if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
   }
 }
