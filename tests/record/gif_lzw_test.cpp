@@ -13,8 +13,10 @@ namespace {
 
 using record::CompressImageData;
 using record::CompressLzw;
+using record::CompressPieces;
 using record::FullTable;
 using record::Parsing;
+using record::PlanPieces;
 
 constexpr int kSide = 256;  // the images are kSide x rows
 
@@ -152,15 +154,48 @@ TEST_P(Lzw, TheSmallestParsingIsKept) {
   const PixelsCase& c = GetParam();
   const std::vector<uint8_t> pixels = Pixels(c);
   std::string smallest, chosen;
+  Parsing smallest_parsing = Parsing::kGreedy;
+  bool filled = false;
   for (Parsing parsing : kEveryParsing) {
     std::string data;
-    CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, data, nullptr,
-                parsing);
-    if (smallest.empty() || data.size() < smallest.size()) smallest = data;
+    filled = CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, data,
+                         nullptr, parsing) || filled;
+    if (smallest.empty() || data.size() < smallest.size()) {
+      smallest = data;
+      smallest_parsing = parsing;
+    }
+  }
+  const std::vector<size_t> starts = PlanPieces(pixels.data(), pixels.size(), c.code_size);
+  if (filled && !starts.empty()) {
+    std::string pieces;
+    CompressPieces(pixels.data(), pixels.size(), c.code_size, FullTable::kKeep, pieces, nullptr,
+                   smallest_parsing, starts);
+    if (pieces.size() < smallest.size()) smallest = pieces;
   }
   CompressImageData(pixels.data(), pixels.size(), c.code_size, chosen);
   EXPECT_EQ(chosen, smallest);
   EXPECT_EQ(DecodeWithGiflib(OneImageGif(c.rows, c.code_size, chosen)), pixels);
+}
+
+// Pieces cut anywhere, a run or a string cut short included, decode to the pixels.
+TEST_P(Lzw, PiecesCutAnywhereDecode) {
+  const PixelsCase& c = GetParam();
+  const std::vector<uint8_t> pixels = Pixels(c);
+  const size_t count = pixels.size();
+  std::vector<size_t> anywhere;
+  for (size_t at : {size_t{1}, size_t{2}, count / 3, count / 3 + 1, count - 1}) {
+    if (at > (anywhere.empty() ? 0 : anywhere.back()) && at < count) anywhere.push_back(at);
+  }
+  for (const std::vector<size_t>& starts :
+       {PlanPieces(pixels.data(), count, c.code_size), anywhere}) {
+    for (Parsing parsing : kEveryParsing) {
+      std::string data;
+      CompressPieces(pixels.data(), count, c.code_size, FullTable::kKeep, data, nullptr, parsing,
+                     starts);
+      EXPECT_EQ(DecodeWithGiflib(OneImageGif(c.rows, c.code_size, data)), pixels)
+          << starts.size() << " pieces, " << Name(FullTable::kKeep, parsing);
+    }
+  }
 }
 
 // Clearing where it pays is never beaten by a fixed rule by more than a little, and beats both

@@ -444,7 +444,8 @@ std::pair<int64_t, int64_t> LookAhead(const Image& image, const State& s, String
 
 // The pixels' runs of one number, cut at each start of a piece: per pixel, how many pixels from
 // it on, up to the end of its piece, have its number.
-std::vector<uint32_t> SameRuns(const uint8_t* pixels, size_t count, const std::vector<size_t>& starts) {
+std::vector<uint32_t> SameRuns(const uint8_t* pixels, size_t count,
+                               const std::vector<size_t>& starts) {
   std::vector<uint32_t> same(count);
   auto next_start = starts.rbegin();
   for (size_t i = count; i-- > 0;) {
@@ -455,8 +456,8 @@ std::vector<uint32_t> SameRuns(const uint8_t* pixels, size_t count, const std::v
   return same;
 }
 
-// Compresses the pixels in pieces, each from a fresh table: starts are where the pieces after the
-// first begin, ascending, each inside the image.
+}  // namespace
+
 bool CompressPieces(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
                     std::string& out, const uint8_t* or_else, Parsing parsing,
                     const std::vector<size_t>& starts) {
@@ -510,6 +511,7 @@ bool CompressPieces(const uint8_t* pixels, size_t count, int code_size, FullTabl
 // fill, or no split pays.
 std::vector<size_t> PlanPieces(const uint8_t* pixels, size_t count, int code_size,
                                const uint8_t* or_else) {
+  if (count == 0) return {};
   const std::vector<uint32_t> same = SameRuns(pixels, count, {});
   const Image whole{pixels, or_else, count, code_size, same.data()};
   Scratch scratch;
@@ -569,8 +571,6 @@ std::vector<size_t> PlanPieces(const uint8_t* pixels, size_t count, int code_siz
   return starts;
 }
 
-}  // namespace
-
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
                  std::string& out, const uint8_t* or_else, Parsing parsing) {
   return CompressPieces(pixels, count, code_size, when_full, out, or_else, parsing, {});
@@ -579,16 +579,28 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else) {
   const size_t start = out.size();
-  const std::vector<size_t> starts =
-      count > 0 ? PlanPieces(pixels, count, code_size, or_else) : std::vector<size_t>{};
-  const FullTable when_full = starts.empty() ? FullTable::kWhereItPays : FullTable::kKeep;
-  CompressPieces(pixels, count, code_size, when_full, out, or_else, Parsing::kGreedy, starts);
+  bool filled = CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, out, or_else,
+                            Parsing::kGreedy);
+  Parsing smallest = Parsing::kGreedy;
   std::string other;
   for (Parsing parsing : {Parsing::kLookAhead, Parsing::kLookTwoAhead}) {
     other.clear();
-    CompressPieces(pixels, count, code_size, when_full, other, or_else, parsing, starts);
-    if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
+    filled = CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else,
+                         parsing) || filled;
+    if (other.size() < out.size() - start) {
+      out.replace(start, std::string::npos, other);
+      smallest = parsing;
+    }
   }
+  // Where the table filled, the same parsing over planned pieces, where that is smaller. (Not on
+  // its own: on noise, clearing before the codes widen, which the pieces' grid is too coarse to
+  // match, wins.)
+  if (!filled) return;
+  const std::vector<size_t> starts = PlanPieces(pixels, count, code_size, or_else);
+  if (starts.empty()) return;
+  other.clear();
+  CompressPieces(pixels, count, code_size, FullTable::kKeep, other, or_else, smallest, starts);
+  if (other.size() < out.size() - start) out.replace(start, std::string::npos, other);
 }
 
 }  // namespace record

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace record {
 
@@ -41,8 +42,20 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
                  std::string& out, const uint8_t* or_else = nullptr,
                  Parsing parsing = Parsing::kGreedy);
 
+// The pixels at which an image whose table fills is best cut into pieces, each compressed from a
+// fresh table to its end (a clear code between them), ascending: the smallest whole, as far as
+// each piece's greedy codes tell. Empty when the table does not fill, or no cut pays.
+std::vector<size_t> PlanPieces(const uint8_t* pixels, size_t count, int code_size,
+                               const uint8_t* or_else = nullptr);
+
+// As CompressLzw, in pieces, a clear code and a fresh table before each one that starts at a
+// pixel of starts (ascending, each inside the image).
+bool CompressPieces(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
+                    std::string& out, const uint8_t* or_else, Parsing parsing,
+                    const std::vector<size_t>& starts);
+
 // Clearing where it pays, the smallest of the three parsings; of two that tie, the one listed
-// first. Which wins depends on the picture: looking two codes ahead most often, one code ahead on
+// first. Where the table filled, that parsing over the pieces PlanPieces plans, where smaller. Which wins depends on the picture: looking two codes ahead most often, one code ahead on
 // noise and enlarged pictures, the greedy one on a few.
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else = nullptr);
