@@ -571,9 +571,46 @@ std::vector<size_t> PlanPieces(const uint8_t* pixels, size_t count, int code_siz
   return starts;
 }
 
+// The same loop as CompressPieces', kept apart: an image in one piece going through that loop
+// made recordings at 640 x 480 up to a fifth slower.
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
                  std::string& out, const uint8_t* or_else, Parsing parsing) {
-  return CompressPieces(pixels, count, code_size, when_full, out, or_else, parsing, {});
+  out.push_back(static_cast<char>(code_size));
+  CodeWriter writer(out);
+  std::vector<uint32_t> same(count);
+  for (size_t i = count; i-- > 0;) {
+    same[i] = i + 1 < count && pixels[i + 1] == pixels[i] ? same[i + 1] + 1 : 1;
+  }
+  const Image image{pixels, or_else, count, code_size, same.data()};
+  StringTable table;
+  State s{&table, image.clear() + 2, code_size + 1, 0, 1};
+  Put(s, writer, image.clear());
+  bool filled = false;
+  if (count > 0) {
+    s.current = pixels[0];
+    Scratch scratch;
+    std::optional<StringTable> kept, fresh;  // for looking ahead, made at the first look
+    while (Run(image, s, writer, count, true, parsing, scratch) == Stop::kChoice) {
+      const bool full = s.next >= kCodeLimit;
+      filled = filled || full;
+      bool restart = full && when_full == FullTable::kClear;
+      if (when_full == FullTable::kWhereItPays) {
+        if (!kept) kept.emplace(), fresh.emplace();
+        const auto [extending, restarting] = LookAhead(
+            image, s, *kept, *fresh, full ? kFullLookAheadCodes : kLookAheadCodes, scratch);
+        restart = restarting < extending;
+      }
+      if (restart) {
+        Restart(image, s, writer);
+      } else {
+        Extend(s);
+      }
+    }
+    Put(s, writer, s.current);
+  }
+  Put(s, writer, image.clear() + 1);
+  writer.Finish();
+  return filled;
 }
 
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
