@@ -60,7 +60,12 @@ export async function open({ browser, server }, query, { viewport, waitFor = 'ba
     if (message.type() === 'warn') warnings.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(error.message));
-  page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
+  page.on('requestfailed', (request) => {
+    // A video element drops the range it was reading when it seeks, and the browser reports the
+    // request as aborted: the element's own doing, not a failure.
+    if (request.resourceType() === 'media' && request.failure()?.errorText === 'net::ERR_ABORTED') return;
+    errors.push(`${request.url()}: ${request.failure()?.errorText}`);
+  });
   page.on('request', (request) => requests.push(request.url()));
   await page.evaluateOnNewDocument(() => {
     const widen = (v) => (v << 2) | (v >> 4);
