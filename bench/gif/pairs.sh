@@ -18,12 +18,16 @@ pairs=${PAIRS:-examples plasmas swapped logo-photo photo-noise noise-logo}
 sizes=${SIZES:-raw 640x480}
 widths=${WIDTHS:-1 4 16 64 256}
 
+# By package, not by command: a "convert" elsewhere on the PATH need not be ImageMagick's.
 missing=()
-for tool in convert gifsicle; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+for package in imagemagick gifsicle; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  packages=("${missing[@]/convert/imagemagick}")
+  packages=("${missing[@]}")
   echo "Installing: ${packages[*]}" >&2
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}"
