@@ -456,6 +456,32 @@ std::vector<uint32_t> SameRuns(const uint8_t* pixels, size_t count,
   return same;
 }
 
+// The image's codes after its first pixel (in s.current), starting afresh where when_full says,
+// up to the last string, whose code is the caller's to write. Returns whether the table filled.
+// kept and fresh: tables for looking ahead, made at the first look.
+bool CompressRest(const Image& image, State& s, CodeWriter& writer, FullTable when_full,
+                  Parsing parsing, Scratch& scratch, std::optional<StringTable>& kept,
+                  std::optional<StringTable>& fresh) {
+  bool filled = false;
+  while (Run(image, s, writer, image.count, true, parsing, scratch) == Stop::kChoice) {
+    const bool full = s.next >= kCodeLimit;
+    filled = filled || full;
+    bool restart = full && when_full == FullTable::kClear;
+    if (when_full == FullTable::kWhereItPays) {
+      if (!kept) kept.emplace(), fresh.emplace();
+      const auto [extending, restarting] = LookAhead(
+          image, s, *kept, *fresh, full ? kFullLookAheadCodes : kLookAheadCodes, scratch);
+      restart = restarting < extending;
+    }
+    if (restart) {
+      Restart(image, s, writer);
+    } else {
+      Extend(s);
+    }
+  }
+  return filled;
+}
+
 }  // namespace
 
 bool CompressPieces(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
@@ -479,22 +505,7 @@ bool CompressPieces(const uint8_t* pixels, size_t count, int code_size, FullTabl
     s.current = image.pixels[0];
     s.i = 1;
     scratch.from = ~size_t{0};
-    while (Run(image, s, writer, image.count, true, parsing, scratch) == Stop::kChoice) {
-      const bool full = s.next >= kCodeLimit;
-      filled = filled || full;
-      bool restart = full && when_full == FullTable::kClear;
-      if (when_full == FullTable::kWhereItPays) {
-        if (!kept) kept.emplace(), fresh.emplace();
-        const auto [extending, restarting] = LookAhead(
-            image, s, *kept, *fresh, full ? kFullLookAheadCodes : kLookAheadCodes, scratch);
-        restart = restarting < extending;
-      }
-      if (restart) {
-        Restart(image, s, writer);
-      } else {
-        Extend(s);
-      }
-    }
+    filled = CompressRest(image, s, writer, when_full, parsing, scratch, kept, fresh) || filled;
     Put(s, writer, s.current);
     from = to;
   }
@@ -571,8 +582,8 @@ std::vector<size_t> PlanPieces(const uint8_t* pixels, size_t count, int code_siz
   return starts;
 }
 
-// The same loop as CompressPieces', kept apart: an image in one piece going through that loop
-// made recordings at 640 x 480 up to a fifth slower.
+// CompressPieces' work for an image in one piece, kept apart: going through that function, with
+// its runs counted piece by piece, made recordings at 640 x 480 up to a fifth slower.
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
                  std::string& out, const uint8_t* or_else, Parsing parsing) {
   out.push_back(static_cast<char>(code_size));
@@ -590,22 +601,7 @@ bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable w
     s.current = pixels[0];
     Scratch scratch;
     std::optional<StringTable> kept, fresh;  // for looking ahead, made at the first look
-    while (Run(image, s, writer, count, true, parsing, scratch) == Stop::kChoice) {
-      const bool full = s.next >= kCodeLimit;
-      filled = filled || full;
-      bool restart = full && when_full == FullTable::kClear;
-      if (when_full == FullTable::kWhereItPays) {
-        if (!kept) kept.emplace(), fresh.emplace();
-        const auto [extending, restarting] = LookAhead(
-            image, s, *kept, *fresh, full ? kFullLookAheadCodes : kLookAheadCodes, scratch);
-        restart = restarting < extending;
-      }
-      if (restart) {
-        Restart(image, s, writer);
-      } else {
-        Extend(s);
-      }
-    }
+    filled = CompressRest(image, s, writer, when_full, parsing, scratch, kept, fresh);
     Put(s, writer, s.current);
   }
   Put(s, writer, image.clear() + 1);
