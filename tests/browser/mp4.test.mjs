@@ -1,7 +1,7 @@
 // The page's MP4 against the native recorder's: made from the run's WebP as the recorder writes it
 // at 70 frames a second, H.264 at 1600 x 1200 with the bells on an AAC sound track, as long as
-// the native MP4 to within 0.15 s, its final screen the native final screen within the
-// compression, its bells where the native ones ring.
+// the native MP4 to within 0.15 s, its pictures decoded in time to be shown, its final screen the
+// native final screen within the compression, its bells where the native ones ring.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -51,7 +51,13 @@ describe('the MP4 made in the page', () => {
     assert.ok(Math.abs(ours.seconds - native.seconds) <= 0.15, `${ours.seconds} s against ${native.seconds} s`);
     const video = ours.tracks.find((track) => track.handler === 'vide');
     const sound = ours.tracks.find((track) => track.handler === 'soun');
-    assert.deepEqual(video, { width: 1600, height: 1200, handler: 'vide', codec: 'avc1' });
+    const { decodeSteps, compositionOffsets, ...picture } = video;
+    assert.deepEqual(picture, { width: 1600, height: 1200, handler: 'vide', codec: 'avc1' });
+    // Each picture decoded after the one before it and shown no earlier than it is decoded, as
+    // players and libavformat take an MP4's timing to be.
+    assert.ok(decodeSteps.length > 0 && decodeSteps.every((step) => step > 0), 'decode times increase');
+    const early = compositionOffsets.filter((offset) => offset < 0).length;
+    assert.equal(early, 0, `${early} pictures shown before they are decoded`);
     assert.equal(sound?.codec, 'mp4a', `sound: ${JSON.stringify(sound)}`);
 
     // The final screen, at the middle of each 5 x 6 block, against the native final screen.

@@ -1,6 +1,8 @@
 // Reads what an MP4 says of itself, from its boxes: the length (the movie header's duration) and,
-// for each track, its handler (vide, soun), its sample entry (avc1, mp4a, Opus) and, for video,
-// its size. Enough to compare the page's MP4 with the native recorder's.
+// for each track, its handler (vide, soun), its sample entry (avc1, mp4a, Opus), for video its
+// size, and the timing of its samples: each one's step to the next in decode time (stts) and the
+// offset from its decode time to the time it is shown (ctts, none when the box is missing).
+// Enough to compare the page's MP4 with the native recorder's.
 const CONTAINERS = new Set(['moov', 'trak', 'mdia', 'minf', 'stbl']);
 
 function* boxes(bytes, from, to) {
@@ -20,6 +22,17 @@ function* boxes(bytes, from, to) {
   }
 }
 
+// Each sample's value from a table of (count, value) pairs, after a full box's version, flags
+// and entry count.
+function perSample(view, start, signed) {
+  const values = [];
+  for (let k = 0, at = start + 8; k < view.getUint32(start + 4); k++, at += 8) {
+    const value = signed ? view.getInt32(at + 4) : view.getUint32(at + 4);
+    for (let count = view.getUint32(at); count > 0; count--) values.push(value);
+  }
+  return values;
+}
+
 export function describeMp4(bytes) {
   const result = { seconds: 0, tracks: [] };
   let track = null;
@@ -32,7 +45,7 @@ export function describeMp4(bytes) {
         const duration = version === 1 ? Number(view.getBigUint64(start + 24)) : view.getUint32(start + 16);
         result.seconds = duration / timescale;
       } else if (type === 'trak') {
-        track = {};
+        track = { decodeSteps: [], compositionOffsets: [] };
         result.tracks.push(track);
       } else if (type === 'tkhd') {
         const version = bytes[start];
@@ -41,6 +54,11 @@ export function describeMp4(bytes) {
         track.height = view.getUint32(at + 4) / 65536;
       } else if (type === 'hdlr') {
         track.handler = String.fromCharCode(...bytes.subarray(start + 8, start + 12));
+      } else if (type === 'stts') {
+        track.decodeSteps = perSample(view, start, false);
+      } else if (type === 'ctts') {
+        // Version 1 offsets are signed.
+        track.compositionOffsets = perSample(view, start, bytes[start] === 1);
       } else if (type === 'stsd') {
         track.codec = String.fromCharCode(...bytes.subarray(start + 12, start + 16));
       }

@@ -32,7 +32,7 @@ void ProgressBar::Done() {}
 
 namespace {
 
-// The screens a run shows, to the GIF or the WebP in memory.
+// The screens a run shows, to the maker of a GIF or a WebP in memory.
 template <typename Maker>
 class MemorySink final : public record::FrameSink {
  public:
@@ -60,20 +60,39 @@ struct ProgramWords {
   std::vector<char*> argv;
 };
 
+// What a run takes besides the maker: the pictures, the recorder's timing and first hold, and
+// the program's words.
+struct RunInputs {
+  std::span<const pc::MemoryFile> files;
+  record::Timing timing;
+  double first_hold_s;
+  const char* words;
+};
+
 // The program run on the pictures, its screens into the sink, as bandsweep-record runs it.
-int32_t RunProgramInto(record::FrameSink& sink, std::span<const pc::MemoryFile> files,
-                       const record::Timing& timing, double first_hold_s, const char* words) {
-  record::HeldStart held(sink, std::llround(first_hold_s * 1e9));
-  ProgramWords program(words);
+int32_t RunProgramInto(record::FrameSink& sink, const RunInputs& run) {
+  record::HeldStart held(sink, std::llround(run.first_hold_s * 1e9));
+  ProgramWords program(run.words);
   const record::RunLength length = record::LengthOfRun(RangeFromCommandLine(
       static_cast<int16_t>(std::min(program.argc(), 32767)), program.argv.data()));
-  record::Recorder recorder(timing, length, held, nullptr);
+  record::Recorder recorder(run.timing, length, held, nullptr);
   host::AnsweringConsole console;
   pc::ResetMachine();
   pc::Install(console, recorder);
-  pc::SetFilesInMemory(files);
+  pc::SetFilesInMemory(run.files);
   RunProgram(program.argc(), program.argv.data());
   if (!recorder.Finish()) return cores::Fail(BS_REFUSED, record::kNoScreen);
+  return BS_OK;
+}
+
+// The run made into a file by the maker (a GifMaker or a WebpMaker), kept for the caller.
+template <typename Maker>
+int32_t RecordWith(Maker& maker, const RunInputs& run) {
+  MemorySink<Maker> sink(maker);
+  if (const int32_t status = RunProgramInto(sink, run); status != BS_OK) return status;
+  const tools::Outcome<std::string>& file = sink.file();
+  if (!file.ok()) return cores::Fail(BS_FAILED, file.failure().message);
+  cores::AddOutput(file.value());
   return BS_OK;
 }
 
@@ -115,31 +134,20 @@ int32_t bs_record(const uint8_t* pic1, uint32_t size1, const uint8_t* pic2, uint
     return cores::Fail(BS_REFUSED, "--first-hold takes 0 to 600 seconds");
   }
   if (pic1 == nullptr || pic2 == nullptr) return cores::Fail(BS_REFUSED, "no pictures");
-  const record::Timing timing{static_cast<record::Every>(every), static_cast<int>(fps), speed};
   const pc::MemoryFile files[] = {{"pic1.raw", {pic1, size1}}, {"pic2.raw", {pic2, size2}}};
+  const RunInputs run{files,
+                      {static_cast<record::Every>(every), static_cast<int>(fps), speed},
+                      first_hold_seconds,
+                      words};
   const record::Geometry geometry(static_cast<int>(width / record::kWidth),
                                   static_cast<int>(height));
-  tools::Outcome<std::string> file = tools::Failure{record::kNoScreen};
+  // The hold in each format's own unit: hundredths of a second in a GIF, thousandths in a WebP.
   if (kind == BS_GIF) {
     record::GifMaker maker(geometry, static_cast<int>(loop), std::llround(hold_seconds * 100));
-    MemorySink<record::GifMaker> sink(maker);
-    if (const int32_t status = RunProgramInto(sink, files, timing, first_hold_seconds, words);
-        status != BS_OK) {
-      return status;
-    }
-    file = std::move(sink.file());
-  } else {
-    record::WebpMaker maker(geometry, static_cast<int>(loop), std::llround(hold_seconds * 1000));
-    MemorySink<record::WebpMaker> sink(maker);
-    if (const int32_t status = RunProgramInto(sink, files, timing, first_hold_seconds, words);
-        status != BS_OK) {
-      return status;
-    }
-    file = std::move(sink.file());
+    return RecordWith(maker, run);
   }
-  if (!file.ok()) return cores::Fail(BS_FAILED, file.failure().message);
-  cores::AddOutput(file.value());
-  return BS_OK;
+  record::WebpMaker maker(geometry, static_cast<int>(loop), std::llround(hold_seconds * 1000));
+  return RecordWith(maker, run);
 }
 
 }  // extern "C"

@@ -1,11 +1,11 @@
 // The run as an MP4, made in the browser: the frames of the run's animated WebP (the screen's own
-// 320 x 200 pixels, timed as the recorder times them), each screen pixel an exact 5 x 6 block of
-// a 1600 x 1200 H.264 picture as the native MP4's, and the four bells on an AAC sound track,
-// ringing as the final screen appears. The browser's own video encoder (WebCodecs) makes the
-// pictures; the sound needs no encoder in the browser: the bells come as the native recorder's
-// AAC encoder made them at the page's build (modules/bells.js), placed at their moment between
-// packets of silence. The muxer and the bells load with this module, when an MP4 is first asked
-// for.
+// 320 x 200 pixels, timed as the recorder times them at MP4_FPS), each screen pixel an exact 5 x 6
+// block of a 1600 x 1200 H.264 picture as the native MP4's, and the four bells on an AAC sound
+// track, ringing as the final screen appears. The browser's own video encoder (WebCodecs) makes
+// the pictures; the sound needs no encoder in the browser: the bells come as the native
+// recorder's AAC encoder made them at the page's build (modules/bells.js), placed at their moment
+// between packets of silence. The muxer and the bells load with this module, when an MP4 is first
+// asked for.
 import { BELLS_AAC } from './modules/bells.js';
 import {
   BufferTarget, EncodedAudioPacketSource, EncodedPacket, Mp4OutputFormat, Output, QUALITY_HIGH,
@@ -13,6 +13,9 @@ import {
 } from './modules/muxer.js';
 
 export const MP4_SIZE = { width: 1600, height: 1200 };
+// The video's frame rate, the mode's refresh rate, as the native MP4's: the WebP it is made from
+// is recorded at this rate, so every frame starts at one of its ticks.
+export const MP4_FPS = 70;
 const MICROSECONDS = 1e6;
 // AAC-LC, as the native MP4's sound.
 const AAC_CODEC = 'mp4a.40.2';
@@ -52,8 +55,16 @@ async function addBells(audio, finalAt, end) {
   audio.close();
 }
 
-// webp: the run as an animated WebP of the screen's own pixels. progress(done, total): as frames
-// are encoded. Resolves to a Blob.
+// webp: the run as an animated WebP of the screen's own pixels at MP4_FPS. progress(done, total):
+// as frames are encoded. Resolves to a Blob.
+//
+// One sample at every tick, in a timescale of ticks: a screen held for several ticks is repeated
+// (a repeat costs the encoder little), and only the final screen is one long sample. The muxer
+// begins the decode times of each new group of pictures at least the group before's last step
+// after its last picture; where that step was longer than the one to the new group (a held
+// screen, then one tick), every later picture would be decoded after the time it is shown, which
+// players and ffmpeg take for broken timing. With every step one tick, each picture is decoded at
+// the time it is shown.
 export async function makeMp4(webp, { progress = () => {} } = {}) {
   const decoder = new ImageDecoder({ data: await webp.arrayBuffer(), type: 'image/webp' });
   await decoder.tracks.ready;
@@ -62,7 +73,7 @@ export async function makeMp4(webp, { progress = () => {} } = {}) {
   const target = new BufferTarget();
   const output = new Output({ format: new Mp4OutputFormat({ fastStart: 'in-memory' }), target });
   const video = new VideoSampleSource({ codec: 'avc', bitrate: QUALITY_HIGH, latencyMode: 'quality' });
-  output.addVideoTrack(video);
+  output.addVideoTrack(video, { frameRate: MP4_FPS });
   const audio = new EncodedAudioPacketSource('aac');
   output.addAudioTrack(audio);
   await output.start();
@@ -70,25 +81,27 @@ export async function makeMp4(webp, { progress = () => {} } = {}) {
   const canvas = new OffscreenCanvas(MP4_SIZE.width, MP4_SIZE.height);
   const context = canvas.getContext('2d');
   context.imageSmoothingEnabled = false;
-  let finalAt = 0;
-  let end = 0;
+  const tick = (microseconds) => Math.round((microseconds * MP4_FPS) / MICROSECONDS);
+  let from = 0;
+  let to = 0;
   for (let index = 0; index < frames; ++index) {
     const { image } = await decoder.decode({ frameIndex: index });
     context.drawImage(image, 0, 0, MP4_SIZE.width, MP4_SIZE.height);
-    const timestamp = image.timestamp / MICROSECONDS;
-    const duration = (image.duration ?? 0) / MICROSECONDS;
+    from = tick(image.timestamp);
+    to = Math.max(from + 1, tick(image.timestamp + (image.duration ?? 0)));
     image.close();
-    const sample = new VideoSample(canvas, { timestamp, duration });
-    await video.add(sample);
-    sample.close();
-    finalAt = timestamp;
-    end = timestamp + duration;
+    const step = index === frames - 1 ? to - from : 1;
+    for (let at = from; at < to; at += step) {
+      const sample = new VideoSample(canvas, { timestamp: at / MP4_FPS, duration: step / MP4_FPS });
+      await video.add(sample);
+      sample.close();
+    }
     progress(index + 1, frames);
   }
   decoder.close();
   video.close();
 
-  await addBells(audio, finalAt, end);
+  await addBells(audio, from / MP4_FPS, to / MP4_FPS);
   await output.finalize();
   return new Blob([target.buffer], { type: 'video/mp4' });
 }

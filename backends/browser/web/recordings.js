@@ -8,7 +8,6 @@ import { runCore } from './cores.js';
 const DEFAULTS = { hold: 2, 'first-hold': 1, loop: 0 };
 const DEFAULT_SIZE = '640x480';
 const FPS = { gif: { fps: 50, most: 50 }, webp: { fps: 50, most: 90 } };
-const MP4_FPS = 70;
 // The final PNG takes the screen after the last pass, whatever the frame rate.
 const PNG_FPS = 50;
 const LOOKS = ['sharp', 'crt'];
@@ -64,7 +63,7 @@ export async function record(format, { files, words, options = {}, progress = ()
   if (format === 'gif' || format === 'webp') return animation(format, files, words, options, progress);
   if (format === 'png') return finalPicture(files, words, options, progress);
   if (format !== 'mp4') throw new RangeError(`format ${JSON.stringify(format)} is not one the page records (gif, webp, png or mp4)`);
-  const { makeMp4, whyNoMp4 } = await import('./mp4.js');
+  const { makeMp4, whyNoMp4, MP4_FPS } = await import('./mp4.js');
   const why = await whyNoMp4();
   if (why) throw new Error(why);
   // The screen's own pixels at the video's frame rate; the video enlarges them.

@@ -1,6 +1,7 @@
-// What the window display's tests share: a fixture with two random pictures in a fresh current
-// folder, a display that notes when the passes end, and SDL key events as a desktop sends them.
-// The tests skip themselves where no window can be opened; scripts/test runs them under Xvfb.
+// What the window display's tests share: a fixture with the emulated PC at power-on and two random
+// pictures in a fresh current folder, a display that notes when the passes end, and SDL key
+// events as a desktop sends them. The tests skip themselves where no window can be opened;
+// scripts/test runs them under Xvfb.
 #pragma once
 
 #include <SDL.h>
@@ -19,6 +20,7 @@
 
 #include "backends/window/window_display.h"
 #include "machine/back_end.h"
+#include "machine/machine.h"
 #include "machine/vga.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_folder.h"
@@ -116,6 +118,9 @@ class WindowTest : public ::testing::Test {
     }
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     video_ = true;
+    // The emulated PC as at power-on: a test before this one in the process may have changed its
+    // colour table, graphics memory or key buffer, and the displays show the adapter as it is.
+    pc::ResetMachine();
     // A key wait that never ends fails the test instead of holding up the whole suite.
     alarm(120);
     // Two pictures of random pixels with different random palettes.
