@@ -32,7 +32,7 @@ constexpr size_t kPieceLongerThanFull = 4;
 // kLongestTried pixels long (a long string is rarely worth shortening, and trying costs as much
 // as its length), where the next two codes then reach farther. Parsing::kLookFarAhead weighs
 // the strings whose next two codes reach within kFarMargin pixels of the farthest by up to
-// kFarCodes codes, dropping one as soon as another is surely ahead of it (see Run).
+// kFarCodes codes, dropping one as soon as another is surely ahead of it (see LookFarAhead).
 constexpr size_t kLongestTried = 8;
 constexpr size_t kFarMargin = 3;
 constexpr size_t kFarCodes = 16;
@@ -356,7 +356,7 @@ struct Scratch {
   std::vector<uint32_t> next = std::vector<uint32_t>(kCodeLimit + 1);
   size_t next_length = 0;
   size_t from = ~size_t{0};
-  std::vector<FarPath> paths;
+  std::vector<FarPath> paths;  // for looking far ahead
 };
 
 // Of the strings from p (their codes in scratch.codes) whose next two codes reach within
