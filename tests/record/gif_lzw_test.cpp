@@ -116,11 +116,14 @@ class Lzw : public testing::TestWithParam<PixelsCase> {
 };
 
 constexpr FullTable kEveryWay[] = {FullTable::kClear, FullTable::kKeep, FullTable::kWhereItPays};
-constexpr Parsing kEveryParsing[] = {Parsing::kGreedy, Parsing::kLookAhead, Parsing::kLookTwoAhead};
+constexpr Parsing kEveryParsing[] = {Parsing::kGreedy, Parsing::kLookTwoAhead,
+                                     Parsing::kLookFarAhead};
+// The parsings CompressImageData weighs.
+constexpr Parsing kParsingsWeighed[] = {Parsing::kGreedy, Parsing::kLookFarAhead};
 
 std::string Name(FullTable way, Parsing parsing) {
   const char* ways[] = {"clearing when full", "keeping the full table", "clearing where it pays"};
-  const char* parsings[] = {", greedy", ", looking ahead", ", looking two codes ahead"};
+  const char* parsings[] = {", greedy", ", looking two codes ahead", ", looking far ahead"};
   return std::string(ways[static_cast<int>(way)]) + parsings[static_cast<int>(parsing)];
 }
 
@@ -156,7 +159,7 @@ TEST_P(Lzw, TheSmallestParsingIsKept) {
   std::string smallest, chosen;
   Parsing smallest_parsing = Parsing::kGreedy;
   bool filled = false;
-  for (Parsing parsing : kEveryParsing) {
+  for (Parsing parsing : kParsingsWeighed) {
     std::string data;
     filled = CompressLzw(pixels.data(), pixels.size(), c.code_size, FullTable::kWhereItPays, data,
                          nullptr, parsing) || filled;
@@ -215,14 +218,14 @@ TEST_P(Lzw, ClearingWhereItPaysKeepsUpWithBothFixedRules) {
 }
 
 // Short runs of a few numbers: a shorter string often lets the next ones reach farther. Looking
-// one code ahead gains on runs of four numbers, looking two ahead on runs of sixteen.
+// two codes ahead gains on runs of sixteen numbers, looking far ahead on runs of four.
 TEST(LzwLookAhead, ShorterStringsWhereTheNextReachesFartherMakeLessData) {
   struct Case {
     Parsing parsing;
     int kinds, longest_run, code_size;
   };
   for (const Case& c :
-       {Case{Parsing::kLookAhead, 4, 3, 2}, Case{Parsing::kLookTwoAhead, 16, 5, 4}}) {
+       {Case{Parsing::kLookFarAhead, 4, 3, 2}, Case{Parsing::kLookTwoAhead, 16, 5, 4}}) {
     std::mt19937 random(3);
     std::vector<uint8_t> pixels;
     while (pixels.size() < kSide * 64) {
@@ -237,6 +240,21 @@ TEST(LzwLookAhead, ShorterStringsWhereTheNextReachesFartherMakeLessData) {
     EXPECT_LT(looking_ahead.size(), greedy.size()) << c.kinds;
     EXPECT_EQ(DecodeWithGiflib(OneImageGif(64, c.code_size, looking_ahead)), pixels) << c.kinds;
   }
+}
+
+// Noise over a few numbers: after most strings the next two codes reach about as far, and the
+// codes after them tell the strings apart.
+TEST(LzwLookAhead, LookingFarAheadMakesLessDataThanTwoCodesAhead) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> pixels(kSide * 64);
+  for (uint8_t& pixel : pixels) pixel = static_cast<uint8_t>(random() % 6);
+  std::string two_ahead, far_ahead;
+  CompressLzw(pixels.data(), pixels.size(), 3, FullTable::kClear, two_ahead, nullptr,
+              Parsing::kLookTwoAhead);
+  CompressLzw(pixels.data(), pixels.size(), 3, FullTable::kClear, far_ahead, nullptr,
+              Parsing::kLookFarAhead);
+  EXPECT_LT(far_ahead.size(), two_ahead.size());
+  EXPECT_EQ(DecodeWithGiflib(OneImageGif(64, 3, far_ahead)), pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(

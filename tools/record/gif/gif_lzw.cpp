@@ -25,17 +25,19 @@ constexpr int64_t kFullLookEvery = 2048;
 // An image whose table fills is cut into pieces, each from a fresh table, at points chosen from a
 // grid of kPiecePointsPerTable points to the pixels the first full table covers, a piece being at
 // most 1 + 1 / kPieceLongerThanFull times that long.
-constexpr size_t kPiecePointsPerTable = 8;
+constexpr size_t kPiecePointsPerTable = 16;
 constexpr size_t kPieceLongerThanFull = 4;
 
 // Look-ahead parsing tries shorter strings than the longest the table has, when that is at most
 // kLongestTried pixels long (a long string is rarely worth shortening, and trying costs as much
-// as its length): Parsing::kLookAhead up to kShorterNear pixels shorter, where the next code then
-// reaches at least kMarginNear + 1 pixels farther; Parsing::kLookTwoAhead any shorter, where the
-// next two codes then reach farther.
-constexpr size_t kLongestTried = 16;
-constexpr size_t kShorterNear = 2;
-constexpr size_t kMarginNear = 1;
+// as its length), where the next two codes then reach farther. Parsing::kLookFarAhead weighs
+// the strings whose next two codes reach within kFarMargin pixels of the farthest by up to
+// kFarCodes codes, dropping one as soon as another is surely ahead of it (see Run).
+constexpr size_t kLongestTried = 8;
+constexpr size_t kFarMargin = 3;
+constexpr size_t kFarCodes = 16;
+// Two strings whose codes have reached the same pixels this many codes running go on alike.
+constexpr size_t kFarTogether = 5;
 
 // The string table: code of (prefix code, next pixel), by open addressing. Each slot holds both
 // in 32 bits, 0 when free (no code made is 0): 32 KB, which stays in the nearest cache. Strings
@@ -151,27 +153,43 @@ class CodeWriter {
   size_t used_ = 0;
 };
 
-// The table as a match sees it: with, possibly, a code or two more that are about to be made.
+// The table as a match sees it: with, possibly, a few codes more that are about to be made (in
+// the order they will be made; of two with one key, the first counts).
 struct Strings {
   StringTable& table;
-  uint32_t pending_key = kNoKey;
-  int pending_code = -1;
-  uint32_t then_key = kNoKey;  // the code made after the pending one
-  int then_code = -1;
+  std::array<uint32_t, kFarCodes> pending_keys{};
+  std::array<int, kFarCodes> pending_codes{};
+  size_t pending = 0;
+  uint64_t pending_bits = 0;  // a bit per key's hash: most keys need no look at the list
 
-  static constexpr uint32_t kNoKey = ~0u;  // keys are below 1 << 20
+  static uint64_t Bit(uint32_t key) { return uint64_t{1} << ((key * 2654435761u) >> 26); }
 
+  void Forget() {
+    pending = 0;
+    pending_bits = 0;
+  }
+  // Codes from 4096 on are never made.
+  void Add(uint32_t key, uint32_t code) {
+    if (code >= kCodeLimit) return;
+    pending_keys[pending] = key;
+    pending_codes[pending++] = static_cast<int>(code);
+    pending_bits |= Bit(key);
+  }
   int Find(uint32_t key) const {
-    if (key == pending_key) return pending_code;
-    if (key == then_key) return then_code;
+    if ((pending_bits & Bit(key)) != 0) {
+      for (size_t k = 0; k < pending; ++k) {
+        if (pending_keys[k] == key) return pending_codes[k];
+      }
+    }
     return table.Find(key);
   }
   // The shortest run of number, from length on, whose going on a code about to be made would
   // answer; ~0 when none.
   size_t PendingOnRun(uint32_t number, size_t length) const {
     size_t shortest = ~size_t{0};
-    for (uint32_t key : {pending_key, then_key}) {
-      if (key == kNoKey || (key & 0xFF) != number || table.RunOf(key >> 8) != number + 1) continue;
+    for (size_t k = 0; k < pending; ++k) {
+      const uint32_t key = pending_keys[k];
+      if ((key & 0xFF) != number || table.RunOf(key >> 8) != number + 1) continue;
       const size_t at = table.RunLength(key >> 8);
       if (at >= length) shortest = std::min(shortest, at);
     }
@@ -317,6 +335,17 @@ uint32_t FirstNumber(const Image& image, const Strings& strings, size_t p) {
   return pixel;
 }
 
+// A string Parsing::kLookFarAhead weighs, and the codes that follow it: the string's length (0
+// once dropped), the table as those codes would leave it, the pixel they reached after each, the
+// last code, and the next code to be made.
+struct FarPath {
+  size_t length;
+  Strings strings;
+  std::array<size_t, kFarCodes> reached;
+  uint32_t last;
+  uint32_t made;
+};
+
 // Scratch space of one compression.
 struct Scratch {
   std::vector<uint32_t> codes = std::vector<uint32_t>(kCodeLimit + 1);
@@ -327,7 +356,75 @@ struct Scratch {
   std::vector<uint32_t> next = std::vector<uint32_t>(kCodeLimit + 1);
   size_t next_length = 0;
   size_t from = ~size_t{0};
+  std::vector<FarPath> paths;
 };
+
+// Of the strings from p (their codes in scratch.codes) whose next two codes reach within
+// kFarMargin pixels of the farthest (reached[k] for a string of k pixels), the one whose next
+// codes reach farthest, up to kFarCodes codes on; of two that reach as far, the longer; the
+// two-code choice, take, where no other is that close. The codes of each string are followed in
+// step. A string is dropped where its codes reach a pixel another's reached with fewer, and where
+// a longer string's codes have reached the same pixels as its own for kFarTogether codes running:
+// from there the two go on alike but for the codes made on the way, which seldom come back.
+size_t LookFarAhead(const Image& image, const Strings& strings, const State& s, size_t p,
+                    size_t length, const std::array<size_t, kLongestTried + 1>& reached,
+                    size_t farthest, size_t take, Scratch& scratch) {
+  std::vector<FarPath>& paths = scratch.paths;
+  paths.clear();
+  for (size_t k = length; k >= 1; --k) {
+    if (reached[k] + kFarMargin >= farthest) {
+      paths.push_back(FarPath{k, Strings{strings.table}, {}, scratch.codes[k], s.next});
+    }
+  }
+  if (paths.size() < 2) return take;
+  // Whether path is behind other after the codes of step.
+  const auto behind = [&](const FarPath& path, const FarPath& other, size_t step) {
+    const size_t at = path.reached[step];
+    for (size_t t = 0; t < step; ++t) {
+      if (other.reached[t] == at) return true;
+    }
+    if (other.length < path.length || step + 1 < kFarTogether) return false;
+    for (size_t t = step + 1 - kFarTogether; t <= step; ++t) {
+      if (other.reached[t] != path.reached[t]) return false;
+    }
+    return true;
+  };
+  size_t live = paths.size();
+  size_t step = 0;
+  for (; step < kFarCodes && live > 1; ++step) {
+    for (FarPath& path : paths) {
+      if (path.length == 0) continue;
+      const size_t q = step == 0 ? p + path.length : path.reached[step - 1];
+      if (q >= image.count) {
+        path.reached[step] = q;
+        continue;
+      }
+      const uint32_t first = FirstNumber(image, path.strings, q);
+      path.strings.Add(path.last << 8 | first, path.made++);
+      const size_t got = Match(image, path.strings, q, first, scratch.third);
+      path.last = scratch.third[got];
+      path.reached[step] = q + got;
+    }
+    for (FarPath& path : paths) {
+      if (path.length == 0) continue;
+      for (const FarPath& other : paths) {
+        if (&other != &path && other.length != 0 && behind(path, other, step)) {
+          path.length = 0;
+          --live;
+          break;
+        }
+      }
+    }
+  }
+  size_t farthest_far = 0;
+  for (const FarPath& path : paths) {
+    if (path.length != 0 && path.reached[step - 1] > farthest_far) {
+      farthest_far = path.reached[step - 1];
+      take = path.length;
+    }
+  }
+  return take;
+}
 
 // The compression from s on, until one of the stops. stop_at: the pixel after which the first
 // code written stops it (kReached); choices: whether to stop at kChoice, else the table is
@@ -357,37 +454,37 @@ Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, P
     }
     size_t take = length;
     if (parsing != Parsing::kGreedy && length > 1 && length <= kLongestTried) {
-      const bool two_ahead = parsing == Parsing::kLookTwoAhead;
-      // How far the next code, and the next two, reach after a string of k pixels (the first
-      // found in codes), each the longest the table has then, with the codes made on the way
-      // (only one code ahead for Parsing::kLookAhead). A code made
-      // is seen under its new number even where the table has its string already (after a
-      // shorter string it often has): a match through it stops there. Within a run that keeps
-      // the look ahead from cutting the run short, which pays; seeing the string as the table
-      // has it made the files larger.
+      // How far the next two codes reach after a string of k pixels (the first found in codes),
+      // each the longest the table has then, with the codes made on the way. A code made is seen
+      // under its new number even where the table has its string already (after a shorter
+      // string it often has): a match through it stops there. Within a run that keeps the look
+      // ahead from cutting the run short, which pays; seeing the string as the table has it
+      // made the files larger.
       const auto reach = [&](size_t k, std::vector<uint32_t>& codes) {
         const size_t q = p + k;
         const uint32_t first = FirstNumber(image, strings, q);
-        after.pending_key = s.next < kCodeLimit ? scratch.codes[k] << 8 | first : Strings::kNoKey;
-        after.pending_code = static_cast<int>(s.next);
-        after.then_key = Strings::kNoKey;
+        after.Forget();
+        after.Add(scratch.codes[k] << 8 | first, s.next);
         const size_t next = Match(image, after, q, first, codes);
         const size_t q2 = q + next;
-        if (q2 >= image.count || !two_ahead) return std::pair{next, next};
+        if (q2 >= image.count) return std::pair{next, next};
         const uint32_t second = FirstNumber(image, after, q2);
-        if (s.next + 1 < kCodeLimit) after.then_key = codes[next] << 8 | second;
-        after.then_code = static_cast<int>(s.next + 1);
+        after.Add(codes[next] << 8 | second, s.next + 1);
         return std::pair{next, next + Match(image, after, q2, second, scratch.third)};
       };
       const auto [greedy_next, greedy_two] = reach(length, scratch.next);
-      size_t farthest = length + (two_ahead ? greedy_two : greedy_next + kMarginNear);
-      const size_t shortest = two_ahead || length <= kShorterNear ? 1 : length - kShorterNear;
-      for (size_t k = length - 1; k >= shortest; --k) {
-        const auto [next, two] = reach(k, scratch.ahead);
-        if (const size_t reached = k + (two_ahead ? two : next); reached > farthest) {
-          farthest = reached;
+      std::array<size_t, kLongestTried + 1> reached{};
+      reached[length] = length + greedy_two;
+      size_t farthest = reached[length];
+      for (size_t k = length - 1; k >= 1; --k) {
+        reached[k] = k + reach(k, scratch.ahead).second;
+        if (reached[k] > farthest) {
+          farthest = reached[k];
           take = k;
         }
+      }
+      if (parsing == Parsing::kLookFarAhead) {
+        take = LookFarAhead(image, strings, s, p, length, reached, farthest, take, scratch);
       }
       // The next string, found already: the table will be as the look ahead saw it.
       if (take == length) {
@@ -616,14 +713,11 @@ void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::
                             Parsing::kGreedy);
   Parsing smallest = Parsing::kGreedy;
   std::string other;
-  for (Parsing parsing : {Parsing::kLookAhead, Parsing::kLookTwoAhead}) {
-    other.clear();
-    filled = CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else,
-                         parsing) || filled;
-    if (other.size() < out.size() - start) {
-      out.replace(start, std::string::npos, other);
-      smallest = parsing;
-    }
+  filled = CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else,
+                       Parsing::kLookFarAhead) || filled;
+  if (other.size() < out.size() - start) {
+    out.replace(start, std::string::npos, other);
+    smallest = Parsing::kLookFarAhead;
   }
   // Where the table filled, the same parsing over planned pieces, where that is smaller. (Not on
   // its own: on noise, clearing before the codes widen, which the pieces' grid is too coarse to

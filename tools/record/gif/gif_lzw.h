@@ -27,8 +27,10 @@ enum class FullTable {
 
 enum class Parsing {
   kGreedy,        // each code the longest string the table has
-  kLookAhead,     // or one a pixel or two shorter, where the next code then reaches farther
-  kLookTwoAhead,  // or any shorter one, where the next two codes then reach farther
+  kLookTwoAhead,  // or a shorter one, where the next two codes then reach farther
+  // As kLookTwoAhead, but where the next two codes after a few strings reach about as far,
+  // whichever of those the next several codes take farthest.
+  kLookFarAhead,
 };
 
 // pixels: count numbers, each below 1 << code_size; code_size from 2 to 8. Appends to out.
@@ -54,9 +56,10 @@ bool CompressPieces(const uint8_t* pixels, size_t count, int code_size, FullTabl
                     std::string& out, const uint8_t* or_else, Parsing parsing,
                     const std::vector<size_t>& starts);
 
-// Clearing where it pays, the smallest of the three parsings; of two that tie, the one listed
-// first. Where the table filled, that parsing over the pieces PlanPieces plans, where smaller. Which wins depends on the picture: looking two codes ahead most often, one code ahead on
-// noise and enlarged pictures, the greedy one on a few.
+// Clearing where it pays, the smaller of the greedy parsing and the one looking far ahead (the
+// greedy one where they tie). Where the table filled, that parsing over the pieces PlanPieces
+// plans, where smaller. Looking far ahead nearly always wins; the greedy parsing on a few small
+// images.
 void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::string& out,
                        const uint8_t* or_else = nullptr);
 
