@@ -53,8 +53,9 @@ describe('the MP4 made in the page', () => {
     const sound = ours.tracks.find((track) => track.handler === 'soun');
     const { decodeSteps, compositionOffsets, ...picture } = video;
     assert.deepEqual(picture, { width: 1600, height: 1200, handler: 'vide', codec: 'avc1' });
-    // Each picture decoded after the one before it and shown no earlier than it is decoded, as
-    // players and libavformat take an MP4's timing to be.
+    // Each picture decoded after the one before it and shown no earlier than it is decoded (this
+    // browser's encoder puts no picture out of order): decode times that drift ahead of the times
+    // the pictures are shown are what libavformat reads as broken timestamps.
     assert.ok(decodeSteps.length > 0 && decodeSteps.every((step) => step > 0), 'decode times increase');
     const early = compositionOffsets.filter((offset) => offset < 0).length;
     assert.equal(early, 0, `${early} pictures shown before they are decoded`);
