@@ -273,9 +273,10 @@ void Restart(const Image& image, State& s, Out& out) {
 }
 
 // The longest string of the table that pixels from p on can take, its first number being
-// first: codes[k] is the code of its first k pixels, k from 1 to the length returned. Where a
-// pixel may take either number, the one the table has goes on, and of two, the one the next
-// pixel can follow.
+// first: codes[k] is the code of its first k pixels, for k from 1 to kLongestTried and for the
+// length returned (a run taken in one step leaves out those between: no string is cut short to
+// them). Where a pixel may take either number, the one the table has goes on, and of two, the one
+// the next pixel can follow.
 size_t Match(const Image& image, const Strings& strings, size_t p, uint32_t first,
              std::vector<uint32_t>& codes) {
   const uint8_t* pixels = image.pixels;
@@ -292,8 +293,12 @@ size_t Match(const Image& image, const Strings& strings, size_t p, uint32_t firs
       steps = std::min(steps, strings.PendingOnRun(number, from) - from);
       if (steps >= 2) {
         --steps;
-        for (size_t t = 1; t <= steps; ++t)
-          codes[++length] = strings.table.RunCode(number, from + t);
+        // A string is only ever cut short to its first kLongestTried pixels: of the codes of
+        // its longer beginnings, only the whole string's is wanted.
+        for (size_t t = 1; t < steps && length + t <= kLongestTried; ++t)
+          codes[length + t] = strings.table.RunCode(number, from + t);
+        length += steps;
+        codes[length] = strings.table.RunCode(number, from + steps);
         current = codes[length];
         i += steps - 1;
         continue;
@@ -335,6 +340,15 @@ uint32_t FirstNumber(const Image& image, const Strings& strings, size_t p) {
   return pixel;
 }
 
+// The two codes after a string of the look ahead: the pixel each reached (both the first's where
+// it reached the end), the codes they make (keys, the second's where there is one) and the last.
+struct TwoCodes {
+  size_t reached[2];
+  uint32_t keys[2];
+  bool second;
+  uint32_t last;
+};
+
 // A string Parsing::kLookFarAhead weighs, and the codes that follow it: the string's length (0
 // once dropped), the table as those codes would leave it, the pixel they reached after each, the
 // last code, and the next code to be made.
@@ -366,15 +380,19 @@ struct Scratch {
 // step. A string is dropped where its codes reach a pixel another's reached with fewer, and where
 // a longer string's codes have reached the same pixels as its own for kFarTogether codes running:
 // from there the two go on alike but for the codes made on the way, which seldom come back.
-size_t LookFarAhead(const Image& image, const Strings& strings, const State& s, size_t p,
-                    size_t length, const std::array<size_t, kLongestTried + 1>& reached,
-                    size_t farthest, size_t take, Scratch& scratch) {
+size_t LookFarAhead(const Image& image, const Strings& strings, const State& s, size_t length,
+                    const std::array<TwoCodes, kLongestTried + 1>& two, size_t farthest, size_t take,
+                    Scratch& scratch) {
   std::vector<FarPath>& paths = scratch.paths;
   paths.clear();
   for (size_t k = length; k >= 1; --k) {
-    if (reached[k] + kFarMargin >= farthest) {
-      paths.push_back(FarPath{k, Strings{strings.table}, {}, scratch.codes[k], s.next});
-    }
+    if (two[k].reached[1] + kFarMargin < farthest) continue;
+    FarPath path{k, Strings{strings.table}, {}, two[k].last, s.next};
+    path.strings.Add(two[k].keys[0], path.made++);
+    if (two[k].second) path.strings.Add(two[k].keys[1], path.made++);
+    path.reached[0] = two[k].reached[0];
+    path.reached[1] = two[k].reached[1];
+    paths.push_back(path);
   }
   if (paths.size() < 2) return take;
   // Whether path is behind other after the codes of step.
@@ -393,8 +411,8 @@ size_t LookFarAhead(const Image& image, const Strings& strings, const State& s, 
   size_t step = 0;
   for (; step < kFarCodes && live > 1; ++step) {
     for (FarPath& path : paths) {
-      if (path.length == 0) continue;
-      const size_t q = step == 0 ? p + path.length : path.reached[step - 1];
+      if (path.length == 0 || step < 2) continue;  // the first two codes are known
+      const size_t q = path.reached[step - 1];
       if (q >= image.count) {
         path.reached[step] = q;
         continue;
@@ -460,31 +478,39 @@ Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, P
       // string it often has): a match through it stops there. Within a run that keeps the look
       // ahead from cutting the run short, which pays; seeing the string as the table has it
       // made the files larger.
+      std::array<TwoCodes, kLongestTried + 1> two;
       const auto reach = [&](size_t k, std::vector<uint32_t>& codes) {
+        TwoCodes& after_k = two[k];
         const size_t q = p + k;
         const uint32_t first = FirstNumber(image, strings, q);
         after.Forget();
-        after.Add(scratch.codes[k] << 8 | first, s.next);
+        after_k.keys[0] = scratch.codes[k] << 8 | first;
+        after.Add(after_k.keys[0], s.next);
         const size_t next = Match(image, after, q, first, codes);
         const size_t q2 = q + next;
-        if (q2 >= image.count) return std::pair{next, next};
+        after_k.reached[0] = after_k.reached[1] = q2;
+        after_k.last = codes[next];
+        after_k.second = q2 < image.count;
+        if (!after_k.second) return next;
         const uint32_t second = FirstNumber(image, after, q2);
-        after.Add(codes[next] << 8 | second, s.next + 1);
-        return std::pair{next, next + Match(image, after, q2, second, scratch.third)};
+        after_k.keys[1] = codes[next] << 8 | second;
+        after.Add(after_k.keys[1], s.next + 1);
+        const size_t length_then = Match(image, after, q2, second, scratch.third);
+        after_k.reached[1] = q2 + length_then;
+        after_k.last = scratch.third[length_then];
+        return next;
       };
-      const auto [greedy_next, greedy_two] = reach(length, scratch.next);
-      std::array<size_t, kLongestTried + 1> reached{};
-      reached[length] = length + greedy_two;
-      size_t farthest = reached[length];
+      const size_t greedy_next = reach(length, scratch.next);
+      size_t farthest = two[length].reached[1];
       for (size_t k = length - 1; k >= 1; --k) {
-        reached[k] = k + reach(k, scratch.ahead).second;
-        if (reached[k] > farthest) {
-          farthest = reached[k];
+        reach(k, scratch.ahead);
+        if (two[k].reached[1] > farthest) {
+          farthest = two[k].reached[1];
           take = k;
         }
       }
       if (parsing == Parsing::kLookFarAhead) {
-        take = LookFarAhead(image, strings, s, p, length, reached, farthest, take, scratch);
+        take = LookFarAhead(image, strings, s, length, two, farthest, take, scratch);
       }
       // The next string, found already: the table will be as the look ahead saw it.
       if (take == length) {
