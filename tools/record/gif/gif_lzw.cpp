@@ -33,11 +33,14 @@ constexpr size_t kPieceLongerThanFull = 4;
 // as its length), where the next two codes then reach farther. Parsing::kLookFarAhead weighs
 // the strings whose next two codes reach within kFarMargin pixels of the farthest by up to
 // kFarCodes codes, dropping one as soon as another is surely ahead of it (see LookFarAhead).
-constexpr size_t kLongestTried = 8;
+constexpr size_t kLongestTried = 16;
 constexpr size_t kFarMargin = 3;
 constexpr size_t kFarCodes = 16;
 // Two strings whose codes have reached the same pixels this many codes running go on alike.
 constexpr size_t kFarTogether = 5;
+// The longest string is taken unless a shorter one's codes reach more than this many pixels
+// farther: a shorter string makes a shorter code, and the table's later strings pay for that.
+constexpr size_t kFarLongestFirst = 1;
 
 // The string table: code of (prefix code, next pixel), by open addressing. Each slot holds both
 // in 32 bits, 0 when free (no code made is 0): 32 KB, which stays in the nearest cache. Strings
@@ -373,10 +376,11 @@ struct Scratch {
   std::vector<FarPath> paths;  // for looking far ahead
 };
 
-// Of the strings from p (their codes in scratch.codes) whose next two codes reach within
-// kFarMargin pixels of the farthest (reached[k] for a string of k pixels), the one whose next
-// codes reach farthest, up to kFarCodes codes on; of two that reach as far, the longer; the
-// two-code choice, take, where no other is that close. The codes of each string are followed in
+// Of the strings whose next two codes reach within kFarMargin pixels of the farthest (two[k]
+// for a string of k pixels, the longest being length pixels), the one whose next codes reach
+// farthest, up to kFarCodes codes on, the longest string kFarLongestFirst pixels ahead from the
+// start; of two that reach as far, the longer; the two-code choice, take, where no other is that
+// close. The codes of each string are followed in
 // step. A string is dropped where its codes reach a pixel another's reached with fewer, and where
 // a longer string's codes have reached the same pixels as its own for kFarTogether codes running:
 // from there the two go on alike but for the codes made on the way, which seldom come back.
@@ -436,8 +440,9 @@ size_t LookFarAhead(const Image& image, const Strings& strings, const State& s, 
   }
   size_t farthest_far = 0;
   for (const FarPath& path : paths) {
-    if (path.length != 0 && path.reached[step - 1] > farthest_far) {
-      farthest_far = path.reached[step - 1];
+    const size_t reached = path.reached[step - 1] + (path.length == length ? kFarLongestFirst : 0);
+    if (path.length != 0 && reached > farthest_far) {
+      farthest_far = reached;
       take = path.length;
     }
   }
