@@ -158,6 +158,25 @@ for (const kind of ['gif', 'webp']) {
   });
 }
 
+// A whole run made while an animation of given screens is under way leaves that animation as it
+// was.
+test('an animation with a run made in the middle: the same bytes as without', () => {
+  const list = screens();
+  const make = (runInTheMiddle) => {
+    const animation = recorder.animation('gif', { width: 320, height: 200 });
+    list.forEach((screen, k) => {
+      if (runInTheMiddle && k === 5) {
+        const raw = (name) => readFileSync(join(process.env.BANDSWEEP_EXAMPLES, name));
+        recorder.record('webp', raw('pic1.raw'), raw('pic2.raw'),
+          { width: 320, height: 200, every: 'pass' });
+      }
+      animation.add(screen.indices, screen.palette, screen.time);
+    });
+    return animation.finish();
+  };
+  assert.deepEqual(make(true), make(false));
+});
+
 // The whole run, against bandsweep-record on the example pictures.
 for (const [kind, options, flags] of [
   ['gif', {}, []],

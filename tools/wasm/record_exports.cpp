@@ -10,6 +10,7 @@
 #include "tools/record/frames/picture_files.h"
 #include "tools/record/gif/gif_maker.h"
 #include "tools/record/webp/webp_maker.h"
+#include "tools/wasm/animation_options.h"
 #include "tools/wasm/outputs.h"
 
 #define BS_EXPORT(name) __attribute__((export_name(#name)))
@@ -57,20 +58,33 @@ Animation& Current() {
 
 }  // namespace
 
+namespace cores {
+
+int32_t CheckAnimation(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
+                       double hold_seconds) {
+  StartCall();
+  if (kind > BS_WEBP) return Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
+  if (!PictureGeometry(width, height)) return BS_REFUSED;
+  if (loop > kMostLoops) return Fail(BS_REFUSED, "--loop takes 0 to 65535");
+  if (!(hold_seconds >= 0 && hold_seconds <= kMostHoldSeconds)) {
+    return Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
+  }
+  return BS_OK;
+}
+
+}  // namespace cores
+
 extern "C" {
 
 BS_EXPORT(bs_animation_begin)
 int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
                            double hold_seconds) {
-  cores::StartCall();
   Current() = Animation{};
-  if (kind > BS_WEBP) return cores::Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
-  const std::optional<record::Geometry> geometry = PictureGeometry(width, height);
-  if (!geometry) return BS_REFUSED;
-  if (loop > kMostLoops) return cores::Fail(BS_REFUSED, "--loop takes 0 to 65535");
-  if (!(hold_seconds >= 0 && hold_seconds <= kMostHoldSeconds)) {
-    return cores::Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
+  if (const int32_t status = cores::CheckAnimation(kind, width, height, loop, hold_seconds);
+      status != BS_OK) {
+    return status;
   }
+  const std::optional<record::Geometry> geometry = PictureGeometry(width, height);
   if (kind == BS_GIF) {
     Current().gif = std::make_unique<record::GifMaker>(*geometry, static_cast<int>(loop),
                                                        std::llround(hold_seconds * 100));

@@ -16,6 +16,7 @@
 #include "tools/record/progress_bar.h"
 #include "tools/record/recorder.h"
 #include "tools/record/webp/webp_maker.h"
+#include "tools/wasm/animation_options.h"
 #include "tools/wasm/outputs.h"
 #include "transition/driver.h"
 
@@ -105,8 +106,8 @@ int32_t bs_record(const uint8_t* pic1, uint32_t size1, const uint8_t* pic2, uint
                   uint32_t kind, uint32_t width, uint32_t height, uint32_t every, uint32_t fps,
                   double speed, double first_hold_seconds, double hold_seconds, uint32_t loop,
                   const char* words) {
-  // The size, loop and hold as an animation of given screens takes them (bs_animation_begin).
-  if (const int32_t status = bs_animation_begin(kind, width, height, loop, hold_seconds);
+  // The size, loop and hold as an animation of given screens takes them.
+  if (const int32_t status = cores::CheckAnimation(kind, width, height, loop, hold_seconds);
       status != BS_OK) {
     return status;
   }

@@ -1,0 +1,13 @@
+// The options of a GIF or WebP the recorder module makes, checked once for both ways of making
+// one: from screens the caller gives, and from the whole run.
+#pragma once
+
+#include <cstdint>
+
+namespace cores {
+
+// BS_OK, or BS_REFUSED with the recorder's words for the first option out of its range.
+int32_t CheckAnimation(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
+                       double hold_seconds);
+
+}  // namespace cores
