@@ -33,7 +33,7 @@ constexpr size_t kPieceLongerThanFull = 4;
 // as its length), where the next two codes then reach farther. Parsing::kLookFarAhead weighs
 // the strings whose next two codes reach within kFarMargin pixels of the farthest by up to
 // kFarCodes codes, dropping one as soon as another is surely ahead of it (see LookFarAhead).
-constexpr size_t kLongestTried = 16;
+constexpr size_t kLongestTried = 12;
 constexpr size_t kFarMargin = 3;
 constexpr size_t kFarCodes = 16;
 // Two strings whose codes have reached the same pixels this many codes running go on alike.
