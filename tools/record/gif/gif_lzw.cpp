@@ -380,10 +380,10 @@ struct Scratch {
 // for a string of k pixels, the longest being length pixels), the one whose next codes reach
 // farthest, up to kFarCodes codes on, the longest string kFarLongestFirst pixels ahead from the
 // start; of two that reach as far, the longer; the two-code choice, take, where no other is that
-// close. The codes of each string are followed in
-// step. A string is dropped where its codes reach a pixel another's reached with fewer, and where
-// a longer string's codes have reached the same pixels as its own for kFarTogether codes running:
-// from there the two go on alike but for the codes made on the way, which seldom come back.
+// close. The codes of each string are followed in step. A string is dropped where its codes reach
+// a pixel another's reached with fewer, and where a longer string's codes have reached the same
+// pixels as its own for kFarTogether codes running: from there the two go on alike but for the
+// codes made on the way, which seldom come back.
 size_t LookFarAhead(const Image& image, const Strings& strings, const State& s, size_t length,
                     const std::array<TwoCodes, kLongestTried + 1>& two, size_t farthest, size_t take,
                     Scratch& scratch) {
