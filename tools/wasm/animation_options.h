@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "tools/record/geometry.h"
 
 namespace cores {
 
-// BS_OK, or BS_REFUSED with the recorder's words for the first option out of its range.
-int32_t CheckAnimation(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
-                       double hold_seconds);
+// The picture's size, or nothing after a refusal (BS_REFUSED, with the recorder's words for the
+// first option out of its range).
+std::optional<record::Geometry> CheckAnimation(uint32_t kind, uint32_t width, uint32_t height,
+                                               uint32_t loop, double hold_seconds);
 
 }  // namespace cores

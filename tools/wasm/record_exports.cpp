@@ -60,16 +60,24 @@ Animation& Current() {
 
 namespace cores {
 
-int32_t CheckAnimation(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
-                       double hold_seconds) {
+std::optional<record::Geometry> CheckAnimation(uint32_t kind, uint32_t width, uint32_t height,
+                                               uint32_t loop, double hold_seconds) {
   StartCall();
-  if (kind > BS_WEBP) return Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
-  if (!PictureGeometry(width, height)) return BS_REFUSED;
-  if (loop > kMostLoops) return Fail(BS_REFUSED, "--loop takes 0 to 65535");
-  if (!(hold_seconds >= 0 && hold_seconds <= kMostHoldSeconds)) {
-    return Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
+  if (kind > BS_WEBP) {
+    Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
+    return std::nullopt;
   }
-  return BS_OK;
+  std::optional<record::Geometry> geometry = PictureGeometry(width, height);
+  if (!geometry) return std::nullopt;
+  if (loop > kMostLoops) {
+    Fail(BS_REFUSED, "--loop takes 0 to 65535");
+    return std::nullopt;
+  }
+  if (!(hold_seconds >= 0 && hold_seconds <= kMostHoldSeconds)) {
+    Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
+    return std::nullopt;
+  }
+  return geometry;
 }
 
 }  // namespace cores
@@ -80,11 +88,9 @@ BS_EXPORT(bs_animation_begin)
 int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
                            double hold_seconds) {
   Current() = Animation{};
-  if (const int32_t status = cores::CheckAnimation(kind, width, height, loop, hold_seconds);
-      status != BS_OK) {
-    return status;
-  }
-  const std::optional<record::Geometry> geometry = PictureGeometry(width, height);
+  const std::optional<record::Geometry> geometry =
+      cores::CheckAnimation(kind, width, height, loop, hold_seconds);
+  if (!geometry) return BS_REFUSED;
   if (kind == BS_GIF) {
     Current().gif = std::make_unique<record::GifMaker>(*geometry, static_cast<int>(loop),
                                                        std::llround(hold_seconds * 100));

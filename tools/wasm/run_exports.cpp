@@ -1,6 +1,7 @@
 // cores/bandsweep-record.wasm: the recorder's whole run, the program run on the two pictures
 // and its screens made into a GIF or a WebP, in memory (see bandsweep_cores.h).
 #include <cmath>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -107,11 +108,9 @@ int32_t bs_record(const uint8_t* pic1, uint32_t size1, const uint8_t* pic2, uint
                   double speed, double first_hold_seconds, double hold_seconds, uint32_t loop,
                   const char* words) {
   // The size, loop and hold as an animation of given screens takes them.
-  if (const int32_t status = cores::CheckAnimation(kind, width, height, loop, hold_seconds);
-      status != BS_OK) {
-    return status;
-  }
-  cores::StartCall();
+  const std::optional<record::Geometry> geometry =
+      cores::CheckAnimation(kind, width, height, loop, hold_seconds);
+  if (!geometry) return BS_REFUSED;
   if (every > 2) return cores::Fail(BS_REFUSED, "--every takes tick, square or pass");
   const uint32_t most_fps = kind == BS_GIF ? record::kMaxGifFps : record::kMaxWebpFps;
   if (fps == 0) fps = static_cast<uint32_t>(record::Timing{}.fps);
@@ -140,14 +139,12 @@ int32_t bs_record(const uint8_t* pic1, uint32_t size1, const uint8_t* pic2, uint
                       {static_cast<record::Every>(every), static_cast<int>(fps), speed},
                       first_hold_seconds,
                       words};
-  const record::Geometry geometry(static_cast<int>(width / record::kWidth),
-                                  static_cast<int>(height));
   // The hold in each format's own unit: hundredths of a second in a GIF, thousandths in a WebP.
   if (kind == BS_GIF) {
-    record::GifMaker maker(geometry, static_cast<int>(loop), std::llround(hold_seconds * 100));
+    record::GifMaker maker(*geometry, static_cast<int>(loop), std::llround(hold_seconds * 100));
     return RecordWith(maker, run);
   }
-  record::WebpMaker maker(geometry, static_cast<int>(loop), std::llround(hold_seconds * 1000));
+  record::WebpMaker maker(*geometry, static_cast<int>(loop), std::llround(hold_seconds * 1000));
   return RecordWith(maker, run);
 }
 

@@ -344,11 +344,10 @@ uint32_t FirstNumber(const Image& image, const Strings& strings, size_t p) {
 }
 
 // The two codes after a string of the look ahead: the pixel each reached (both the first's where
-// it reached the end), the codes they make (keys, the second's where there is one) and the last.
+// it reached the end, and then there is no second), the codes they make (keys) and the last.
 struct TwoCodes {
   size_t reached[2];
   uint32_t keys[2];
-  bool second;
   uint32_t last;
 };
 
@@ -393,7 +392,7 @@ size_t LookFarAhead(const Image& image, const Strings& strings, const State& s, 
     if (two[k].reached[1] + kFarMargin < farthest) continue;
     FarPath path{k, Strings{strings.table}, {}, two[k].last, s.next};
     path.strings.Add(two[k].keys[0], path.made++);
-    if (two[k].second) path.strings.Add(two[k].keys[1], path.made++);
+    if (two[k].reached[0] < image.count) path.strings.Add(two[k].keys[1], path.made++);
     path.reached[0] = two[k].reached[0];
     path.reached[1] = two[k].reached[1];
     paths.push_back(path);
@@ -495,8 +494,7 @@ Stop Run(const Image& image, State& s, Out& out, size_t stop_at, bool choices, P
         const size_t q2 = q + next;
         after_k.reached[0] = after_k.reached[1] = q2;
         after_k.last = codes[next];
-        after_k.second = q2 < image.count;
-        if (!after_k.second) return next;
+        if (q2 >= image.count) return next;
         const uint32_t second = FirstNumber(image, after, q2);
         after_k.keys[1] = codes[next] << 8 | second;
         after.Add(after_k.keys[1], s.next + 1);
