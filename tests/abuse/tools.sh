@@ -132,6 +132,58 @@ done
 signal_case sigTERM-while-writing-frames TERM 'new/frames/.frames.*/.frame-*' \
   "$record" -C . -o new/frames --every square 1
 
+# --- A folder the run made keeps what others saved in it, whether the run fails or is killed ---
+# The recorder makes new/, then waits to read pic1.raw, a FIFO; meanwhile another recording writes
+# new/b.gif and the user saves new/notes.txt. Then the run goes on, and fails on the file-size
+# limit or is killed: new/ keeps both files and nothing of the run's.
+foreign_case() {
+  local name=$1 how=$2 want=$3
+  local at=$work/foreign status left
+  mkdir "$at" && mkfifo "$at/pic1.raw" && cp "$work/pic2.raw" "$at/"
+  (cd "$at" && { [ "$how" != fail ] || ulimit -f 16; } && exec "$record" -C . -o new/a.gif 2>/dev/null) &
+  local pid=$! waited=0
+  until compgen -G "$at/new/.a.gif.*" >/dev/null; do
+    sleep 0.01
+    waited=$((waited + 1))
+    if [ $waited -gt 1000 ]; then fail "$name" "nothing was written"; kill -KILL $pid; rm -rf "$at"; return; fi
+  done
+  (cd "$work" && "$record" -C . -o "$at/new/b.gif" --every pass 256) && echo mine > "$at/new/notes.txt"
+  if [ "$how" = fail ]; then
+    timeout 60 sh -c 'cat "$1" > "$2"' - "$work/pic1.raw" "$at/pic1.raw" || kill -KILL $pid
+  else
+    kill -s "$how" $pid
+  fi
+  { wait $pid; } 2>/dev/null
+  status=$?
+  left=$(cd "$at/new" && ls -A | tr '\n' ' ')
+  if [ $status -ne "$want" ]; then fail "$name" "exit status $status, not $want"
+  elif [ "$left" != "b.gif notes.txt " ]; then fail "$name" "new/ holds: $left"
+  else ok "$name"; fi
+  rm -rf "$at"
+}
+foreign_case others-files-kept-when-a-run-fails fail 2
+foreign_case others-files-kept-when-a-run-is-killed TERM 143
+
+# --- A frame that links to a file on another disk (/dev/shm) is written through ---
+if [ "$(stat -c %d /dev/shm 2>/dev/null)" = "$(stat -c %d "$work")" ] || [ ! -w /dev/shm ]; then
+  echo "skip  frame-through-a-link-to-another-disk: /dev/shm is no other writable file system"
+else
+  shm=$(mktemp /dev/shm/bandsweep-frame.XXXXXX)
+  mkdir "$work/cross" && (cd "$work" && "$record" -C . -o cross --every pass 64 &&
+    "$record" -C . -o fresh --every pass 64) && ln -sf "$shm" "$work/cross/frame-0003.raw" &&
+    echo old > "$shm" && echo edited | tee "$work"/cross/frame-000[0-2].raw >/dev/null
+  text=$(cd "$work" && "$record" -C . -o cross --every pass 64 2>&1)
+  status=$?
+  if [ $status -eq 0 ] && [ -L "$work/cross/frame-0003.raw" ] && cmp -s "$shm" "$work/fresh/frame-0003.raw" &&
+    diff -r "$work/cross" "$work/fresh" >/dev/null &&
+    [ -z "$(find "$work/cross" /dev/shm -maxdepth 1 -name '.*' -newer "$shm")" ]; then
+    ok frame-through-a-link-to-another-disk
+  else
+    fail frame-through-a-link-to-another-disk "exit status $status: $text"
+  fi
+  rm -rf "$work/cross" "$work/fresh" "$shm"
+fi
+
 # --- A hang-up the parent ignored, as under nohup, does not end the run ---
 (
   trap '' HUP
@@ -186,6 +238,19 @@ if expect_one_line frame-linked-to-a-picture $? "$text" 'frame-0000.raw": cannot
 fi
 rm -rf "$work/linked"
 
+# --- Names as long as the file system takes (248 to 255 bytes) are written, with nothing left ---
+for bytes in 248 255; do
+  long=$(head -c $((bytes - 4)) /dev/zero | tr '\0' n).png
+  text=$(cd "$work" && "$record" -C . -o "$bytes/$long" 256 2>&1 && "$convert" to-png pic1.raw "$bytes/x${long:1}" 2>&1)
+  status=$?
+  if [ $status -ne 0 ] && [[ $text == *"$bytes/x"* ]]; then fail "name-of-$bytes-bytes" "to-png: $text"
+  elif [ $status -ne 0 ]; then fail "name-of-$bytes-bytes" "the recorder: $text"
+  elif [ "$(cd "$work/$bytes" && ls -A | tr '\n' ' ')" != "$long x${long:1} " ]; then
+    fail "name-of-$bytes-bytes" "$(ls -A "$work/$bytes")"
+  else ok "name-of-$bytes-bytes"; fi
+  rm -rf "${work:?}/$bytes"
+done
+
 # --- Names with a newline stay on one line ---
 text=$(cd "$work" && "$record" -C $'/no\nsuch' -o x.gif 2>&1)
 expect_one_line newline-in-picture-folder $? "$text" '"/no\nsuch"' && ok newline-in-picture-folder
@@ -218,6 +283,22 @@ else
       [ "$(cat "$shared/locked.gif")" = old ] && ok "$name"
     rm -f "$shared/locked.gif"
   done
+  # A frame in a folder only owners may rename in belongs to someone else: the run fails when
+  # the earlier frames were already replaced, and they must all be back as they were.
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir "$shared/frames" && chmod 1777 "$shared/frames"
+    (cd "$work" && "${as_user[@]}" "$record" -C . -o "$shared/frames" --every pass 64) &&
+      rm "$shared/frames/frame-0003.raw" && echo someone-elses > "$shared/frames/frame-0003.raw" &&
+      chmod 666 "$shared/frames/frame-0003.raw" &&
+      "${as_user[@]}" sh -c "for f in '$shared'/frames/frame-000[0-2].raw; do echo edited > \"\$f\"; done"
+    before=$(fingerprint "$shared/frames")
+    text=$(cd "$work" && "${as_user[@]}" "$record" -C . -o "$shared/frames" --every pass 64 2>&1)
+    if expect_one_line frames-all-or-none $? "$text" 'frame-0003.raw": cannot write'; then
+      if [ "$before" = "$(fingerprint "$shared/frames")" ]; then ok frames-all-or-none; else
+        fail frames-all-or-none "the folder changed: $(diff <(echo "$before") <(fingerprint "$shared/frames") | head -4)"
+      fi
+    fi
+  fi
   # pic2.raw belongs to someone else: the second rename fails, and pic1.raw must stay as it was.
   "${as_user[@]}" sh -c "echo old-first > '$shared/pic1.raw'"
   echo someone-elses > "$shared/pic2.raw" && chmod 666 "$shared/pic2.raw"

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 #include "tools/common/output_file.h"
@@ -77,6 +81,30 @@ INSTANTIATE_TEST_SUITE_P(All, EndingSignal,
                          [](const testing::TestParamInfo<int>& info) {
                            return "Signal" + std::to_string(info.param);
                          });
+
+// Someone saves a file in the folder the run made and writes in: the signal takes the run's
+// temporary file, and leaves theirs and the folders it is in.
+TEST(EndingSignalWithOthersFiles, LeavesTheirFileAndItsFolder) {
+  testing_support::TempFolder folder;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = StartWriter(folder.path(), 0, ready[1]);
+  char byte;
+  EXPECT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  std::ofstream(folder.path() / "new" / "deeper" / "notes.txt") << "theirs";
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+    left.push_back(entry.path().lexically_relative(folder.path()).string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"new", "new/deeper", "new/deeper/notes.txt"}));
+}
 
 TEST(IgnoredSignal, StaysIgnoredAndTheRunFinishes) {
   // As under nohup: a hang-up the parent ignored must not end the run.

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 #include "tools/common/input_files.h"
@@ -187,6 +189,47 @@ TEST(CommitBoth, SecondFailingRestoresTheFirst) {
   }
 }
 
+// The last file cannot take its name (its folder is gone by then): those put in place before it
+// get their old contents back, or go again when they are new, and nothing of the run is left.
+TEST(CommitMany, OneFailingPutsBackThoseBefore) {
+  testing_support::TempFolder folder;
+  const fs::path frames = folder.path() / "frames", apart = frames / ".apart",
+                 gone = folder.path() / "gone";
+  fs::create_directories(apart);
+  fs::create_directory(gone);
+  Put(frames / "a", "old");
+  std::vector<std::unique_ptr<tools::OutputFile>> files;
+  for (const fs::path& path : {frames / "a", frames / "b", gone / "c"}) {
+    files.push_back(std::make_unique<tools::OutputFile>(tools::OutputName(path), apart.string()));
+    files.back()->Write("new");
+    files.back()->Close();
+  }
+  fs::remove(gone);
+  const std::string error = ErrorOf([&] { tools::OutputFile::CommitMany(files); });
+  EXPECT_NE(error.find("gone/c"), std::string::npos) << error;
+  EXPECT_EQ(Contents(frames / "a"), "old");
+  files.clear();
+  EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"frames", "frames/.apart", "frames/a"}));
+}
+
+// A name as long as a name may be still leaves room for the temporary name beside it, whatever
+// characters it is made of.
+TEST(OutputFile, NamesAsLongAsTheFileSystemTakes) {
+  for (const std::string& name :
+       {std::string(248, 'n'), std::string(255, 'n'), std::string(253, 'n') + "\xc3\xa9",
+        "nn" + [] {
+          std::string accents;
+          for (int i = 0; i < 126; ++i) accents += "\xc3\xa9";
+          return accents + "n";
+        }()}) {
+    testing_support::TempFolder folder;
+    Put(folder.path() / name, "old");
+    Write(folder.path() / name, "new");
+    EXPECT_EQ(Contents(folder.path() / name), "new") << name.size();
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{name}) << name.size();
+  }
+}
+
 TEST(CommitBoth, BothTakeTheirNames) {
   testing_support::TempFolder folder;
   const fs::path one = folder.path() / "pic1.raw", two = folder.path() / "pic2.raw";
@@ -206,9 +249,15 @@ TEST(OutputFolder, MadeWithParentsAndGoneAgainUnlessKept) {
   {
     tools::OutputFolder made(deep.string() + "/");
     ASSERT_TRUE(fs::is_directory(deep));
-    Write(deep / "frame", "ours");
   }
   EXPECT_EQ(Names(folder.path()), std::vector<std::string>{});
+  // A file someone else saved in a folder the run made keeps that folder and those above it.
+  {
+    tools::OutputFolder made(deep.string());
+    Put(deep / "notes.txt", "theirs");
+  }
+  EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"a", "a/b", "a/b/c", "a/b/c/notes.txt"}));
+  fs::remove_all(folder.path() / "a");
   {
     tools::OutputFolder made((folder.path() / "a" / "." / "b").string());
     made.Keep();

@@ -20,12 +20,12 @@ namespace {
 constexpr int kSlots = 64;  // a batch of frames, and room to spare
 constexpr size_t kNameBytes = 4096;
 
-enum Kind : sig_atomic_t { kFree = 0, kFile = 1, kFolders = 2 };
+enum Kind : sig_atomic_t { kFree = 0, kFile = 1, kFolders = 2, kStaging = 3 };
 
 struct Slot {
   volatile sig_atomic_t kind = kFree;
   char path[kNameBytes];
-  char outermost[kNameBytes];
+  char outermost[kNameBytes];  // for kFolders; for kStaging, the prefix of its files' names
 };
 Slot g_slots[kSlots];
 
@@ -45,6 +45,7 @@ void RemoveEverything() {
   // The last made first: a folder made inside another must be gone before the outer one can go.
   for (int i = kSlots - 1; i >= 0; --i) {
     if (g_slots[i].kind == kFolders) RemoveMadeFolders(g_slots[i].outermost, g_slots[i].path);
+    if (g_slots[i].kind == kStaging) RemoveStaging(g_slots[i].path, g_slots[i].outermost);
   }
 }
 
@@ -128,6 +129,10 @@ Tracked Tracked::Folders(const std::string& outermost, const std::string& innerm
   return Tracked(Take(kFolders, innermost, outermost));
 }
 
+Tracked Tracked::Staging(const std::string& folder, const std::string& prefix) {
+  return Tracked(Take(kStaging, folder, prefix));
+}
+
 void Tracked::Forget() {
   if (slot_ >= 0) g_slots[slot_].kind = kFree;
   slot_ = -1;
@@ -135,32 +140,41 @@ void Tracked::Forget() {
 
 void RemoveMadeFolders(const char* outermost, const char* innermost) {
   // Only plain calls here: this runs in signal handlers too.
-  const int folder = open(innermost, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (folder >= 0) {
-    alignas(8) char entries[4096];
-    long got;
-    while ((got = syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
-      for (long at = 0; at < got;) {
-        const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-        if (entry->d_type != DT_DIR) unlinkat(folder, entry->d_name, 0);
-        at += entry->d_reclen;
-      }
-    }
-    close(folder);
-  }
   char path[kNameBytes];
   const size_t length = strnlen(innermost, kNameBytes - 1);
   std::memcpy(path, innermost, length);
   path[length] = '\0';
   const size_t outer_length = strnlen(outermost, kNameBytes - 1);
   for (;;) {
-    // A folder not made yet (the signal came while they were being made) is no reason to stop.
+    // A folder not made yet (the signal came while they were being made) is no reason to stop;
+    // one that holds anything is someone's, and so is every folder above it.
     if (rmdir(path) != 0 && errno != ENOENT) return;
     if (std::strlen(path) <= outer_length) return;
     char* slash = std::strrchr(path, '/');
     if (slash == nullptr) return;
     *slash = '\0';
   }
+}
+
+void RemoveStaging(const char* folder, const char* prefix) {
+  // Only plain calls here: this runs in signal handlers too.
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd >= 0) {
+    const size_t prefix_length = strnlen(prefix, kNameBytes - 1);
+    alignas(8) char entries[4096];
+    long got;
+    while ((got = syscall(SYS_getdents64, fd, entries, sizeof entries)) > 0) {
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+        if (entry->d_type != DT_DIR && std::strncmp(entry->d_name, prefix, prefix_length) == 0) {
+          unlinkat(fd, entry->d_name, 0);
+        }
+        at += entry->d_reclen;
+      }
+    }
+    close(fd);
+  }
+  rmdir(folder);
 }
 
 SignalsHeld::SignalsHeld() { g_held = 1; }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,27 @@ constexpr int kMaxLinks = 40;  // as many as the system follows in a path
 std::string FolderPrefix(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string LastPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The temporary name for a file named base: hidden, with mkstemp's six letters, and no longer
+// than a name may be, so that a destination whose own name is as long as that can still be
+// written. A long base is cut short, at the start of a character rather than inside one.
+std::string TemporaryName(const std::string& base) {
+  constexpr size_t kAdded = 8;  // the dot before, the dot and six letters after
+  size_t keep = std::min(base.size(), static_cast<size_t>(NAME_MAX) - kAdded);
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) {
+    --keep;  // a UTF-8 continuation byte
+  }
+  return "." + base.substr(0, keep) + ".XXXXXX";
+}
+
+// Whether a file made in folder can be renamed to a name in other: both on one file system.
+bool OnOneFileSystem(const std::string& folder, const std::string& other) {
+  struct stat a, b;
+  return stat(folder.c_str(), &a) == 0 && stat(other.empty() ? "." : other.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev;
 }
 
 // Where writing to path ends up: path itself, or the file its chain of links points to.
@@ -68,10 +90,11 @@ OutputFile::OutputFile(const OutputName& name, const std::string& temp_folder)
     throw SystemError(path_, "cannot write", errno);
   }
 
-  temp_path_ = temp_folder.empty() ? FolderPrefix(destination_) : temp_folder + "/";
-  temp_path_ += ".";
-  temp_path_ += base;
-  temp_path_ += ".XXXXXX";
+  // Apart only where the rename into place can follow: a link to another disk is written beside
+  // its target, as any single file is.
+  staged_ = !temp_folder.empty() && OnOneFileSystem(temp_folder, FolderPrefix(destination_));
+  temp_path_ = staged_ ? temp_folder + "/" + TemporaryName(LastPart(name.write_to))
+                       : FolderPrefix(destination_) + TemporaryName(base);
   {
     // A signal waits until its handler knows the new file by name.
     const SignalsHeld held;
@@ -82,7 +105,7 @@ OutputFile::OutputFile(const OutputName& name, const std::string& temp_folder)
       throw SystemError(path_, "cannot write", error);
     }
     try {
-      if (temp_folder.empty()) tracked_ = Tracked::File(temp_path_);
+      if (!staged_) tracked_ = Tracked::File(temp_path_);
     } catch (const ToolError&) {
       close(fd_);
       unlink(temp_path_.c_str());
@@ -129,12 +152,16 @@ void OutputFile::Place(bool keep_old) {
   if (keep_old && renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, destination_.c_str(),
                             RENAME_EXCHANGE) == 0) {
     old_kept_ = true;  // the temporary name holds the old file now
-  } else if (std::rename(temp_path_.c_str(), destination_.c_str()) == 0) {
-    temp_path_.clear();
-    tracked_.Forget();
-  } else {
-    Fail(errno);
+    placed_ = true;
+    return;
   }
+  // Without an old file to keep, undoing is removing; a file system that cannot swap two names
+  // replaces the old file for good, and then undoing leaves the new one.
+  const bool was_new = keep_old && errno == ENOENT;
+  if (std::rename(temp_path_.c_str(), destination_.c_str()) != 0) Fail(errno);
+  temp_path_.clear();
+  tracked_.Forget();
+  undo_removes_ = was_new;
   placed_ = true;
 }
 
@@ -142,7 +169,8 @@ void OutputFile::Undo() {
   if (!placed_) return;
   if (old_kept_) {
     renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE);
-  } else {
+    old_kept_ = false;
+  } else if (undo_removes_) {
     unlink(destination_.c_str());
   }
   placed_ = false;
@@ -169,21 +197,33 @@ void OutputFile::CommitBoth(OutputFile& first, OutputFile& second) {
 }
 
 void OutputFile::CommitMany(std::span<const std::unique_ptr<OutputFile>> files) {
-  if (files.empty()) return;
-  // One flush of the file system they are on puts them all on the disk.
-  OutputFile& last = *files.back();
-  const int fd = open(FolderPrefix(last.temp_path_).append(".").c_str(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || syncfs(fd) != 0) {
-    const int error = errno;
-    if (fd >= 0) close(fd);
-    last.Fail(error);
-  }
-  close(fd);
+  // One flush of the file system the files put apart are on puts them all on the disk; the others
+  // were flushed as they were closed.
   for (const auto& file : files) {
-    if (file->fd_ >= 0) file->Finish(false);
+    if (!file->staged_) continue;
+    const int fd = open(FolderPrefix(file->temp_path_).append(".").c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || syncfs(fd) != 0) {
+      const int error = errno;
+      if (fd >= 0) close(fd);
+      file->Fail(error);
+    }
+    close(fd);
+    break;
   }
-  for (const auto& file : files) file->Place(false);
+  for (const auto& file : files) {
+    if (file->fd_ >= 0) file->Finish(!file->staged_);
+  }
+  // All in place or none: each old file is kept under the new one's temporary name until every
+  // new one has its name, and a rename that fails puts back those done before it.
+  size_t placed = 0;
+  try {
+    for (; placed < files.size(); ++placed) files[placed]->Place(true);
+  } catch (const ToolError&) {
+    while (placed > 0) files[--placed]->Undo();
+    throw;
+  }
+  for (const auto& file : files) file->Discard();  // the old files
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {

@@ -33,8 +33,10 @@ class OutputFile {
   // Creates the temporary file. Throws ToolError naming path when the destination cannot be
   // written.
   explicit OutputFile(std::string path) : OutputFile(OutputName(std::move(path))) {}
-  // With temp_folder, the temporary file is made there instead of beside the destination, and
-  // left to whoever tracks that folder to remove on a signal.
+  // With temp_folder, the temporary file is made there instead of beside the destination, named
+  // after the name given rather than a link's target, and left to whoever tracks that folder to
+  // remove on a signal; but beside the destination all the same when temp_folder is on another
+  // file system, whence no rename could put it in place.
   explicit OutputFile(const OutputName& name, const std::string& temp_folder = {});
   // Removes the temporary file unless the output was put in place.
   ~OutputFile();
@@ -50,15 +52,17 @@ class OutputFile {
   // Flushes the file to the disk and gives it its name. Throws ToolError.
   void Commit();
 
-  // Closes the file, written in full, to be put in place by CommitMany. Throws ToolError.
-  void Close() { Finish(false); }
+  // Closes the file, written in full, to be put in place by CommitMany (which flushes the files
+  // put apart; others are flushed here). Throws ToolError.
+  void Close() { Finish(!staged_); }
 
   // Puts both in place, or neither: when the second cannot take its name, the first gets its
   // old contents back (or goes again, if it is new). Throws ToolError.
   static void CommitBoth(OutputFile& first, OutputFile& second);
 
-  // Puts files of one folder in place one by one, each as Commit does, but with one flush to the
-  // disk for all of them: a folder of thousands of frames costs seconds less. The files may be
+  // Puts files of one folder in place, all or none: when one cannot take its name, those before
+  // it get their old contents back (or go again, if they are new). One flush to the disk serves
+  // all the files put apart: a folder of thousands of frames costs seconds less. The files may be
   // closed already. Throws ToolError.
   static void CommitMany(std::span<const std::unique_ptr<OutputFile>> files);
 
@@ -76,7 +80,9 @@ class OutputFile {
   std::string destination_;  // where it goes: path_, or the target path_ links to
   std::string temp_path_;
   int fd_ = -1;
+  bool staged_ = false;  // made in the temp_folder given
   bool old_kept_ = false;
+  bool undo_removes_ = false;  // placed where no file was
   bool placed_ = false;
   Tracked tracked_;
 };

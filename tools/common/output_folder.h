@@ -1,6 +1,7 @@
 // The folder outputs go to. A missing one is made, with its parents, as mkdir -p makes it; if the
-// run then fails or a signal ends it, the folders it made go again, with whatever of ours they
-// hold. An existing folder must be one the user may write in.
+// run then fails or a signal ends it, the folders it made go again, but only those left empty once
+// the run's own files are gone: a file someone else put there meanwhile keeps its folder. An
+// existing folder must be one the user may write in.
 //
 // The folder's name is resolved once, links and ".." as the system follows them, and everything
 // is made and written at that resolved path: "link/../new", where link leads elsewhere, is
@@ -17,7 +18,7 @@ class OutputFolder {
  public:
   // Throws ToolError naming folder when it is no folder, cannot be made or cannot be written in.
   explicit OutputFolder(const std::string& folder);
-  // Removes what it made, unless kept.
+  // Removes the folders it made, where empty, unless kept.
   ~OutputFolder();
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;

@@ -12,6 +12,10 @@
 namespace record {
 namespace {
 
+// The frames' names, and so those of their temporary files, ".frame-0000.raw.XXXXXX".
+constexpr char kNameStart[] = "frame-";
+constexpr char kTemporaryStart[] = ".frame-";
+
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
@@ -35,7 +39,7 @@ FolderSink::FolderSink(const tools::OutputName& folder, FrameFormat format, Geom
       throw tools::SystemError(folder.shown, "cannot write in the folder", errno);
     }
     try {
-      tracked_ = tools::Tracked::Folders(apart, apart);
+      tracked_ = tools::Tracked::Staging(apart, kTemporaryStart);
     } catch (const tools::ToolError&) {
       rmdir(apart.c_str());
       throw;
@@ -47,12 +51,12 @@ FolderSink::FolderSink(const tools::OutputName& folder, FrameFormat format, Geom
 
 FolderSink::~FolderSink() {
   waiting_.clear();  // each removes its file
-  if (!apart_.empty()) tools::RemoveMadeFolders(apart_.c_str(), apart_.c_str());
+  if (!apart_.empty()) tools::RemoveStaging(apart_.c_str(), kTemporaryStart);
 }
 
 void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
   char name[64];
-  std::snprintf(name, sizeof name, "frame-%0*d.%s", digits_, next_,
+  std::snprintf(name, sizeof name, "%s%0*d.%s", kNameStart, digits_, next_,
                 format_ == FrameFormat::kRaw ? "raw" : "png");
   auto file = std::make_unique<tools::OutputFile>(
       tools::OutputName(shown_ + name, folder_ + name), apart_);
@@ -70,12 +74,12 @@ void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
 
 void FolderSink::Finish() {
   {
-    // All the frames take their places, or the run ends with none of them moved.
+    // All the frames take their places, or the run ends with the earlier ones as they were.
     const tools::SignalsHeld held;
     tools::OutputFile::CommitMany(waiting_);
   }
   waiting_.clear();
-  tools::RemoveMadeFolders(apart_.c_str(), apart_.c_str());
+  tools::RemoveStaging(apart_.c_str(), kTemporaryStart);
   apart_.clear();
   tracked_.Forget();
 }
