@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FinalPngCase{"FourByThree", {}, 640, 480, false},
                     FinalPngCase{"AsStored", {"--raw"}, 320, 200, true},
                     FinalPngCase{"Given", {"--size", "960x720"}, 960, 720, false},
-                    FinalPngCase{"Scaled", {"--scale", "2"}, 640, 400, true}),
+                    FinalPngCase{"Scaled", {"--scale", "2"}, 640, 400, true},
+                    FinalPngCase{"ScaledOnce", {"--scale", "1"}, 320, 200, true}),
     [](const testing::TestParamInfo<FinalPngCase>& info) { return info.param.name; });
 
 TEST(Png, FramesInAFolderScaledToFourByThree) {
@@ -286,6 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SizeTooSmall", {"-o", "OUT/a.gif", "--size", "160x120"}, "160x120"},
         BadCase{"SizeTrailing", {"-o", "OUT/a.gif", "--size", "640x480!"}, "640x480!"},
         BadCase{"TwoSizes", {"-o", "OUT/a.gif", "--raw", "--size", "640x480"}, "--raw"},
+        BadCase{"ScaleOnceAndSize", {"-o", "OUT/a.gif", "--scale", "1", "--size", "960x720"},
+                "give one"},
+        BadCase{"ScaleOnceAndRaw", {"-o", "OUT/a.png", "--scale", "1", "--raw"}, "give one"},
         BadCase{"SizedRawFrames", {"-o", "OUT", "--size", "640x480"}, "--format png"},
         BadCase{"WebpFpsAbove90", {"-o", "OUT/a.webp", "--fps", "91"}, "90"},
         BadCase{"NegativeFirstHold", {"-o", "OUT/a.webp", "--first-hold", "-1"}, "--first-hold"},

@@ -165,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExactCase{"Smallest", {"--size", "320x240"}, 320, 240},
                     ExactCase{"ScaledAndStretched", {"--scale", "2", "--aspect"}, 640, 480},
                     ExactCase{"ThreeWide", {"--scale", "3"}, 960, 600},
+                    ExactCase{"ScaledOnce", {"--scale", "1"}, 320, 200},
                     ExactCase{"NarrowBands", {"--raw"}, 320, 200, "4"}),
     [](const testing::TestParamInfo<ExactCase>& info) { return info.param.name; });
 

@@ -109,6 +109,7 @@ TEST_P(Mp4Size, ShownAtFourByThree) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Mp4Size,
                          testing::Values(AspectCase{"AsStored", {"--raw"}, 320, 200},
+                                         AspectCase{"ScaledOnce", {"--scale", "1"}, 320, 200},
                                          AspectCase{"Smallest", {"--size", "320x240"}, 320, 240}),
                          [](const testing::TestParamInfo<AspectCase>& info) {
                            return info.param.name;

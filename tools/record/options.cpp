@@ -91,6 +91,7 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "is given too",
        [&](const std::string& v) {
          o.scale = static_cast<int>(tools::WholeNumber("--scale", v, 1, 10));
+         o.scale_given = true;
        }},
       {"--aspect", "", "with --scale: the 200 rows stretched to 240, as a VGA monitor shows them",
        [&](const std::string&) { o.aspect = true; }},
@@ -151,7 +152,7 @@ Options ParseOptions(int argc, char** argv) {
     throw tools::ToolError(std::string("-o OUT is required: ") + kEndings);
   }
   const int sizes =
-      (options.size_scale != 0) + options.raw + (options.scale != 1 || options.aspect);
+      (options.size_scale != 0) + options.raw + (options.scale_given || options.aspect);
   if (sizes > 1) {
     throw tools::ToolError("--size, --raw and --scale/--aspect each set the size: give one");
   }
@@ -223,7 +224,7 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
 }
 
 Geometry GeometryFor(const Options& options, OutputKind kind) {
-  if (options.scale != 1 || options.aspect) return Geometry(options.scale, options.aspect);
+  if (options.scale_given || options.aspect) return Geometry(options.scale, options.aspect);
   if (options.raw) return Geometry::Raw();
   if (options.size_scale != 0) return Geometry(options.size_scale, true);
   switch (kind) {

@@ -25,6 +25,7 @@ struct Options {
   double hold_s = 2.0;        // the final screen
   int loop = 0;
   int scale = 1;
+  bool scale_given = false;  // --scale, even --scale 1: the screen's own size
   bool aspect = false;
   int size_scale = 0;  // --size: the width of a screen pixel at 4:3; 0 when not given
   bool raw = false;    // --raw: the screen's 320 x 200 pixels as stored
