@@ -209,19 +209,18 @@ TEST(CommitMany, OneFailingPutsBackThoseBefore) {
   EXPECT_NE(error.find("gone/c"), std::string::npos) << error;
   EXPECT_EQ(Contents(frames / "a"), "old");
   files.clear();
-  EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"frames", "frames/.apart", "frames/a"}));
+  EXPECT_EQ(Names(folder.path()),
+            (std::vector<std::string>{"frames", "frames/.apart", "frames/a"}));
 }
 
 // A name as long as a name may be still leaves room for the temporary name beside it, whatever
 // characters it is made of.
 TEST(OutputFile, NamesAsLongAsTheFileSystemTakes) {
-  for (const std::string& name :
-       {std::string(248, 'n'), std::string(255, 'n'), std::string(253, 'n') + "\xc3\xa9",
-        "nn" + [] {
-          std::string accents;
-          for (int i = 0; i < 126; ++i) accents += "\xc3\xa9";
-          return accents + "n";
-        }()}) {
+  std::string accents = "nn";  // two-byte characters, which the temporary name must not split
+  for (int i = 0; i < 126; ++i) accents += "\xc3\xa9";
+  accents += "n";
+  for (const std::string& name : {std::string(248, 'n'), std::string(255, 'n'),
+                                  std::string(253, 'n') + "\xc3\xa9", accents}) {
     testing_support::TempFolder folder;
     Put(folder.path() / name, "old");
     Write(folder.path() / name, "new");
@@ -256,7 +255,8 @@ TEST(OutputFolder, MadeWithParentsAndGoneAgainUnlessKept) {
     tools::OutputFolder made(deep.string());
     Put(deep / "notes.txt", "theirs");
   }
-  EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"a", "a/b", "a/b/c", "a/b/c/notes.txt"}));
+  EXPECT_EQ(Names(folder.path()),
+            (std::vector<std::string>{"a", "a/b", "a/b/c", "a/b/c/notes.txt"}));
   fs::remove_all(folder.path() / "a");
   {
     tools::OutputFolder made((folder.path() / "a" / "." / "b").string());

@@ -30,7 +30,8 @@ std::string LastPart(const std::string& path) { return path.substr(path.rfind('/
 std::string TemporaryName(const std::string& base) {
   constexpr size_t kAdded = 8;  // the dot before, the dot and six letters after
   size_t keep = std::min(base.size(), static_cast<size_t>(NAME_MAX) - kAdded);
-  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) {
+  while (keep > 0 && keep < base.size() &&
+         (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) {
     --keep;  // a UTF-8 continuation byte
   }
   return "." + base.substr(0, keep) + ".XXXXXX";
@@ -85,7 +86,8 @@ OutputFile::OutputFile(const OutputName& name, const std::string& temp_folder)
   if (base.empty() || (exists && S_ISDIR(old.st_mode)))
     throw SystemError(path_, "cannot write", EISDIR);
   if (exists && !S_ISREG(old.st_mode)) throw FileError(path_, "cannot write: not a plain file");
-  if (exists && IsInput(old)) throw FileError(path_, "cannot write: it is also an input of this run");
+  if (exists && IsInput(old))
+    throw FileError(path_, "cannot write: it is also an input of this run");
   if (exists && access(destination_.c_str(), W_OK) != 0) {
     throw SystemError(path_, "cannot write", errno);
   }

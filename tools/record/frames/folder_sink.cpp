@@ -58,8 +58,8 @@ void FolderSink::Add(const Frame& frame, int64_t /*time_ns*/) {
   char name[64];
   std::snprintf(name, sizeof name, "%s%0*d.%s", kNameStart, digits_, next_,
                 format_ == FrameFormat::kRaw ? "raw" : "png");
-  auto file = std::make_unique<tools::OutputFile>(
-      tools::OutputName(shown_ + name, folder_ + name), apart_);
+  auto file =
+      std::make_unique<tools::OutputFile>(tools::OutputName(shown_ + name, folder_ + name), apart_);
   if (format_ == FrameFormat::kRaw) {
     file->Write(RawBytes(frame));
   } else if (crt_) {

@@ -2,8 +2,9 @@
 // they come, every one written, repeats included, so the sequence plays at its frame rate.
 //
 // The frames are written apart, into a hidden folder of their own inside the destination, and put
-// in place only when the run has succeeded: a run that fails (a full disk, a signal) leaves the
-// frames of an earlier run as they were.
+// in place only when the run has succeeded, all of them or none: a run that fails (a full disk, a
+// signal, a frame that cannot take its name) leaves the frames of an earlier run as they were. A
+// frame that links to another disk waits beside its target instead, whence a rename can reach it.
 #pragma once
 
 #include <memory>
