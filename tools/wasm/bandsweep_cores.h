@@ -53,9 +53,11 @@ enum {
 /* cores/bandsweep-raw.wasm: pictures are 8-bit RGBA, width x height x 4 bytes, rows top to
  * bottom, alpha not premultiplied, already upright (a browser's decoder turns photos by their
  * orientation tag). fit: 0 cover, 1 contain, 2 stretch (the tool's --fit, default cover).
- * order: 0 luma, 1 none (--order, default luma). dither: 0 or 1 (--dither). */
+ * order: 0 luma, 1 none (--order, default luma). dither: 0 none, 1 diffusion (--dither),
+ * 2 ordered (--dither=ordered). */
 enum { BS_FIT_COVER = 0, BS_FIT_CONTAIN = 1, BS_FIT_STRETCH = 2 };
 enum { BS_ORDER_LUMA = 0, BS_ORDER_NONE = 1 };
+enum { BS_DITHER_NONE = 0, BS_DITHER_DIFFUSION = 1, BS_DITHER_ORDERED = 2 };
 
 /* bandsweep-raw pair: outputs pic1.raw and pic2.raw (64,800 bytes each), one palette. */
 int32_t bs_raw_pair(const uint8_t* rgba1, uint32_t width1, uint32_t height1, const uint8_t* rgba2,

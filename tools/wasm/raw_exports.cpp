@@ -23,7 +23,7 @@ int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order,
   cores::StartCall();
   if (fit > BS_FIT_STRETCH) return cores::Fail(BS_REFUSED, "--fit takes cover, contain or stretch");
   if (order > BS_ORDER_NONE) return cores::Fail(BS_REFUSED, "--order takes luma or none");
-  if (dither > 1) return cores::Fail(BS_REFUSED, "dither is 0 or 1");
+  if (dither > BS_DITHER_ORDERED) return cores::Fail(BS_REFUSED, "dither is 0, 1 or 2");
   std::vector<raw::FittedPicture> fitted;
   for (const Picture& p : pictures) {
     if (p.rgba == nullptr || p.width == 0 || p.height == 0) {
@@ -42,7 +42,9 @@ int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order,
   }
   raw::QuantizeOptions options;
   options.order = order == BS_ORDER_NONE ? raw::PaletteOrder::kNone : raw::PaletteOrder::kLuma;
-  options.dither = dither == 1;
+  options.dither = dither == BS_DITHER_ORDERED     ? raw::Dither::kOrdered
+                   : dither == BS_DITHER_DIFFUSION ? raw::Dither::kDiffusion
+                                                   : raw::Dither::kNone;
   raw::Outcome<std::vector<raw::RawPicture>> screens = raw::Quantize(fitted, options);
   if (!screens.ok()) return cores::Fail(BS_FAILED, screens.failure().message);
   for (const raw::RawPicture& screen : screens.value()) cores::AddOutput(raw::EncodeRaw(screen));
