@@ -26,15 +26,28 @@ async function checked({ fit = 'cover', order = 'luma', dither = false, palette 
   return { fit, order, dither, palette };
 }
 
+// Photos decoded at once: the browser decodes each on a thread of its own, and a set's photos
+// then take far less than one after another; a few at a time, so that a phone's memory holds the
+// full-size pixels some decoders make on the way.
+const DECODED_AT_ONCE = 2;
+
 // photos: Blobs of photos. progress(text): what is being done. Resolves to the RAW pictures,
 // 64,800-byte Uint8Arrays in the order of the photos.
 async function convert(photos, options, progress, saying) {
   const settings = await checked(options);
-  const pictures = [];
-  for (const [k, photo] of photos.entries()) {
-    progress(`Decoding photo ${k + 1} of ${photos.length}…`);
-    pictures.push(await decodePhoto(photo, settings.fit));
-  }
+  const pictures = new Array(photos.length);
+  let next = 0;
+  let done = 0;
+  const decoder = async () => {
+    while (next < photos.length) {
+      const k = next++;
+      pictures[k] = await decodePhoto(photos[k], settings.fit);
+      done += 1;
+      progress(`Decoded ${done} of ${photos.length} photos…`);
+    }
+  };
+  progress(`Decoding ${photos.length} photos…`);
+  await Promise.all(Array.from({ length: Math.min(DECODED_AT_ONCE, photos.length) }, decoder));
   progress(saying);
   return runCore('set', { pictures, ...settings }, {
     transfer: pictures.map((p) => p.rgba.buffer),
