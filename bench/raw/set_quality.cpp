@@ -25,7 +25,7 @@ double Psnr(const raw::FittedPicture& photo, const raw::RawPicture& picture) {
       const raw::Rgb8 shown = raw::ColourAt(picture.palette, index);
       const uint8_t* rgba = &photo.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
       for (const auto& [a, b] : {std::pair{rgba[0], shown.r}, std::pair{rgba[1], shown.g},
-                                std::pair{rgba[2], shown.b}}) {
+                                 std::pair{rgba[2], shown.b}}) {
         squares += (a - b) * (a - b);
       }
     }
@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i + 1 < photos.size(); i += 2) {
       for (const double psnr : Psnrs({&photos[i], 2})) pair.push_back(psnr);
     }
-    std::printf("| photos | own palette, mean | pair, mean | set, mean | set, worst | "
-                "set against pair, mean | set against pair, worst |\n");
+    std::printf(
+        "| photos | own palette, mean | pair, mean | set, mean | set, worst | "
+        "set against pair, mean | set against pair, worst |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const size_t count : {2, 4, 8, 12}) {
       if (count > pair.size()) break;
