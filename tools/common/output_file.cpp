@@ -184,18 +184,25 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::CommitBoth(OutputFile& first, OutputFile& second) {
+  OutputFile* const both[] = {&first, &second};
+  CommitAll(both);
+}
+
+void OutputFile::CommitAll(std::span<OutputFile* const> files) {
   const SignalsHeld held;
-  first.Finish(true);
-  second.Finish(true);
-  first.Place(true);
+  for (OutputFile* file : files) file->Finish(true);
+  size_t placed = 0;
   try {
-    second.Place(false);
+    // Each but the last keeps the file it replaces until all are in place; the last needs not.
+    for (; placed < files.size(); ++placed) files[placed]->Place(placed + 1 < files.size());
   } catch (const ToolError&) {
-    first.Undo();
-    first.Discard();
+    while (placed > 0) {
+      files[--placed]->Undo();
+      files[placed]->Discard();
+    }
     throw;
   }
-  first.Discard();  // the old first file, if there was one
+  for (OutputFile* file : files) file->Discard();  // the old files, where there were any
 }
 
 void OutputFile::CommitMany(std::span<const std::unique_ptr<OutputFile>> files) {

@@ -60,6 +60,10 @@ class OutputFile {
   // old contents back (or goes again, if it is new). Throws ToolError.
   static void CommitBoth(OutputFile& first, OutputFile& second);
 
+  // Puts them all in place, or none: when one cannot take its name, those before it get their
+  // old contents back (or go again, if they are new). Throws ToolError.
+  static void CommitAll(std::span<OutputFile* const> files);
+
   // Puts files of one folder in place, all or none: when one cannot take its name, those before
   // it get their old contents back (or go again, if they are new). One flush to the disk serves
   // all the files put apart: a folder of thousands of frames costs seconds less. The files may be
