@@ -176,7 +176,7 @@ else
   status=$?
   if [ $status -eq 0 ] && [ -L "$work/cross/frame-0003.raw" ] && cmp -s "$shm" "$work/fresh/frame-0003.raw" &&
     diff -r "$work/cross" "$work/fresh" >/dev/null &&
-    [ -z "$(find "$work/cross" /dev/shm -maxdepth 1 -name '.*' -newer "$shm")" ]; then
+    [ -z "$(find "$work/cross" -name '.*'; find /dev/shm -maxdepth 1 -name ".${shm##*/}.*")" ]; then
     ok frame-through-a-link-to-another-disk
   else
     fail frame-through-a-link-to-another-disk "exit status $status: $text"
