@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs bandsweep-record and bandsweep-raw as users and their shells abuse them: a file-size limit,
-# signals in the middle of a recording, a hang-up under nohup, outputs that are links or read-only,
-# a pair whose second file cannot take its name, names with a newline. Every failure must be one
-# line on stderr with exit status 2 (or the signal's own ending), and leave nothing behind: no
-# temporary file, no folder the run made, no old file changed.
+# signals in the middle of a recording, a hang-up under nohup, outputs that are links (to another
+# disk too) or read-only, a pair or a frame that cannot take its name, others' files saved in a
+# folder the run made, names of 255 bytes or with a newline. Every failure must be one line on
+# stderr with exit status 2 (or the signal's own ending), and leave nothing of its own behind: no
+# temporary file, no folder the run made, no old file changed; and nothing of anyone else's gone.
 #
 #   tools.sh BUILD_DIR
 set -uo pipefail
