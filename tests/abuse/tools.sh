@@ -150,7 +150,9 @@ foreign_case() {
   done
   (cd "$work" && "$record" -C . -o "$at/new/b.gif" --every pass 256) && echo mine > "$at/new/notes.txt"
   if [ "$how" = fail ]; then
-    timeout 60 sh -c 'cat "$1" > "$2"' - "$work/pic1.raw" "$at/pic1.raw" || kill -KILL $pid
+    # The run may stop reading once it has what it needs; only a run that never reads is ended.
+    timeout 60 sh -c 'cat "$1" > "$2"' - "$work/pic1.raw" "$at/pic1.raw" 2>/dev/null
+    [ $? -ne 124 ] || kill -KILL $pid
   else
     kill -s "$how" $pid
   fi
