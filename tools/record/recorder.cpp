@@ -1,5 +1,6 @@
 #include "tools/record/recorder.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "machine/emulated_cost.h"
@@ -52,8 +53,9 @@ void Recorder::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
     CaptureScreen(screen.Take(), final_);
   }
   if (progress_ != nullptr && length_ns_ > 0) {
-    progress_->Show(static_cast<double>(clock_.EmulatedSinceStart(now)) /
-                    static_cast<double>(length_ns_));
+    const double fraction =
+        static_cast<double>(clock_.EmulatedSinceStart(now)) / static_cast<double>(length_ns_);
+    progress_->Show((run_ + std::min(fraction, 1.0)) / runs_);
   }
 }
 
@@ -63,7 +65,7 @@ bool Recorder::Finish() {
     if (const std::optional<int64_t> final_ns = clock_.FinalTickNs()) sink_.Add(final_, *final_ns);
   }
   sink_.Finish();
-  if (progress_ != nullptr) progress_->Done();
+  if (progress_ != nullptr && run_ + 1 == runs_) progress_->Done();
   return true;
 }
 

@@ -46,6 +46,13 @@ class Recorder final : public pc::Display {
     return console.WaitKeys(keys, -1);
   }
 
+  // This run is one of runs recorded one after another (run counts from 0): the progress bar
+  // shows all of them, and is cleared after the last.
+  void SharesProgress(int run, int runs) {
+    run_ = run;
+    runs_ = runs;
+  }
+
   // After the run: the final screen goes out and the sink finishes. False, with nothing sent,
   // when the run never showed the graphics screen.
   [[nodiscard]] bool Finish();
@@ -60,6 +67,8 @@ class Recorder final : public pc::Display {
   uint64_t length_ns_;  // expected emulated time of all passes, for the progress bar
   Frame frame_{};
   Frame final_{};  // the screen after the latest pass
+  int run_ = 0;
+  int runs_ = 1;
 };
 
 }  // namespace record

@@ -35,4 +35,9 @@ struct ScreenChange {
 // before: the screen a viewer shows now, or null for the first image, which draws everything.
 ScreenChange CompareScreens(const Frame* before, const Frame& after);
 
+// The first image of a picture on a canvas draws the canvas's black too: black joins its colours
+// when it has room. Returns the colour the canvas is drawn in: black, or with all 256 colours on
+// the screen and none black, the darkest of them.
+Colour AddCanvasColour(ScreenChange& first);
+
 }  // namespace record
