@@ -1,14 +1,14 @@
 // A run as the recorder takes it, for the recordings the page makes: no pace, each key wait
 // answered at once, and the screen handed to the page at every tick of the frame rate, by the
-// recorder's own rule (tools/record/recording_clock.h) at the moments and times bandsweep-record
+// recorder's own rule (backends/record/recording_clock.h) at the moments and times bandsweep-record
 // takes its frames at by default (--every tick, speed 1), so that the recorder's encoders in the
 // page make the native files byte for byte.
 #pragma once
 
 #include <cstdint>
 
+#include "backends/record/recording_clock.h"
 #include "machine/back_end.h"
-#include "tools/record/recording_clock.h"
 
 namespace host {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "backends/record/frame.h"
 #include "machine/monitor.h"
-#include "tools/record/frame.h"
 
 namespace record {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/record/recorder.h"
 #include "settings/look.h"
 #include "tools/record/frames/folder_sink.h"
 #include "tools/record/geometry.h"
-#include "tools/record/recorder.h"
 
 namespace record {
 

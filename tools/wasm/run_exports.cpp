@@ -8,29 +8,19 @@
 #include <vector>
 
 #include "backends/null/answering_console.h"
+#include "backends/record/frame_sink.h"
+#include "backends/record/held_start.h"
+#include "backends/record/recorder.h"
 #include "machine/machine.h"
 #include "settings/speed.h"
-#include "tools/record/frame_sink.h"
 #include "tools/record/gif/gif_maker.h"
-#include "tools/record/held_start.h"
 #include "tools/record/options.h"
-#include "tools/record/progress_bar.h"
-#include "tools/record/recorder.h"
 #include "tools/record/webp/webp_maker.h"
 #include "tools/wasm/animation_options.h"
 #include "tools/wasm/outputs.h"
 #include "transition/driver.h"
 
 #define BS_EXPORT(name) __attribute__((export_name(#name)))
-
-namespace record {
-
-// The page shows a run's progress itself: the recorder's bar on a terminal is not built here, and
-// a run in memory is given none.
-void ProgressBar::Show(double) {}
-void ProgressBar::Done() {}
-
-}  // namespace record
 
 namespace {
 

@@ -54,9 +54,7 @@ class RecordingClock {
   }
 
   // Tick k's time in the recording, in whole nanoseconds.
-  int64_t TickNs(int64_t k) const {
-    return std::llround(static_cast<double>(k) * 1e9 / fps_);
-  }
+  int64_t TickNs(int64_t k) const { return std::llround(static_cast<double>(k) * 1e9 / fps_); }
 
   // A moment's time in the recording: its emulated time since the start, scaled by the speed.
   int64_t RealNs(uint64_t emulated_ns) const {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "tools/record/frame_sink.h"
+#include "backends/record/frame_sink.h"
 
 namespace record {
 
