@@ -228,6 +228,59 @@ for (const [options, flags] of [
   });
 }
 
+// The recorder's options as a script gives them, checked by the recorder's own rules: what each
+// format takes with the native defaults filled in, and each kind of refusal in the script's words.
+test('the recorder\'s options from a script: the native defaults and ranges, refusals in its words', () => {
+  const gif = { fps: 50, firstHoldSeconds: 1, holdSeconds: 2, loop: 0, width: 640, height: 480, look: 'sharp' };
+  for (const [format, options, settled] of [
+    ['gif', {}, gif],
+    ['webp', { fps: 90, loop: 65535, 'first-hold': 0, hold: 600 },
+      { ...gif, fps: 90, loop: 65535, firstHoldSeconds: 0, holdSeconds: 600 }],
+    ['mp4', {}, { ...gif, fps: 70, width: 1600, height: 1200 }],
+    ['mp4', { size: '320x240', fps: 30, hold: 0, 'first-hold': 0 },
+      { ...gif, fps: 30, width: 320, height: 240, holdSeconds: 0, firstHoldSeconds: 0 }],
+    ['png', { scale: 1 }, { ...gif, width: 320, height: 200 }],
+    ['png', { scale: 3, aspect: true }, { ...gif, width: 960, height: 720 }],
+    ['png', { aspect: true }, { ...gif, width: 320, height: 240 }],
+    ['png', { raw: true, size: undefined }, { ...gif, width: 320, height: 200 }],
+  ]) {
+    assert.deepEqual(recorder.recordSettings(format, options), settled, `${format} ${JSON.stringify(options)}`);
+  }
+  const takes = 'a GIF takes fps, size, raw, scale, aspect, first-hold, hold, loop';
+  for (const [format, options, message] of [
+    ['gif', { bogus: 1 }, `no option "bogus" (${takes})`],
+    ['gif', { fristhold: 1 }, `no option "fristhold" (${takes})`],
+    ['gif', { Hold: 1 }, `no option "Hold" (${takes})`],
+    ['gif', { loop: 'abc' }, 'loop takes a whole number from 0 to 65535, not "abc"'],
+    ['gif', { loop: 2.5 }, 'loop takes a whole number from 0 to 65535, not 2.5'],
+    ['gif', { hold: '2' }, 'hold takes 0 to 600 seconds, not "2"'],
+    ['gif', { raw: 1 }, 'raw takes true or false, not 1'],
+    ['gif', { size: 640 }, 'size takes a 4:3 size in steps of 320x240 ("320x240", "640x480", ... "3200x2400"), not 640'],
+    ['gif', { fps: null }, 'fps takes a whole number from 1 to 50 for a GIF, not null'],
+    ['gif', { 'first-hold': 700 }, 'first-hold takes 0 to 600 seconds, not 700'],
+    ['gif', { hold: -1 }, 'hold takes 0 to 600 seconds, not -1'],
+    ['gif', { hold: NaN }, 'hold takes 0 to 600 seconds, not NaN'],
+    ['gif', { fps: 51 }, 'fps takes a whole number from 1 to 50 for a GIF, not 51'],
+    ['webp', { fps: 91 }, 'fps takes a whole number from 1 to 90 for a WebP, not 91'],
+    ['mp4', { look: 'crt' }, 'an MP4 takes no look option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['mp4', { fps: 1001 }, 'fps takes a whole number from 1 to 1000 for an MP4, not 1001'],
+    ['png', { scale: 11 }, 'scale takes a whole number from 1 to 10, not 11'],
+    ['png', { size: '640x400' }, 'size takes a 4:3 size in steps of 320x240 ("320x240", "640x480", ... "3200x2400"), not "640x400"'],
+    ['png', { look: 'green' }, 'look takes "sharp" or "crt", not "green"'],
+    ['png', { size: '640x480', raw: true }, 'size, raw and scale/aspect each set the size: give one'],
+    ['png', { size: '640x480', aspect: true }, 'size, raw and scale/aspect each set the size: give one'],
+    ['gif', { look: 'crt' }, `a GIF takes no look option (it takes ${takes.slice(12)})`],
+    ['png', { hold: 2 }, 'a PNG takes no hold option (it takes size, raw, scale, aspect, look)'],
+    ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['gif', { speed: 2 }, `a GIF takes no speed option (it takes ${takes.slice(12)})`],
+    ['webp', { every: 'pass' }, 'a WebP takes no every option (it takes fps, size, raw, scale, aspect, first-hold, hold, loop)'],
+  ]) {
+    assert.throws(() => recorder.recordSettings(format, options),
+      (error) => error.refused && error.message === message, `${format} ${JSON.stringify(options)}`);
+  }
+  assert.throws(() => recorder.recordSettings('gif', null), /the options are an object/);
+});
+
 // libpng has no setjmp in the page: its errors trap (bandsweep_cores.h). A trap is a CoreError with
 // the message the module kept, and the module, in no state to go on, refuses further calls.
 test('a call that traps: the kept message, then no more calls', () => {

@@ -114,6 +114,17 @@ int32_t bs_record(const uint8_t* pic1, uint32_t size1, const uint8_t* pic2, uint
                   double speed, double first_hold_seconds, double hold_seconds, uint32_t loop,
                   const char* words);
 
+/* The recorder's options as a script gives them, checked by the recorder's own rules and said
+ * in the script's words ("hold takes 0 to 600 seconds, not 700"): an unknown name, one the
+ * output does not take, a value of the wrong type or out of range is refused.
+ *   output: 0 GIF, 1 WebP, 2 MP4, 3 PNG (the final screen).
+ *   options: one a line, name, a tab, the value's type (n number, t text, b true or false, o
+ *     anything else), a tab, the value as text; ending in a zero byte.
+ * Output: the settings with every default filled in, as JSON: fps, firstHoldSeconds,
+ * holdSeconds, loop, width, height, look. */
+enum { BS_OUTPUT_GIF = 0, BS_OUTPUT_WEBP = 1, BS_OUTPUT_MP4 = 2, BS_OUTPUT_PNG = 3 };
+int32_t bs_record_settings(uint32_t output, const char* options);
+
 #ifdef __cplusplus
 }
 #endif

@@ -38,6 +38,12 @@ async function recordingRun({ files, words, fps }, frame) {
 }
 
 const JOBS = {
+  // The recorder's options as a script gives them, checked by the recorder's rules: the settings
+  // with every default filled in.
+  async settings({ format, options }) {
+    return { result: (await core('bandsweep-record')).recordSettings(format, options), transfer: [] };
+  },
+
   // A run recorded as a GIF or WebP, the native recorder's bytes: the frames of the program's run
   // at fps a second, the first picture held firstHoldSeconds before the sweep starts.
   async record({ kind, files, words, fps, width, height, loop, holdSeconds, firstHoldSeconds }, progress) {
