@@ -16,7 +16,6 @@ const FITS = { cover: 0, contain: 1, stretch: 2 };
 const ORDERS = { luma: 0, none: 1 };
 const KINDS = { gif: 0, webp: 1 };
 const OUTPUTS = { gif: 0, webp: 1, mp4: 2, png: 3 };
-const EVERY = { tick: 0, square: 1, pass: 2 };
 const LOOKS = { sharp: 0, crt: 1 };
 const SCREEN_BYTES = 64000;
 const PALETTE_BYTES = 768;
@@ -135,18 +134,6 @@ export class Cores {
     }
     return this.#withCopies([indices, palette], ([i, p]) =>
       this.exports.bs_png(i, p, width, height, choice(LOOKS, look, 'look')))[0];
-  }
-
-  // bandsweep-record's whole run to a GIF or a WebP: pic1 and pic2 are the two RAW files' bytes;
-  // options as the recorder's (width and height as --size makes them; words: the program's own,
-  // as a string, such as '7').
-  record(kind, pic1, pic2, { width = 640, height = 480, every = 'tick', fps = 0, speed = 1,
-    firstHoldSeconds = 1, holdSeconds = 2, loop = 0, words = '' } = {}) {
-    const text = new TextEncoder().encode(`${words}\0`);
-    return this.#withCopies([pic1, pic2, text], ([a, b, w]) =>
-      this.exports.bs_record(a, pic1.length, b, pic2.length, choice(KINDS, kind, 'kind'), width,
-        height, choice(EVERY, every, 'every'), fps, speed, firstHoldSeconds, holdSeconds, loop,
-        w))[0];
   }
 
   // The recorder's options as a script gives them ({ hold: 2, size: '640x480', ... }) for format

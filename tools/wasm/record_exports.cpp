@@ -13,7 +13,6 @@
 #include "tools/record/gif/gif_maker.h"
 #include "tools/record/option_rules.h"
 #include "tools/record/webp/webp_maker.h"
-#include "tools/wasm/animation_options.h"
 #include "tools/wasm/outputs.h"
 
 #define BS_EXPORT(name) __attribute__((export_name(#name)))
@@ -81,29 +80,31 @@ std::vector<record::GivenOption> GivenOptions(const char* text) {
 
 }  // namespace
 
-namespace cores {
+namespace {
 
+// The picture's size, or nothing after a refusal (BS_REFUSED, with the recorder's words for the
+// first option out of its range).
 std::optional<record::Geometry> CheckAnimation(uint32_t kind, uint32_t width, uint32_t height,
                                                uint32_t loop, double hold_seconds) {
-  StartCall();
+  cores::StartCall();
   if (kind > BS_WEBP) {
-    Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
+    cores::Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
     return std::nullopt;
   }
   std::optional<record::Geometry> geometry = PictureGeometry(width, height);
   if (!geometry) return std::nullopt;
   if (loop > kMostLoops) {
-    Fail(BS_REFUSED, "--loop takes 0 to 65535");
+    cores::Fail(BS_REFUSED, "--loop takes 0 to 65535");
     return std::nullopt;
   }
   if (!(hold_seconds >= 0 && hold_seconds <= kMostHoldSeconds)) {
-    Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
+    cores::Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
     return std::nullopt;
   }
   return geometry;
 }
 
-}  // namespace cores
+}  // namespace
 
 extern "C" {
 
@@ -112,7 +113,7 @@ int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint3
                            double hold_seconds) {
   Current() = Animation{};
   const std::optional<record::Geometry> geometry =
-      cores::CheckAnimation(kind, width, height, loop, hold_seconds);
+      CheckAnimation(kind, width, height, loop, hold_seconds);
   if (!geometry) return BS_REFUSED;
   if (kind == BS_GIF) {
     Current().gif = std::make_unique<record::GifMaker>(*geometry, static_cast<int>(loop),
@@ -190,7 +191,8 @@ int32_t bs_record_settings(uint32_t output, const char* options) {
   const record::Geometry geometry = s.geometry();
   std::ostringstream json;
   json.precision(17);
-  json << "{\"fps\":" << s.timing.fps << ",\"firstHoldSeconds\":" << s.first_hold_s
+  json << "{\"every\":" << static_cast<int>(s.timing.every) << ",\"fps\":" << s.timing.fps
+       << ",\"speed\":" << s.timing.speed << ",\"firstHoldSeconds\":" << s.first_hold_s
        << ",\"holdSeconds\":" << s.hold_s << ",\"loop\":" << s.loop
        << ",\"width\":" << geometry.width() << ",\"height\":" << geometry.height() << ",\"look\":\""
        << record::kLookWords[static_cast<size_t>(s.look)] << "\"}";

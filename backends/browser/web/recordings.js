@@ -8,18 +8,15 @@ export const TYPES = { gif: 'image/gif', webp: 'image/webp', mp4: 'video/mp4', p
 // An animation of the run. files: Map of pic1.raw and pic2.raw; words: the command line;
 // settings: as the recorder's rules settled them.
 async function animation(kind, files, words, settings, progress) {
-  const { fps, width, height, loop, holdSeconds, firstHoldSeconds } = settings;
-  const bytes = await runCore('record', {
-    kind, files, words, fps, width, height, loop, holdSeconds, firstHoldSeconds,
-  }, { progress });
+  const bytes = await runCore('record', { kind, files, words, settings }, { progress });
   return new Blob([bytes], { type: TYPES[kind] });
 }
 
 // The final screen as bandsweep-record -o OUT.png makes it: at the size asked for, sharp or with
-// the CRT look. The frame rate is the recorder's default: the final screen is the same at any.
-async function finalPicture(files, words, { width, height, look }, progress) {
+// the CRT look.
+async function finalPicture(files, words, settings, progress) {
   progress('Running the program…');
-  const bytes = await runCore('png', { files, words, fps: 50, look, width, height }, { progress });
+  const bytes = await runCore('png', { files, words, settings }, { progress });
   return new Blob([bytes], { type: TYPES.png });
 }
 
