@@ -1,6 +1,5 @@
-// Which screens a recording takes, and at which of its moments: the recorder's rule, in one place
-// for bandsweep-record and for the page's recordings (backends/browser/recording_display), so
-// the page's encoders get the very screens the native files are made of.
+// Which screens a recording takes, and at which of its moments: the recorder's rule, for
+// bandsweep-record and the page's recordings alike, which both run the Recorder.
 //
 // The recording starts when the first pass begins: the first picture as loaded, at time 0. Tick
 // k falls at k / fps seconds of the recording, k x speed / fps seconds of the emulated clock; the

@@ -8,6 +8,7 @@ add_library(bandsweep_record_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/crt_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/enlarge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/option_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frames/picture_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif/colour_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif/gif_encoder.cpp

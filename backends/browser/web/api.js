@@ -20,10 +20,76 @@
 //   them, the page's own when not given; the recorder's options by their long names: fps, size
 //   ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, and look ('sharp' or 'crt', for
 //   the PNG). Resolves to a Blob.
+//
+// Every call checks what it is given before doing anything, and rejects with one line in these
+// words: an option the call does not take (misspelt or not), a value of the wrong type or out
+// of its range, a picture or photo missing or of a kind it cannot read. The recorder's options are
+// checked by the recorder's own rules, compiled into its module, so a script meets the very
+// ranges and defaults bandsweep-record has ("hold takes 0 to 600 seconds, not 700").
+const PICTURE_OPTIONS = ['pic1', 'pic2', 'width'];
+const PLAY_OPTIONS = [...PICTURE_OPTIONS, 'speed'];
+
+const isPlainObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+const isBytes = (value) => value instanceof Blob || value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+
+// options: undefined or an object; returns it as an object.
+function optionsOf(call, options) {
+  if (options === undefined) return {};
+  if (!isPlainObject(options)) throw new TypeError(`${call}'s options are an object, such as { width: 7 }`);
+  return options;
+}
+
+function checkPictures(call, options) {
+  for (const name of ['pic1', 'pic2']) {
+    const value = options[name];
+    if (value !== undefined && value !== null && !isBytes(value)) {
+      throw new TypeError(`${call}: ${name} is a RAW picture (a Blob, an ArrayBuffer or a typed array) or null`);
+    }
+  }
+  const { width } = options;
+  if (width !== undefined && typeof width !== 'number' && typeof width !== 'string') {
+    throw new TypeError(`${call}: width is a number or text, as the program's command line takes it`);
+  }
+}
+
+function checkPlay(given) {
+  const options = optionsOf('play', given);
+  const unknown = Object.keys(options).find((name) => !PLAY_OPTIONS.includes(name));
+  if (unknown !== undefined) throw new RangeError(`play takes no option ${JSON.stringify(unknown)} (it takes ${PLAY_OPTIONS.join(', ')})`);
+  checkPictures('play', options);
+  return options;
+}
+
+// The converter's options come with the converter, loaded when a pair is first asked for.
+async function checkPair(first, second, given) {
+  for (const [which, photo] of [['first', first], ['second', second]]) {
+    if (!(photo instanceof Blob)) throw new TypeError(`pair takes two photos (Blobs or Files): the ${which} is ${photo === undefined ? 'missing' : 'not one'}`);
+  }
+  const options = optionsOf('pair', given);
+  const { PAIR_OPTIONS } = await import('./converter.js');
+  const names = [...Object.keys(PAIR_OPTIONS), 'dither'];
+  for (const [name, value] of Object.entries(options)) {
+    if (value === undefined) continue;
+    if (!names.includes(name)) throw new RangeError(`pair takes no option ${JSON.stringify(name)} (it takes ${names.join(', ')})`);
+    if (name === 'dither' ? typeof value !== 'boolean' : !PAIR_OPTIONS[name].includes(value)) {
+      const words = name === 'dither' ? ['true', 'false'] : PAIR_OPTIONS[name].map((word) => JSON.stringify(word));
+      const takes = `${words.slice(0, -1).join(', ')} or ${words.at(-1)}`;
+      throw new RangeError(`${name} takes ${takes}, not ${typeof value === 'string' ? JSON.stringify(value) : String(value)}`);
+    }
+  }
+  return options;
+}
+
+function checkRecord(format, given) {
+  const options = optionsOf('record', given);
+  checkPictures('record', options);
+  return options;
+}
+
 export function installApi(page) {
   window.bandsweep = Object.freeze({
-    play: (options) => page.play(options),
-    pair: (first, second, options) => page.pair(first, second, options),
-    record: (format, options) => page.record(format, options),
+    play: async (options) => page.play(checkPlay(options)),
+    pair: async (first, second, options) => page.pair(first, second, await checkPair(first, second, options)),
+    record: async (format, options) => page.record(format, checkRecord(format, options)),
   });
 }
