@@ -59,6 +59,8 @@ inline constexpr int kMaxSizeScale = 10;
 inline constexpr std::array<std::string_view, 3> kEveryWords{"tick", "square", "pass"};
 inline constexpr std::array<std::string_view, 2> kLookWords{"sharp", "crt"};
 inline constexpr std::array<std::string_view, 2> kFormatWords{"raw", "png"};
+// The output's shape: the 4:3 picture alone, or on a square, a vertical or a wide black canvas.
+inline constexpr std::array<std::string_view, 4> kFrameWords{"4:3", "1:1", "9:16", "16:9"};
 
 inline constexpr std::array kOptionRules{
     OptionRule{.name = "every",
@@ -112,6 +114,21 @@ inline constexpr std::array kOptionRules{
                .takes = Takes::kWord,
                .words = kFormatWords,
                .outputs = kFramesOutput,
+               .in_page = 0},
+    // The runs after the first: the pair swapped, or a set's last picture into its first.
+    OptionRule{.name = "there-and-back", .takes = Takes::kSwitch, .in_page = 0},
+    OptionRule{.name = "frame",
+               .takes = Takes::kWord,
+               .words = kFrameWords,
+               .outputs = kAnimations | kPngOutput | kFramesOutput,
+               .in_page = 0},
+    // The pace that makes each sweep last this long; instead of speed.
+    OptionRule{.name = "duration",
+               .takes = Takes::kNumber,
+               .least = 0.1,
+               .most = 600,
+               .unit = "seconds",
+               .outputs = kAnimations | kFramesOutput,
                .in_page = 0},
 };
 

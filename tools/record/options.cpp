@@ -42,6 +42,9 @@ bool EndsWith(std::string_view text, std::string_view ending) {
 
 constexpr char kSeconds[] = "of seconds from 0 to 600";
 static_assert(Rule("hold").most == 600 && Rule("first-hold").most == 600, "kSeconds says 600");
+static_assert(Rule("duration").least == 0.1 && Rule("duration").most == 600,
+              "--duration's help and message say 0.1 to 600");
+static_assert(Rule("frame").words.size() == 4, "--frame's help and message name four shapes");
 
 constexpr long Whole(double bound) { return static_cast<long>(bound); }
 
@@ -102,8 +105,8 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "the pace set so each sweep, first key to the bells, takes SECONDS, from 0.1 to 600, "
        "whatever the band width (the holds stay as set)",
        [&](const std::string& v) {
-         o.duration_s = tools::Number("--duration", v, kMinDuration, kMaxDuration,
-                                      "of seconds from 0.1 to 600");
+         o.duration_s = tools::Number("--duration", v, Rule("duration").least,
+                                      Rule("duration").most, "of seconds from 0.1 to 600");
        }},
       {"--size", "WxH",
        "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "
@@ -135,11 +138,12 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "canvas of 1080x1080 (1:1), 1080x1920 (9:16) or 1920x1080 (16:9), the picture in whole "
        "pixels at the largest size that fits (960x720, 960x720, 1280x960) or at --size",
        [&](const std::string& v) {
-         o.frame = tools::Choice<FrameShape>("--frame", v,
-                                             {{"4:3", FrameShape::k4x3},
-                                              {"1:1", FrameShape::k1x1},
-                                              {"9:16", FrameShape::k9x16},
-                                              {"16:9", FrameShape::k16x9}});
+         const auto& words = Rule("frame").words;
+         const auto found = std::find(words.begin(), words.end(), v);
+         if (found == words.end()) {
+           throw tools::ToolError("--frame takes 4:3, 1:1, 9:16 or 16:9, not " + tools::Quoted(v));
+         }
+         o.frame = static_cast<FrameShape>(found - words.begin());
        }},
       {"--first-hold", "SECONDS",
        "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",

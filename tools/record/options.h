@@ -16,7 +16,7 @@ namespace record {
 enum class OutputKind { kGif, kWebp, kMp4, kPng, kFolder, kUnknown };
 
 // The shape of the whole output: the 4:3 picture alone, or on a black canvas at the size
-// platforms take for that shape.
+// platforms take for that shape; in the order of the rule's words (kFrameWords).
 enum class FrameShape { k4x3, k1x1, k9x16, k16x9 };
 struct CanvasSize {
   int width;
@@ -75,9 +75,6 @@ std::optional<std::string> LookNote(const Options& options, OutputKind kind);
 
 // The frame timing for the kind: the options', with the kind's frame rate unless --fps is given.
 Timing TimingFor(const Options& options, OutputKind kind);
-
-inline constexpr double kMinDuration = 0.1;
-inline constexpr double kMaxDuration = 600;
 
 // The pace at which a sweep of length takes seconds. Throws ToolError when that is beyond the
 // speeds a run takes.
