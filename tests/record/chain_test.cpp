@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/record/record_test_support.h"
+#include "tests/record/video_reader.h"
 #include "tests/record/webp_reader.h"
 
 namespace record_test {
@@ -135,6 +136,40 @@ TEST(Chain, HoldsBetweenTransitionsAsSet) {
   EXPECT_EQ(back.screens.back().end_ms - back.screens.back().start_ms, 1500);
   EXPECT_EQ(back.screens.back().rgb, back.screens.front().rgb);
   EXPECT_EQ(back.screens[3].rgb, there.screens.back().rgb);
+}
+
+// Where the bells start ringing in a video's sound, in seconds: each onset after a second of
+// silence or more (the four bells of one run come 0.03 s apart).
+std::vector<double> BellOnsets(const VideoFile& video) {
+  std::vector<double> onsets;
+  double last_sound = -10;
+  for (size_t k = 0; k < video.audio.size(); ++k) {
+    if (std::abs(video.audio[k]) < 0.1f) continue;
+    const double at = static_cast<double>(k) / video.sample_rate;
+    if (at - last_sound > 1) onsets.push_back(at);
+    last_sound = at;
+  }
+  return onsets;
+}
+
+// A video rings each run's bells as that run's final screen appears.
+TEST(Chain, EachRunsBellsAtItsOwnEnd) {
+  ScratchFolder folder;
+  WriteTestPictures(folder);
+  const std::vector<std::string> common{
+      "-C", folder.path().string(), "--size", "320x240", "--first-hold", "1", "--hold", "2"};
+  std::vector<std::string> one = common, both = common;
+  one.insert(one.end(), {"-o", folder / "one.mp4", "100"});
+  both.insert(both.end(), {"-o", folder / "both.mp4", "--there-and-back", "100"});
+  ASSERT_EQ(RunRecorder(one).exit_code, 0);
+  ASSERT_EQ(RunRecorder(both).exit_code, 0);
+  const std::vector<double> there = BellOnsets(ReadVideo(folder / "one.mp4"));
+  const std::vector<double> back = BellOnsets(ReadVideo(folder / "both.mp4"));
+  ASSERT_EQ(there.size(), 1u);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_NEAR(back[0], there[0], 0.02);
+  // The sweep back ends a hold and a sweep later: the sweep is the first onset less the first hold.
+  EXPECT_NEAR(back[1], there[0] + 2 + (there[0] - 1), 0.03);
 }
 
 }  // namespace
