@@ -139,9 +139,9 @@ describe('The script API refuses what it is not given rightly, in its own words'
     ['pair', [], 'pair takes two photos (Blobs or Files): the first is missing'],
     ['pair', ['BLOB'], 'pair takes two photos (Blobs or Files): the second is missing'],
     ['pair', ['a.jpg', 'b.jpg'], 'pair takes two photos (Blobs or Files): the first is not one'],
-    ['pair', ['BLOB', 'BLOB', { Fit: 'contain' }], 'pair takes no option "Fit" (it takes fit, order, dither)'],
+    ['pair', ['BLOB', 'BLOB', { Fit: 'contain' }], 'pair takes no option "Fit" (it takes fit, order, dither, palette)'],
     ['pair', ['BLOB', 'BLOB', { fit: 'fill' }], 'fit takes "cover", "contain" or "stretch", not "fill"'],
-    ['pair', ['BLOB', 'BLOB', { dither: 1 }], 'dither takes true or false, not 1'],
+    ['pair', ['BLOB', 'BLOB', { dither: 1 }], 'dither takes false, true, "diffusion" or "ordered", not 1'],
     ['play', [null], "play's options are an object, such as { width: 7 }"],
     ['play', [{ speeed: 2 }], 'play takes no option "speeed" (it takes pic1, pic2, width, speed)'],
   ];
