@@ -1,5 +1,6 @@
 #include "tools/record/option_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,23 @@ int MostFps(Output output) {
 }
 
 int DefaultFps(Output output) { return output == kMp4Output ? kMp4Fps : kFps; }
+
+CanvasSize CanvasOfFrame(size_t frame) {
+  // The sizes platforms take for a square, a vertical and a wide video.
+  constexpr std::array<CanvasSize, kFrameWords.size()> kCanvases{
+      {{0, 0}, {1080, 1080}, {1080, 1920}, {1920, 1080}}};
+  return frame < kCanvases.size() ? kCanvases[frame] : CanvasSize{0, 0};
+}
+
+std::optional<Geometry> FramedGeometry(size_t frame, int scale) {
+  const CanvasSize canvas = CanvasOfFrame(frame);
+  if (scale == 0) scale = std::min(canvas.width / kWidth, canvas.height / vga::kSquarePixelHeight);
+  if (scale < 1 || kWidth * scale > canvas.width ||
+      vga::kSquarePixelHeight * scale > canvas.height) {
+    return std::nullopt;
+  }
+  return Geometry(scale, true).OnCanvas(canvas.width, canvas.height);
+}
 
 int SizeScaleOf(const std::string& text) {
   int width = 0, height = 0;
@@ -144,6 +162,7 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
         if (given.type != GivenOption::Type::kText || given.text != rule.words[k]) continue;
         if (rule.name == "every") settings.timing.every = static_cast<Every>(k);
         if (rule.name == "look") settings.look = static_cast<look::Look>(k);
+        if (rule.name == "frame") settings.frame = k;
         return std::nullopt;
       }
       return Refusal(rule, output, given);
@@ -152,6 +171,7 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
       if (scale == 0) return Refusal(rule, output, given);
       settings.scale = scale;
       settings.aspect = true;
+      settings.size_given = true;
       ++sizes;
       return std::nullopt;
     }
@@ -199,6 +219,20 @@ tools::Outcome<RecordingSettings> CheckScriptOptions(Output output,
   if (raw) settings.scale = 1, settings.aspect = false;
   if (scaled || aspect) settings.aspect = aspect;
   if (aspect && !scaled) settings.scale = 1;
+  if (settings.frame != 0) {
+    if (raw || scaled || aspect) {
+      return tools::Failure{
+          "frame places the 4:3 picture on its canvas: give size, not raw, "
+          "scale or aspect"};
+    }
+    if (!FramedGeometry(settings.frame, settings.size_given ? settings.scale : 0)) {
+      const CanvasSize canvas = CanvasOfFrame(settings.frame);
+      return tools::Failure{"size " + std::to_string(kWidth * settings.scale) + "x" +
+                            std::to_string(vga::kSquarePixelHeight * settings.scale) +
+                            " does not fit in the frame's " + std::to_string(canvas.width) + "x" +
+                            std::to_string(canvas.height)};
+    }
+  }
   return settings;
 }
 

@@ -236,20 +236,6 @@ OutputKind KindOfOutput(const std::string& output, bool is_folder) {
                                      std::string(kEndings) + " (a folder of frames has no ending)");
 }
 
-CanvasSize CanvasOf(FrameShape shape) {
-  switch (shape) {
-    case FrameShape::k1x1:
-      return {1080, 1080};
-    case FrameShape::k9x16:
-      return {1080, 1920};
-    case FrameShape::k16x9:
-      return {1920, 1080};
-    case FrameShape::k4x3:
-      break;
-  }
-  return {0, 0};
-}
-
 namespace {
 
 // The 4:3 picture on the shape's canvas: at --size, or as large as fits in whole pixels.
@@ -260,9 +246,9 @@ void CheckFrame(const Options& options) {
         "--frame places the 4:3 picture on its canvas: give --size, not --raw, "
         "--scale or --aspect");
   }
-  const CanvasSize canvas = CanvasOf(options.frame);
-  if (options.size_scale != 0 && (kWidth * options.size_scale > canvas.width ||
-                                  vga::kSquarePixelHeight * options.size_scale > canvas.height)) {
+  const auto frame = static_cast<size_t>(options.frame);
+  const CanvasSize canvas = CanvasOfFrame(frame);
+  if (options.size_scale != 0 && !FramedGeometry(frame, options.size_scale)) {
     throw tools::ToolError("--size " + std::to_string(kWidth * options.size_scale) + "x" +
                            std::to_string(vga::kSquarePixelHeight * options.size_scale) +
                            " does not fit in the frame's " + std::to_string(canvas.width) + "x" +
@@ -317,11 +303,7 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
 
 Geometry GeometryFor(const Options& options, OutputKind kind) {
   if (options.frame != FrameShape::k4x3) {
-    const CanvasSize canvas = CanvasOf(options.frame);
-    const int scale = options.size_scale != 0 ? options.size_scale
-                                              : std::min(canvas.width / kWidth,
-                                                         canvas.height / vga::kSquarePixelHeight);
-    return Geometry(scale, true).OnCanvas(canvas.width, canvas.height);
+    return *FramedGeometry(static_cast<size_t>(options.frame), options.size_scale);  // checked
   }
   if (options.scale != 1 || options.aspect) return Geometry(options.scale, options.aspect);
   if (options.raw) return Geometry::Raw();

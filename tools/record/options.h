@@ -16,14 +16,8 @@ namespace record {
 enum class OutputKind { kGif, kWebp, kMp4, kPng, kFolder, kUnknown };
 
 // The shape of the whole output: the 4:3 picture alone, or on a black canvas at the size
-// platforms take for that shape; in the order of the rule's words (kFrameWords).
+// platforms take for that shape (CanvasOfFrame); in the order of the rule's words (kFrameWords).
 enum class FrameShape { k4x3, k1x1, k9x16, k16x9 };
-struct CanvasSize {
-  int width;
-  int height;
-};
-// The canvas of a shape; 0 x 0 for 4:3, which is the picture itself.
-CanvasSize CanvasOf(FrameShape shape);
 
 struct Options {
   std::string picture_folder = ".";

@@ -51,8 +51,9 @@ const JOBS = {
   // A run recorded as a GIF or WebP, the native recorder's bytes: the frames the recorder takes,
   // into the recorder's encoder. settings: as the recorder's rules settled them.
   async record({ kind, files, words, settings }, progress) {
-    const { width, height, loop, holdSeconds, fps } = settings;
-    const animation = (await core('bandsweep-record')).animation(kind, { width, height, loop, holdSeconds });
+    const { width, height, canvasWidth, canvasHeight, loop, holdSeconds, fps } = settings;
+    const animation = (await core('bandsweep-record')).animation(kind,
+      { width, height, canvasWidth, canvasHeight, loop, holdSeconds });
     let frames = 0;
     await recordingRun({ files, words, settings }, (timeNs, indices, palette) => {
       animation.add(indices, palette, timeNs);
@@ -73,8 +74,9 @@ const JOBS = {
       last = { indices: indices.slice(), palette };
     });
     progress('Writing the file…');
-    const { width, height, look } = settings;
-    const bytes = (await recorder).png(last.indices, last.palette, { width, height, look });
+    const { width, height, canvasWidth, canvasHeight, look } = settings;
+    const bytes = (await recorder).png(last.indices, last.palette,
+      { width, height, canvasWidth, canvasHeight, look });
     return { result: bytes, transfer: [bytes.buffer] };
   },
 
