@@ -13,6 +13,10 @@ RunLength LengthOfRun(int16_t range) {
   return {passes, static_cast<uint64_t>(passes) * pc::PassCostNs()};
 }
 
+double SpeedForSeconds(const RunLength& length, double seconds) {
+  return static_cast<double>(length.emulated_ns) / (seconds * 1e9);
+}
+
 Recorder::Recorder(Timing timing, RunLength length, FrameSink& sink, RunProgress* progress)
     : timing_(timing),
       clock_(timing.fps, timing.speed),

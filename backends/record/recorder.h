@@ -31,6 +31,9 @@ struct RunLength {
 };
 RunLength LengthOfRun(int16_t range);
 
+// The pace (as Timing::speed) at which the passes of a run of length last seconds: --duration.
+double SpeedForSeconds(const RunLength& length, double seconds);
+
 class Recorder final : public pc::Display {
  public:
   // length: what the run will take, for the progress bar; progress may be null.

@@ -220,7 +220,7 @@ for (const [options, flags] of [
 // The recorder's options as a script gives them, checked by the recorder's own rules: what each
 // format takes with the native defaults filled in, and each kind of refusal in the script's words.
 test('the recorder\'s options from a script: the native defaults and ranges, refusals in its words', () => {
-  const gif = { every: 0, fps: 50, speed: 1, firstHoldSeconds: 1, holdSeconds: 2, loop: 0, width: 640, height: 480, canvasWidth: 640, canvasHeight: 480, look: 'sharp' };
+  const gif = { every: 0, fps: 50, speed: 1, durationSeconds: 0, firstHoldSeconds: 1, holdSeconds: 2, loop: 0, width: 640, height: 480, canvasWidth: 640, canvasHeight: 480, look: 'sharp' };
   for (const [format, options, settled] of [
     ['gif', {}, gif],
     ['webp', { fps: 90, loop: 65535, 'first-hold': 0, hold: 600, every: 'pass', speed: 0.01 },
@@ -237,10 +237,11 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['webp', { frame: '16:9' }, { ...gif, width: 1280, height: 960, canvasWidth: 1920, canvasHeight: 1080 }],
     ['png', { frame: '9:16', size: '640x480' }, { ...gif, width: 640, height: 480, canvasWidth: 1080, canvasHeight: 1920 }],
     ['gif', { frame: '4:3' }, gif],
+    ['webp', { duration: 2.5 }, { ...gif, durationSeconds: 2.5 }],
   ]) {
     assert.deepEqual(recorder.recordSettings(format, options), settled, `${format} ${JSON.stringify(options)}`);
   }
-  const takes = 'a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame';
+  const takes = 'a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration';
   for (const [format, options, message] of [
     ['gif', { bogus: 1 }, `no option "bogus" (${takes})`],
     ['gif', { fristhold: 1 }, `no option "fristhold" (${takes})`],
@@ -275,7 +276,9 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['gif', { frame: '16:9', size: '1600x1200' }, "size 1600x1200 does not fit in the frame's 1920x1080"],
     ['mp4', { frame: '1:1' }, 'an MP4 takes no frame option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
     ['gif', { 'there-and-back': true }, `a GIF takes no there-and-back option (it takes ${takes.slice(12)})`],
-    ['webp', { duration: 3 }, `a WebP takes no duration option (it takes ${takes.slice(12)})`],
+    ['png', { duration: 3 }, 'a PNG takes no duration option (it takes size, raw, scale, aspect, look, frame)'],
+    ['gif', { duration: 0 }, 'duration takes 0.1 to 600 seconds, not 0'],
+    ['gif', { duration: 2, speed: 2 }, 'speed and duration each set the pace: give one'],
   ]) {
     assert.throws(() => recorder.recordSettings(format, options),
       (error) => error.refused && error.message === message, `${format} ${JSON.stringify(options)}`);

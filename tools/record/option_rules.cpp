@@ -151,6 +151,7 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
       if (rule.name == "first-hold") settings.first_hold_s = *value;
       if (rule.name == "hold") settings.hold_s = *value;
       if (rule.name == "loop") settings.loop = static_cast<int>(*value);
+      if (rule.name == "duration") settings.duration_s = *value;
       if (rule.name == "scale") {
         settings.scale = static_cast<int>(*value);
         ++sizes;
@@ -219,6 +220,13 @@ tools::Outcome<RecordingSettings> CheckScriptOptions(Output output,
   if (raw) settings.scale = 1, settings.aspect = false;
   if (scaled || aspect) settings.aspect = aspect;
   if (aspect && !scaled) settings.scale = 1;
+  const auto given_named = [&](std::string_view name) {
+    return std::any_of(given.begin(), given.end(),
+                       [&](const GivenOption& option) { return option.name == name; });
+  };
+  if (given_named("speed") && given_named("duration")) {
+    return tools::Failure{"speed and duration each set the pace: give one"};
+  }
   if (settings.frame != 0) {
     if (raw || scaled || aspect) {
       return tools::Failure{

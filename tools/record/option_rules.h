@@ -130,7 +130,7 @@ inline constexpr std::array kOptionRules{
                .most = 600,
                .unit = "seconds",
                .outputs = kAnimations | kFramesOutput,
-               .in_page = 0},
+               .in_page = kGifOutput | kWebpOutput},
 };
 
 // The rule of that name; every name asked for here is in the table.
@@ -177,6 +177,7 @@ struct RecordingSettings {
   int scale = 2;
   bool aspect = true;
   look::Look look = look::Look::kSharp;
+  double duration_s = 0;    // each sweep's length, which sets the pace; 0 when not given
   size_t frame = 0;         // kFrameWords' order: 0 is 4:3, the picture alone
   bool size_given = false;  // the picture's size; else on a canvas, the largest that fits
   Geometry geometry() const {

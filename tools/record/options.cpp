@@ -336,7 +336,7 @@ std::optional<std::string> LookNote(const Options& options, OutputKind kind) {
 }
 
 double SpeedForDuration(double seconds, const RunLength& length) {
-  const double speed = static_cast<double>(length.emulated_ns) / (seconds * 1e9);
+  const double speed = SpeedForSeconds(length, seconds);
   if (speed < settings::kMinSpeed || speed > settings::kMaxSpeed) {
     char text[160];
     std::snprintf(text, sizeof text, "--duration %g needs a pace of %g, and a run's pace is %s",

@@ -214,10 +214,10 @@ int32_t bs_record_settings(uint32_t output, const char* options) {
   std::ostringstream json;
   json.precision(17);
   json << "{\"every\":" << static_cast<int>(s.timing.every) << ",\"fps\":" << s.timing.fps
-       << ",\"speed\":" << s.timing.speed << ",\"firstHoldSeconds\":" << s.first_hold_s
-       << ",\"holdSeconds\":" << s.hold_s << ",\"loop\":" << s.loop
-       << ",\"width\":" << geometry.width() << ",\"height\":" << geometry.height()
-       << ",\"canvasWidth\":" << geometry.canvas_width()
+       << ",\"speed\":" << s.timing.speed << ",\"durationSeconds\":" << s.duration_s
+       << ",\"firstHoldSeconds\":" << s.first_hold_s << ",\"holdSeconds\":" << s.hold_s
+       << ",\"loop\":" << s.loop << ",\"width\":" << geometry.width()
+       << ",\"height\":" << geometry.height() << ",\"canvasWidth\":" << geometry.canvas_width()
        << ",\"canvasHeight\":" << geometry.canvas_height() << ",\"look\":\""
        << record::kLookWords[static_cast<size_t>(s.look)] << "\"}";
   cores::AddOutput(json.str());

@@ -35,10 +35,10 @@ async function recordingRun({ files, words, settings }, frame) {
   wasi.bind(exports.memory);
   exports._initialize();
   writeScratch(exports, words);
-  const { every = 0, fps, speed = 1, firstHoldSeconds = 0 } = settings;
-  if (exports.bandsweep_record_run(words.length, every, fps, speed, firstHoldSeconds) !== 0) {
-    throw new Error('the run showed no graphics screen');
-  }
+  const { every = 0, fps, speed = 1, firstHoldSeconds = 0, durationSeconds = 0 } = settings;
+  const ran = exports.bandsweep_record_run(words.length, every, fps, speed, firstHoldSeconds, durationSeconds);
+  if (ran === 2) throw new RangeError(`duration ${durationSeconds} needs a pace beyond the speeds a run takes`);
+  if (ran !== 0) throw new Error('the run showed no graphics screen');
 }
 
 const JOBS = {
