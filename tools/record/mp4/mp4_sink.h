@@ -50,7 +50,4 @@ class Mp4Sink final : public FrameSink {
 // The sound track of a video end_s seconds long: silence, and count bells from at_s on.
 std::vector<float> BellTrack(int count, double at_s, double end_s);
 
-// How long count bells ring, in seconds.
-double BellsSeconds(int count);
-
 }  // namespace record
