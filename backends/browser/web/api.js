@@ -8,11 +8,17 @@
 //   another run took its place first; rejects when a picture cannot be read or the speed is not
 //   understood, changing nothing.
 //
-// pair(first, second, { fit, order, dither }) makes a pair of RAW pictures from two photos (Blobs
-//   the browser decodes) with the converter's own core, as bandsweep-raw pair does: options by
-//   the tool's names and with its defaults (fit cover, contain or stretch; order luma or none;
-//   dither true or false). Resolves to { pic1, pic2 }, two 64,800-byte Uint8Arrays; rejects with
-//   one line (a format the browser cannot decode, an option not understood).
+// pair(first, second, { fit, order, dither, palette }) makes a pair of RAW pictures from two
+//   photos (Blobs the browser decodes) with the converter's own core, as bandsweep-raw pair does:
+//   options by the tool's names and with its defaults (fit cover, contain or stretch; order luma
+//   or none; dither false, true or 'diffusion', or 'ordered'; palette none, 'vga', or a palette
+//   file's text or bytes: a string, Blob, ArrayBuffer or typed array). Resolves to { pic1, pic2 },
+//   two 64,800-byte Uint8Arrays; rejects with one line (a format the browser cannot decode, an
+//   option not understood, a palette file the tool would refuse).
+//
+// set(photos, options) makes RAW pictures that share one palette from 2 to 12 photos, as
+//   bandsweep-raw set does: options as pair's. Resolves to an array of 64,800-byte Uint8Arrays in
+//   the order of the photos (the tool's 01.raw, 02.raw, ...).
 //
 // record(format, { pic1, pic2, width, ...options }) records the run as bandsweep-record does:
 //   format 'gif', 'webp' or 'png' (the final screen; the native recorder's bytes) or 'mp4'
@@ -60,24 +66,40 @@ function checkPlay(given) {
   return options;
 }
 
-// The converter's options come with the converter, loaded when a pair is first asked for.
+// The converter's options, by their names and values in converter.js (loaded when photos are
+// first converted): a name it does not have or a value it does not take is refused here.
+async function checkConverterOptions(call, given) {
+  const options = optionsOf(call, given);
+  const { PAIR_OPTIONS } = await import('./converter.js');
+  const names = [...Object.keys(PAIR_OPTIONS), 'palette'];
+  const shown = (value) => (typeof value === 'string' ? JSON.stringify(value) : String(value));
+  for (const [name, value] of Object.entries(options)) {
+    if (value === undefined) continue;
+    if (!names.includes(name)) throw new RangeError(`${call} takes no option ${JSON.stringify(name)} (it takes ${names.join(', ')})`);
+    if (name === 'palette') {
+      if (value !== null && typeof value !== 'string' && !isBytes(value)) {
+        throw new TypeError('palette is a name, or a palette file\'s text or bytes (a string, a Blob, an ArrayBuffer or a typed array)');
+      }
+    } else if (!PAIR_OPTIONS[name].includes(value)) {
+      const words = PAIR_OPTIONS[name].map(shown);
+      throw new RangeError(`${name} takes ${words.slice(0, -1).join(', ')} or ${words.at(-1)}, not ${shown(value)}`);
+    }
+  }
+  return options;
+}
+
 async function checkPair(first, second, given) {
   for (const [which, photo] of [['first', first], ['second', second]]) {
     if (!(photo instanceof Blob)) throw new TypeError(`pair takes two photos (Blobs or Files): the ${which} is ${photo === undefined ? 'missing' : 'not one'}`);
   }
-  const options = optionsOf('pair', given);
-  const { PAIR_OPTIONS } = await import('./converter.js');
-  const names = [...Object.keys(PAIR_OPTIONS), 'dither'];
-  for (const [name, value] of Object.entries(options)) {
-    if (value === undefined) continue;
-    if (!names.includes(name)) throw new RangeError(`pair takes no option ${JSON.stringify(name)} (it takes ${names.join(', ')})`);
-    if (name === 'dither' ? typeof value !== 'boolean' : !PAIR_OPTIONS[name].includes(value)) {
-      const words = name === 'dither' ? ['true', 'false'] : PAIR_OPTIONS[name].map((word) => JSON.stringify(word));
-      const takes = `${words.slice(0, -1).join(', ')} or ${words.at(-1)}`;
-      throw new RangeError(`${name} takes ${takes}, not ${typeof value === 'string' ? JSON.stringify(value) : String(value)}`);
-    }
-  }
-  return options;
+  return checkConverterOptions('pair', given);
+}
+
+async function checkSet(photos, given) {
+  if (!Array.isArray(photos)) throw new TypeError('set takes an array of photos (Blobs or Files)');
+  const other = photos.findIndex((photo) => !(photo instanceof Blob));
+  if (other >= 0) throw new TypeError(`set takes photos (Blobs or Files): number ${other + 1} is not one`);
+  return checkConverterOptions('set', given);
 }
 
 function checkRecord(format, given) {
@@ -90,6 +112,7 @@ export function installApi(page) {
   window.bandsweep = Object.freeze({
     play: async (options) => page.play(checkPlay(options)),
     pair: async (first, second, options) => page.pair(first, second, await checkPair(first, second, options)),
+    set: async (photos, options) => page.set(photos, await checkSet(photos, options)),
     record: async (format, options) => page.record(format, checkRecord(format, options)),
   });
 }
