@@ -23,9 +23,10 @@
 // record(format, { pic1, pic2, width, ...options }) records the run as bandsweep-record does:
 //   format 'gif', 'webp' or 'png' (the final screen; the native recorder's bytes) or 'mp4'
 //   (H.264 and the bells, made by the browser; see the README). pic1, pic2, width as play takes
-//   them, the page's own when not given; the recorder's options by their long names: fps, size
-//   ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, and look ('sharp' or 'crt', for
-//   the PNG). Resolves to a Blob.
+//   them, the page's own when not given; the recorder's options by their long names: every,
+//   fps, speed, size ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, and look ('sharp'
+//   or 'crt', for the PNG), each for the formats the recorder's rules give it. Resolves to a
+//   Blob.
 //
 // Every call checks what it is given before doing anything, and rejects with one line in these
 // words: an option the call does not take (misspelt or not), a value of the wrong type or out
