@@ -150,6 +150,10 @@ describe('The script API refuses what it is not given rightly, in its own words'
     ['pair', ['BLOB', 'BLOB', { Fit: 'contain' }], 'pair takes no option "Fit" (it takes fit, order, dither, palette)'],
     ['pair', ['BLOB', 'BLOB', { fit: 'fill' }], 'fit takes "cover", "contain" or "stretch", not "fill"'],
     ['pair', ['BLOB', 'BLOB', { dither: 1 }], 'dither takes false, true, "diffusion" or "ordered", not 1'],
+    ['pair', ['BLOB', 'BLOB', { palette: 256 }], "palette is a name, or a palette file's text or bytes (a string, a Blob, an ArrayBuffer or a typed array)"],
+    ['set', ['BLOB'], 'set takes an array of photos (Blobs or Files)'],
+    ['set', [['BLOB', 'a.jpg']], 'set takes photos (Blobs or Files): number 2 is not one'],
+    ['set', [[], { order: 'random' }], 'order takes "luma" or "none", not "random"'],
     ['play', [null], "play's options are an object, such as { width: 7 }"],
     ['play', [{ speeed: 2 }], 'play takes no option "speeed" (it takes pic1, pic2, width, speed)'],
   ];
@@ -158,7 +162,8 @@ describe('The script API refuses what it is not given rightly, in its own words'
     const refusals = await page.evaluate(async (calls) => {
       const said = [];
       for (const [call, args] of calls) {
-        const given = args.map((arg) => (arg === 'BLOB' ? new Blob([]) : arg));
+        const blob = (arg) => (arg === 'BLOB' ? new Blob([]) : arg);
+        const given = args.map((arg) => (Array.isArray(arg) ? arg.map(blob) : blob(arg)));
         said.push(await window.bandsweep[call](...given).then(() => 'taken', (error) => error.message));
       }
       return said;

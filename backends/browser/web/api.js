@@ -23,11 +23,11 @@
 // record(format, { pic1, pic2, width, ...options }) records the run as bandsweep-record does:
 //   format 'gif', 'webp' or 'png' (the final screen; the native recorder's bytes) or 'mp4'
 //   (H.264 and the bells, made by the browser; see the README). pic1, pic2, width as play takes
-//   them, the page's own when not given; the recorder's options by their long names: fps, size
-//   ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, look ('sharp' or 'crt', for the
-//   PNG), frame ('4:3', '1:1', '9:16' or '16:9': the picture on a black canvas of that shape,
-//   for the GIF, WebP and PNG) and duration (seconds of sweep, for the GIF and WebP). Resolves
-//   to a Blob.
+//   them, the page's own when not given; the recorder's options by their long names: every,
+//   fps, speed, size ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, look ('sharp'
+//   or 'crt', for the PNG), frame ('4:3', '1:1', '9:16' or '16:9': the picture on a black canvas
+//   of that shape) and duration (seconds of sweep), each for the formats the recorder's rules
+//   give it. Resolves to a Blob.
 //
 // Every call checks what it is given before doing anything, and rejects with one line in these
 // words: an option the call does not take (misspelt or not), a value of the wrong type or out
@@ -68,25 +68,23 @@ function checkPlay(given) {
   return options;
 }
 
-// The converter's options come with the converter, loaded when a pair or a set is first asked
-// for. palette is a name or a palette file's text or bytes, which the converter's core reads.
+// The converter's options, by their names and values in converter.js (loaded when photos are
+// first converted): a name it does not have or a value it does not take is refused here.
 async function checkConverterOptions(call, given) {
   const options = optionsOf(call, given);
   const { PAIR_OPTIONS } = await import('./converter.js');
   const names = [...Object.keys(PAIR_OPTIONS), 'palette'];
+  const shown = (value) => (typeof value === 'string' ? JSON.stringify(value) : String(value));
   for (const [name, value] of Object.entries(options)) {
     if (value === undefined) continue;
     if (!names.includes(name)) throw new RangeError(`${call} takes no option ${JSON.stringify(name)} (it takes ${names.join(', ')})`);
     if (name === 'palette') {
       if (value !== null && typeof value !== 'string' && !isBytes(value)) {
-        throw new TypeError('palette is a name or a palette file\'s text or bytes (a string, a Blob, an ArrayBuffer or a typed array)');
+        throw new TypeError('palette is a name, or a palette file\'s text or bytes (a string, a Blob, an ArrayBuffer or a typed array)');
       }
-      continue;
-    }
-    if (!PAIR_OPTIONS[name].includes(value)) {
-      const words = PAIR_OPTIONS[name].map((word) => JSON.stringify(word));
-      const takes = `${words.slice(0, -1).join(', ')} or ${words.at(-1)}`;
-      throw new RangeError(`${name} takes ${takes}, not ${typeof value === 'string' ? JSON.stringify(value) : String(value)}`);
+    } else if (!PAIR_OPTIONS[name].includes(value)) {
+      const words = PAIR_OPTIONS[name].map(shown);
+      throw new RangeError(`${name} takes ${words.slice(0, -1).join(', ')} or ${words.at(-1)}, not ${shown(value)}`);
     }
   }
   return options;
@@ -99,6 +97,13 @@ async function checkPair(first, second, given) {
   return checkConverterOptions('pair', given);
 }
 
+async function checkSet(photos, given) {
+  if (!Array.isArray(photos)) throw new TypeError('set takes an array of photos (Blobs or Files)');
+  const other = photos.findIndex((photo) => !(photo instanceof Blob));
+  if (other >= 0) throw new TypeError(`set takes photos (Blobs or Files): number ${other + 1} is not one`);
+  return checkConverterOptions('set', given);
+}
+
 function checkRecord(format, given) {
   const options = optionsOf('record', given);
   checkPictures('record', options);
@@ -109,7 +114,7 @@ export function installApi(page) {
   window.bandsweep = Object.freeze({
     play: async (options) => page.play(checkPlay(options)),
     pair: async (first, second, options) => page.pair(first, second, await checkPair(first, second, options)),
-    set: async (photos, options) => page.set(photos, await checkConverterOptions('set', options)),
+    set: async (photos, options) => page.set(photos, await checkSet(photos, options)),
     record: async (format, options) => page.record(format, checkRecord(format, options)),
   });
 }

@@ -91,6 +91,8 @@ export async function makeMp4(webp, {
     context.drawImage(image, 0, 0, width, height);
     from = tick(image.timestamp);
     to = Math.max(from + 1, tick(image.timestamp + (image.duration ?? 0)));
+    // As the native MP4's: the final screen stays while the bells ring, however short the hold.
+    if (index === frames - 1) to = Math.max(to, from + Math.ceil(BELLS_AAC.seconds * fps));
     image.close();
     const step = index === frames - 1 ? to - from : 1;
     for (let at = from; at < to; at += step) {

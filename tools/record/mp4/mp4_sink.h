@@ -61,7 +61,4 @@ struct BellsRung {
 };
 std::vector<float> BellTrack(const std::vector<BellsRung>& bells, double end_s);
 
-// How long count bells ring, in seconds.
-double BellsSeconds(int count);
-
 }  // namespace record
