@@ -31,6 +31,25 @@ before(async () => {
   writeFileSync(join(fixtures, 'pic1.raw'), readFileSync(join(examples, 'pic1.raw')));
   served = await harness.startPage(fixtures);
   blank = await served.browser.newPage();
+  // Two photos of different shapes, a landscape and a portrait.
+  const painted = await blank.evaluate(async () => {
+    const paint = async (width, height, hue) => {
+      const canvas = new OffscreenCanvas(width, height);
+      const context = canvas.getContext('2d');
+      const gradient = context.createLinearGradient(0, 0, width, height);
+      gradient.addColorStop(0, `hsl(${hue} 80% 25%)`);
+      gradient.addColorStop(1, `hsl(${hue + 120} 70% 70%)`);
+      context.fillStyle = gradient;
+      context.fillRect(0, 0, width, height);
+      context.fillStyle = `hsl(${hue + 60} 90% 50%)`;
+      context.fillRect(width / 4, height / 4, width / 2, height / 8);
+      const blob = await canvas.convertToBlob({ type: 'image/png' });
+      return [...new Uint8Array(await blob.arrayBuffer())];
+    };
+    return [await paint(400, 300, 20), await paint(240, 360, 200)];
+  });
+  writeFileSync(join(fixtures, 'lake.png'), Buffer.from(painted[0]));
+  writeFileSync(join(fixtures, 'tower.png'), Buffer.from(painted[1]));
 });
 
 after(async () => {
@@ -272,6 +291,67 @@ describe('slow frames keep the pace', () => {
     await page.keyboard.press('x');
     await waitForState(page, 'final-wait');
     await page.waitForFunction(() => document.getElementById('screen').dataset.drawn === '2d');
+    await page.close();
+  });
+});
+
+describe('photos that feel finished', () => {
+  // The colour indices of the screen before the first pass: the picture shown first.
+  const firstShown = async (page) => {
+    await page.evaluate(() => { window.bandsweepTest.frames = []; });
+    await page.tap('#monitor');
+    await waitForState(page, 'final-wait');
+    return page.evaluate(() => [...window.bandsweepTest.frames[0].subarray(800)]);
+  };
+  // The pair the converter makes of the two photos, as picked.
+  const pairOf = (page, names, fit) => page.evaluate(async (names, fit) => {
+    const photos = await Promise.all(names.map(async (name) => (await fetch(`fixtures/${name}`)).blob()));
+    const { pic1, pic2 } = await window.bandsweep.pair(photos[0], photos[1], { fit, order: 'none' });
+    return [[...pic1.subarray(800)], [...pic2.subarray(800)]];
+  }, names, fit);
+
+  it('shown at once, played in the order picked, swapped, fitted whole and the fit kept', limit, async () => {
+    const { page, errors } = await open({ speed: 'max', width: '256' }, { viewport: phone });
+    const input = await page.$('#files');
+    const photoShown = page.waitForFunction(() => !document.getElementById('cover-photo').hidden,
+      { polling: 'mutation' });
+    // The name later in the alphabet picked first.
+    await input.uploadFile(join(fixtures, 'tower.png'), join(fixtures, 'lake.png'));
+    await photoShown;
+    await page.waitForFunction(() => document.getElementById('pictures').textContent.includes('your photos'));
+    await waitForState(page, 'banner');
+    assert.equal(await coverText(page), 'Tap to play your photos');
+    assert.match(await page.$eval('#hint', (p) => p.textContent), /to play your photos\.$/);
+    assert.equal(await page.$eval('#play-what', (span) => span.textContent), 'your photos');
+    if (shots) await assertNotBlack(page, 'photos picked');
+    const [tower, lake] = await pairOf(page, ['tower.png', 'lake.png'], 'cover');
+    assert.deepEqual(await firstShown(page), tower);
+
+    await page.tap('#swap');
+    await waitForState(page, 'banner');
+    assert.deepEqual(await firstShown(page), lake);
+
+    // The whole photo: the pair made again, in the order as swapped, and kept for the next visit.
+    await page.select('#fit', 'contain');
+    await page.waitForFunction(() => document.body.dataset.state === 'banner' && !document.getElementById('cover-photo').checkVisibility());
+    const [lakeWhole] = await pairOf(page, ['lake.png', 'tower.png'], 'contain');
+    assert.notDeepEqual(lakeWhole, lake);
+    assert.deepEqual(await firstShown(page), lakeWhole);
+    await page.reload();
+    await waitForState(page, 'banner');
+    assert.equal(await page.$eval('#fit', (select) => select.value), 'contain');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('a RAW picture and a photo together are refused, saying what it takes', limit, async () => {
+    const { page, errors } = await open({ speed: 'max' }, { viewport: desktop });
+    await (await page.$('#files')).uploadFile(join(fixtures, 'lake.png'), join(fixtures, 'pic1.raw'));
+    await page.waitForSelector('#notice:not([hidden])');
+    assert.equal(await page.$eval('#notice', (notice) => notice.textContent),
+      'Give two photos, or the RAW pictures pic1.raw and pic2.raw, not both (1 RAW file and 1 photo given): nothing changed.');
+    assert.match(await page.$eval('#pictures', (p) => p.textContent), /^Pictures from examples/);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });
