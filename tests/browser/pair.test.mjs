@@ -55,10 +55,10 @@ after(async () => {
   rmSync(fixtures, { recursive: true, force: true });
 });
 
-// The native pair of the two photos with these options, in a folder of its own.
-function nativePair(name, flags) {
+// The native pair of the two photos (in this order) with these options, in a folder of its own.
+function nativePair(name, flags, photos = ['a.png', 'b.png']) {
   const folder = join(fixtures, name);
-  execFileSync(converter, ['pair', join(fixtures, 'a.png'), join(fixtures, 'b.png'), '-o', folder, ...flags]);
+  execFileSync(converter, ['pair', ...photos.map((photo) => join(fixtures, photo)), '-o', folder, ...flags]);
   return folder;
 }
 
@@ -84,8 +84,8 @@ describe('the page\'s pair is the native converter\'s', () => {
     });
   }
 
-  it('picked photos play as that pair', limit, async () => {
-    const folder = nativePair('picked', []);
+  it('picked photos play as that pair, in the order picked', limit, async () => {
+    const folder = nativePair('picked', ['--order', 'none'], ['b.png', 'a.png']);
     const { page, errors } = await harness.open(served, { speed: 'max' });
     const input = await page.$('#files');
     await input.uploadFile(join(fixtures, 'b.png'), join(fixtures, 'a.png'));
