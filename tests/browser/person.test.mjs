@@ -270,7 +270,10 @@ describe('slow frames keep the pace', () => {
       const finalWait = states.find((s) => s.name === 'final-wait');
       const seconds = (finalWait.at - running.at) / 1000;
       const emulated = finalWait.emulated - running.emulated;
-      assert.ok(Math.abs(seconds - emulated) <= emulated * 0.05, `${seconds} s for ${emulated} emulated seconds`);
+      // Within 5% of the PC's time, give or take the one frame of other work in progress at the end
+      // (on a loaded machine the page gets the processor in turns).
+      assert.ok(seconds >= emulated * 0.95 && seconds <= emulated * 1.05 + busyMs / 1000,
+        `${seconds} s for ${emulated} emulated seconds`);
       await page.close();
     });
   }
