@@ -209,14 +209,16 @@ describe('no dead ends, and never a black box', () => {
     await page.close();
   });
 
-  it('pictures that are not there are said on the screen', limit, async () => {
+  it('pictures that are not there, or a folder not taken, are said on the screen', limit, async () => {
     const cases = [
-      { pics: 'fixtures/empty', said: /no pic1\.raw and no pic2\.raw in fixtures\/empty: the screen stays black/ },
-      { pics: 'fixtures', said: /no pic2\.raw in fixtures: that one stays black/ },
+      { pics: 'fixtures/empty', said: 'No pic1.raw and no pic2.raw in fixtures/empty: the screen stays black.' },
+      { pics: 'fixtures', said: 'No pic2.raw in fixtures: that one stays black.' },
+      { pics: '//127.0.0.2:9/', said: 'pics="//127.0.0.2:9/" is not understood (a folder of this site, relative to the page): using examples' },
     ];
     for (const c of cases) {
       const { page } = await open({ speed: 'max', pics: c.pics }, { viewport: desktop });
-      assert.match(await coverText(page), c.said);
+      assert.equal(await page.$eval('#cover-note', (p) => (p.checkVisibility() ? p.textContent : '')), c.said);
+      assert.match(await coverText(page), /^Tap to play/);
       await page.close();
     }
   });

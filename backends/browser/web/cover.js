@@ -38,6 +38,7 @@ export class Cover {
   constructor(document) {
     const $ = (id) => document.getElementById(id);
     this.action = $('cover-action');
+    this.note = $('cover-note');
     this.first = $('cover-first');
     this.second = $('cover-second');
     this.thenLine = $('cover-then-line');
@@ -45,11 +46,13 @@ export class Cover {
     this.photoUrl = null;
   }
 
-  // action: what a tap will do, in words. first, second: the RAW pictures' bytes (or undefined).
+  // action: what a tap will do, in words; note: what went wrong with the pictures, or ''. first, second: the RAW pictures' bytes (or undefined).
   // photo: a photo (a Blob) to show in place of the first picture while the pair is made, fitted
   // as fit ('cover' or 'contain') will fit it.
-  show({ action, first, second, photo = null, fit = 'cover' }) {
+  show({ action, note = '', first, second, photo = null, fit = 'cover' }) {
     this.action.textContent = action;
+    this.note.textContent = note;
+    this.note.hidden = !note;
     if (this.photoUrl) URL.revokeObjectURL(this.photoUrl);
     this.photoUrl = photo ? URL.createObjectURL(photo) : null;
     this.photo.hidden = !photo;

@@ -94,11 +94,14 @@ function showWhatATapDoes() {
   else if (!state) action = tapWaiting ? 'Loading… your tap starts the run when ready' : 'Loading…';
   else if (state === 'ended') action = 'Tap to play again';
   else action = `Tap to play ${playing}`;
+  // What went wrong with the pictures, on the screen itself rather than below the fold.
+  let note = notices.get('pics') ?? '';
   if (!making && missing.length > 0) {
-    action += ` (no ${missing.join(' and no ')} in ${picturesFrom}: ${missing.length === 2 ? 'the screen stays black' : 'that one stays black'})`;
+    note = `No ${missing.join(' and no ')} in ${picturesFrom}: ${missing.length === 2 ? 'the screen stays black' : 'that one stays black'}.`;
   }
   cover.show({
     action,
+    note,
     first: pictures.get(PICTURE_NAMES[0]),
     second: pictures.get(PICTURE_NAMES[1]),
     photo: making?.photo ?? null,
