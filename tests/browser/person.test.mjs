@@ -70,16 +70,16 @@ async function assertAccessible(page, where) {
   assert.deepEqual(violations, [], where);
 }
 
-// A screenshot of the screen as it stands: it must not be a black, empty box. The share of its
-// pixels brighter than near-black is returned.
-async function assertNotBlack(page, name) {
-  const clip = await page.$eval('#stage', (stage) => {
-    const { x, y, width, height } = stage.getBoundingClientRect();
+// A screenshot of the screen as it stands: it must not be a black, empty box (at least minLit of
+// its pixels brighter than near-black: a picture, or at least words on black).
+async function assertNotBlack(page, name, minLit = 0.05) {
+  const clip = await page.$eval('#monitor', (monitor) => {
+    const { x, y, width, height } = monitor.getBoundingClientRect();
     return { x, y, width, height };
   });
   // Within the display as it stands, which keeps the page in full screen.
   const png = await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
-  if (shots) writeFileSync(join(shots, `${name}.png`), Buffer.from(png, 'base64'));
+  if (shots) writeFileSync(join(shots, `${name.replace(/[^\w ,=-]+/g, '_')}.png`), Buffer.from(png, 'base64'));
   const lit = await blank.evaluate(async (data) => {
     const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
@@ -90,7 +90,7 @@ async function assertNotBlack(page, name) {
     for (let k = 0; k < pixels.length; k += 4) if (pixels[k] + pixels[k + 1] + pixels[k + 2] > 60) ++count;
     return count / (pixels.length / 4);
   }, png);
-  assert.ok(lit > 0.05, `${name}: ${(lit * 100).toFixed(1)}% of the screen lit`);
+  assert.ok(lit > minLit, `${name}: ${(lit * 100).toFixed(1)}% of the screen lit`);
 }
 
 describe('the keyboard', () => {
@@ -181,6 +181,7 @@ describe('no dead ends, and never a black box', () => {
     await page.tap('#monitor');
     await waitForState(page, 'ended');
     await assertNotBlack(page, 'full screen ended');
+    await assertAccessible(page, 'full screen');
     // Over the screen, in the page's top layer: tapped where it shows.
     const leave = await page.$eval('#leave-full', (button) => {
       const { x, y, width, height } = button.getBoundingClientRect();
@@ -219,6 +220,8 @@ describe('no dead ends, and never a black box', () => {
       const { page } = await open({ speed: 'max', pics: c.pics }, { viewport: desktop });
       assert.equal(await page.$eval('#cover-note', (p) => (p.checkVisibility() ? p.textContent : '')), c.said);
       assert.match(await coverText(page), /^Tap to play/);
+      // No picture to show: words on black, never a black box.
+      await assertNotBlack(page, `pics=${c.pics}`, 0.01);
       await page.close();
     }
   });
@@ -239,6 +242,7 @@ describe('loading', () => {
     await page.goto(`${served.server.url}?speed=max&width=256`, { waitUntil: 'domcontentloaded' });
     await page.waitForSelector('#monitor');
     assert.equal(await stateOf(page), undefined);
+    await assertNotBlack(page, 'loading', 0.01);
     await page.tap('#monitor');
     assert.match(await coverText(page), /^Loading… your tap starts the run/);
     await waitForState(page, 'final-wait');
@@ -328,7 +332,8 @@ describe('photos that feel finished', () => {
     assert.equal(await coverText(page), 'Tap to play your photos');
     assert.match(await page.$eval('#hint', (p) => p.textContent), /to play your photos\.$/);
     assert.equal(await page.$eval('#play-what', (span) => span.textContent), 'your photos');
-    if (shots) await assertNotBlack(page, 'photos picked');
+    await assertNotBlack(page, 'photos picked');
+    await assertAccessible(page, 'photos picked');
     const [tower, lake] = await pairOf(page, ['tower.png', 'lake.png'], 'cover');
     assert.deepEqual(await firstShown(page), tower);
 
