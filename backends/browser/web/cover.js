@@ -46,11 +46,12 @@ export class Cover {
     this.photoUrl = null;
   }
 
-  // action: what a tap will do, in words; note: what went wrong with the pictures, or ''. first, second: the RAW pictures' bytes (or undefined).
+  // action: what a tap will do, in words (busy: what the page is doing first); note: what went wrong with the pictures, or ''. first, second: the RAW pictures' bytes (or undefined).
   // photo: a photo (a Blob) to show in place of the first picture while the pair is made, fitted
   // as fit ('cover' or 'contain') will fit it.
-  show({ action, note = '', first, second, photo = null, fit = 'cover' }) {
+  show({ action, busy = false, note = '', first, second, photo = null, fit = 'cover' }) {
     this.action.textContent = action;
+    this.action.classList.toggle('busy', busy);
     this.note.textContent = note;
     this.note.hidden = !note;
     if (this.photoUrl) URL.revokeObjectURL(this.photoUrl);

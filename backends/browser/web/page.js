@@ -91,16 +91,17 @@ function showWhatATapDoes() {
   const missing = PICTURE_NAMES.filter((name) => !pictures.has(name));
   let action;
   if (making) action = making.text;
-  else if (!state) action = tapWaiting ? 'Loading… your tap starts the run when ready' : 'Loading…';
+  else if (!state) action = tapWaiting ? 'Loading… your tap starts the run when ready' : 'Loading… a tap now plays it once ready';
   else if (state === 'ended') action = 'Tap to play again';
   else action = `Tap to play ${playing}`;
   // What went wrong with the pictures, on the screen itself rather than below the fold.
   let note = notices.get('pics') ?? '';
-  if (!making && missing.length > 0) {
+  if (!making && module && missing.length > 0) {
     note = `No ${missing.join(' and no ')} in ${picturesFrom}: ${missing.length === 2 ? 'the screen stays black' : 'that one stays black'}.`;
   }
   cover.show({
     action,
+    busy: Boolean(making) || !state,
     note,
     first: pictures.get(PICTURE_NAMES[0]),
     second: pictures.get(PICTURE_NAMES[1]),
