@@ -97,6 +97,8 @@ describe('the keyboard', () => {
   it('Tab at the banner moves the focus through every control and never reaches the program', limit, async () => {
     const { page, errors } = await open({ speed: 'max', width: '256' }, { viewport: desktop });
     assert.equal(await focused(page), 'monitor');
+    assert.equal(await page.$eval('#monitor', (screen) => screen.getAttribute('aria-label')),
+      'The program\'s screen: at its banner, the example to play');
     const keysSaid = () => page.$eval('.keys-badge', (badge) => badge.checkVisibility());
     assert.equal(await keysSaid(), true);
     const visited = [];

@@ -108,7 +108,13 @@ function showWhatATapDoes() {
     photo: making?.photo ?? null,
     fit: $('fit').value,
   });
-  $('monitor').setAttribute('aria-label', `The program's screen${state === 'running' || state === 'final-wait' ? `, playing ${playing}` : ''}`);
+  const shows = {
+    banner: `at its banner, ${playing} to play`,
+    running: `playing ${playing}`,
+    'final-wait': `the last picture of ${playing}`,
+    ended: 'after the end',
+  }[state] ?? 'loading';
+  $('monitor').setAttribute('aria-label', `The program's screen: ${shows}`);
 }
 
 // Tests may watch the run through window.bandsweepTest: state(name, run) at every change of state,
