@@ -252,6 +252,24 @@ describe('loading', () => {
   });
 });
 
+describe('storage refused', () => {
+  // As where a browser blocks a framed page's storage: the fit is not kept, and all else works.
+  it('the page plays and the fit menu works', limit, async () => {
+    const page = await served.browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'localStorage', {
+        get() { throw new DOMException('The access is denied for this document.', 'SecurityError'); },
+      });
+    });
+    await page.goto(`${served.server.url}?speed=max&width=256`);
+    await waitForState(page, 'banner');
+    await page.select('#fit', 'contain');
+    await page.keyboard.press('ArrowUp');
+    await waitForState(page, 'ended');
+    await page.close();
+  });
+});
+
 describe('slow frames keep the pace', () => {
   // Other work in every animation frame of the page, as on a busy phone.
   for (const busyMs of [100, 250]) {

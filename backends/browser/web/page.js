@@ -287,6 +287,12 @@ async function usePictureFiles(fileList) {
   await pairPhotos(files);
 }
 
+// Settings kept for the next visit; a page framed in a sandbox may keep nothing, and plays alike.
+const kept = {
+  get(key) { try { return localStorage.getItem(key); } catch { return null; } },
+  set(key, value) { try { localStorage.setItem(key, value); } catch { /* not kept */ } },
+};
+
 const count = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
 
 // Two photos into the pair with the fit chosen on the page, the first shown on the screen at once.
@@ -467,7 +473,7 @@ async function main() {
   document.addEventListener('pointerdown', () => bells.unlock());
   for (const id of ['monitor', 'text']) $(id).addEventListener('click', onTap);
   $('monitor').focus({ preventScroll: true });
-  const keptFit = localStorage.getItem(FIT_KEPT);
+  const keptFit = kept.get(FIT_KEPT);
   if (FITS.includes(keptFit)) $('fit').value = keptFit;
   showWhatATapDoes();
   $('width').value = params.get('width') ?? '';
@@ -517,7 +523,7 @@ async function main() {
   $('swap').addEventListener('click', swapPictures);
   // The fit is kept for the next pair, and makes the pair on screen again.
   $('fit').addEventListener('change', (event) => {
-    localStorage.setItem(FIT_KEPT, event.target.value);
+    kept.set(FIT_KEPT, event.target.value);
     if (photos) pairPhotos(photos);
   });
   for (const button of document.querySelectorAll('[data-save]')) {
