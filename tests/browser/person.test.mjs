@@ -304,6 +304,44 @@ describe('slow frames keep the pace', () => {
     });
   }
 
+  // A hidden page is a stall, however short: the run goes on from where it was, not racing.
+  it('a page hidden for 700 ms is not made up for', limit, async () => {
+    const page = await served.browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      let hidden = false;
+      Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
+      const tell = (now) => {
+        hidden = now;
+        document.dispatchEvent(new Event('visibilitychange'));
+      };
+      // Hidden, and no frame meanwhile, as a browser does with a tab in the background.
+      window.hideFor = (ms) => requestAnimationFrame(() => {
+        tell(true);
+        const until = performance.now() + ms;
+        while (performance.now() < until) { /* hidden */ }
+        tell(false);
+      });
+      window.bandsweepTest = {
+        states: [],
+        state(name, run) { this.states.push({ name, at: performance.now(), emulated: run.emulatedSeconds() }); },
+      };
+    });
+    await page.goto(`${served.server.url}?width=16`);
+    await waitForState(page, 'banner');
+    await page.keyboard.press('x');
+    await waitForState(page, 'running');
+    await harness.pause(1000);
+    await page.evaluate(() => window.hideFor(700));
+    await waitForState(page, 'final-wait');
+    const states = await page.evaluate(() => window.bandsweepTest.states);
+    const running = states.find((s) => s.name === 'running');
+    const finalWait = states.find((s) => s.name === 'final-wait');
+    const seconds = (finalWait.at - running.at) / 1000;
+    const emulated = finalWait.emulated - running.emulated;
+    assert.ok(seconds >= emulated + 0.6, `${seconds} s for ${emulated} emulated seconds`);
+    await page.close();
+  });
+
   it('the CRT look falls back to the 2D drawing when WebGL cannot keep up', limit, async () => {
     const page = await served.browser.newPage();
     await page.evaluateOnNewDocument(() => {
