@@ -27,6 +27,13 @@ if (!existsSync(join(here, 'node_modules', 'puppeteer-core'))) {
 }
 const { launchBrowser } = await import('./browser.mjs');
 
+// The site's files carry their contents' hashes in their names (see backends/browser): the
+// build's map beside the site gives each by its source name, as a path from the page
+// ('./photos.1f2e3d4c5b.js' for 'photos.js').
+const namesFile = join(site, '..', 'site-names.json');
+const names = existsSync(namesFile) ? JSON.parse(readFileSync(namesFile, 'utf8')) : {};
+export const built = (name) => `./${names[name] ?? name}`;
+
 // However a test goes wrong, it ends.
 export const limit = { timeout: 120000 };
 

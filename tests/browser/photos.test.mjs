@@ -25,8 +25,8 @@ after(async () => {
 
 // Paints a photo of this size in the page, encodes it (image/jpeg or image/png) and decodes it
 // as the page does; resolves to the decoded size or the line shown.
-const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f) => {
-  const { decodePhoto } = await import('./photos.js');
+const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f, photos) => {
+  const { decodePhoto } = await import(photos);
   const canvas = new OffscreenCanvas(w, h);
   const context = canvas.getContext('2d');
   context.fillStyle = '#48c';
@@ -37,7 +37,7 @@ const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f) =>
   const { width, height, rgba } = await decodePhoto(new File([blob], 'photo'), f);
   // The top left quarter is the second colour, the rest the first.
   return { width, height, bytes: rgba.length, corner: [...rgba.subarray(0, 3)], last: [...rgba.subarray(-4, -1)] };
-}, width, height, type, fit);
+}, width, height, type, fit, harness.built('photos.js'));
 
 describe('photos shrunk while decoding, never past twice their size on the screen', () => {
   const cases = [
@@ -73,15 +73,15 @@ describe('a format the browser cannot decode is named, with what to do', () => {
   ];
   for (const c of cases) {
     it(c.name, limit, async () => {
-      const shown = await page.evaluate(async (name, bytes) => {
-        const { decodePhoto, UndecodablePhoto } = await import('./photos.js');
+      const shown = await page.evaluate(async (name, bytes, photos) => {
+        const { decodePhoto, UndecodablePhoto } = await import(photos);
         try {
           await decodePhoto(new File([new Uint8Array(bytes)], name));
           return 'decoded';
         } catch (error) {
           return error instanceof UndecodablePhoto ? error.message : `${error.name}: ${error.message}`;
         }
-      }, c.name, c.bytes);
+      }, c.name, c.bytes, harness.built('photos.js'));
       assert.equal(shown, c.line);
     });
   }

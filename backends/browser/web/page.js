@@ -7,6 +7,7 @@ import { notUnderstood, ownFolder, quoted } from './address.js';
 import { installApi } from './api.js';
 import { Bells } from './bells.js';
 import { PICTURE_NAMES, fetchPictures, pairFromFiles, pictureBytes } from './pictures.js';
+import { onReceivedFiles } from './received.js';
 import { Run } from './run.js';
 import { LOOKS, Screen } from './screen.js';
 
@@ -392,6 +393,7 @@ async function main() {
   });
   installApi(pageForApi);
   play();
+  onReceivedFiles(usePictureFiles);
   // Kept for use offline once visited; a browser without service workers just needs the network.
   navigator.serviceWorker?.register('sw.js').catch((error) => console.warn(`Not kept for offline use: ${error.message}`));
 }
