@@ -179,10 +179,39 @@ export async function decodePhoto(blob, fit = 'cover') {
     if (BROWSER_FORMATS.has(format)) throw damaged(blob, format);
     throw new UndecodablePhoto(await undecodableMessage(blob));
   }
+  const { width, height } = bitmap;
+  const rgba = straightPixels(bitmap) ?? canvasPixels(bitmap);
+  bitmap.close();
+  return { width, height, rgba };
+}
+
+// The bitmap's pixels as decoded, through a WebGL texture, which keeps colour and alpha apart: a
+// 2D canvas keeps colours multiplied by alpha, in 8 bits, and gives back colours rounded off
+// wherever a pixel is partly transparent (the native converter reads them as stored). Null where
+// WebGL is not to be had.
+function straightPixels(bitmap) {
+  const gl = new OffscreenCanvas(1, 1).getContext('webgl', { premultipliedAlpha: false, antialias: false });
+  if (!gl) return null;
+  try {
+    if (Math.max(bitmap.width, bitmap.height) > gl.getParameter(gl.MAX_TEXTURE_SIZE)) return null;
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, gl.getParameter(gl.TEXTURE_BINDING_2D), 0);
+    if (gl.checkFramebufferStatus(gl.FRAMEBUFFER) !== gl.FRAMEBUFFER_COMPLETE) return null;
+    const rgba = new Uint8Array(bitmap.width * bitmap.height * 4);
+    gl.readPixels(0, 0, bitmap.width, bitmap.height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    return gl.getError() === gl.NO_ERROR ? rgba : null;
+  } finally {
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+  }
+}
+
+function canvasPixels(bitmap) {
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
   const context = canvas.getContext('2d', { colorSpace: 'srgb', willReadFrequently: true });
   context.drawImage(bitmap, 0, 0);
-  bitmap.close();
   const { data } = context.getImageData(0, 0, canvas.width, canvas.height, { colorSpace: 'srgb' });
-  return { width: canvas.width, height: canvas.height, rgba: new Uint8Array(data.buffer) };
+  return new Uint8Array(data.buffer);
 }
