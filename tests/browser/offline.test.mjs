@@ -32,6 +32,18 @@ describe('the page kept and installable', () => {
     assert.deepEqual(installabilityErrors, []);
     const { errors: manifestErrors } = await client.send('Page.getAppManifest');
     assert.deepEqual(manifestErrors, []);
+    // A home screen's icons on every system: each loads as a picture of the size it states.
+    const icons = await page.evaluate(async () => {
+      const manifestUrl = document.querySelector('link[rel="manifest"]').href;
+      const manifest = await (await fetch(manifestUrl)).json();
+      return Promise.all(manifest.icons.map(async ({ src, sizes, purpose = 'any' }) => {
+        const bitmap = await createImageBitmap(await (await fetch(new URL(src, manifestUrl))).blob());
+        return { stated: sizes, loaded: `${bitmap.width}x${bitmap.height}`, purpose };
+      }));
+    });
+    for (const icon of icons) assert.equal(icon.loaded, icon.stated);
+    for (const size of ['192x192', '512x512']) assert.ok(icons.some((icon) => icon.stated === size && icon.purpose === 'any'), size);
+    assert.ok(icons.some((icon) => icon.purpose === 'maskable'));
     const origin = new URL(served.server.url).origin;
     assert.deepEqual(requests.filter((url) => new URL(url).origin !== origin), []);
     assert.deepEqual(errors, []);
