@@ -3,7 +3,7 @@
 // the browser cannot decode is one line, and the pictures stay as they were.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { deflateSync } from 'node:zlib';
 import { join } from 'node:path';
@@ -99,6 +99,25 @@ describe('the page\'s pair is the native converter\'s', () => {
     assert.equal(await page.$eval('#progress', (progress) => progress.hidden), true);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+
+  it('a 2 GB file that starts like a small PNG is refused by its size, unread', limit, async () => {
+    // Sparse: it takes no room on the disk, and the page must not read it either.
+    const huge = join(fixtures, 'huge.png');
+    const file = openSync(huge, 'w');
+    writeSync(file, readFileSync(join(fixtures, 'b.png')).subarray(0, 33));
+    ftruncateSync(file, 2 * 2 ** 30);
+    closeSync(file);
+    const { page, errors } = await harness.open(served, { speed: 'max' });
+    const input = await page.$('#files');
+    await input.uploadFile(join(fixtures, 'a.png'), huge);
+    await page.waitForSelector('#notice:not([hidden])');
+    assert.equal(await page.$eval('#notice', (notice) => notice.textContent),
+      'huge.png: file too large (2,048 MB; a photo of at most 64 megapixels takes at most 576 MB).');
+    assert.match(await page.$eval('#pictures', (p) => p.textContent), /^Pictures from examples/);
+    assert.deepEqual(errors, []);
+    await page.close();
+    rmSync(huge);
   });
 
   it('a photo the browser cannot decode is one line; nothing else changes', limit, async () => {
