@@ -214,4 +214,35 @@ describe('photos shared to the installed page', () => {
       await served.close();
     }
   });
+
+  it('two photos opened with the installed page (its file handlers) become the pair', limit, async () => {
+    const served = await harness.startPage(fixtures);
+    try {
+      const { page, errors } = await harness.open(served, { speed: 'max' });
+      // The browser hands an installed page the files it was opened with through its launch
+      // queue, which only an installed page has: stood in for here.
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'launchQueue', {
+          value: { setConsumer(consumer) { window.launched = consumer; } },
+        });
+      });
+      await page.reload();
+      await page.waitForFunction(() => typeof window.launched === 'function');
+      await page.evaluate(async () => {
+        const photo = async (colour, name) => {
+          const canvas = new OffscreenCanvas(64, 48);
+          const context = canvas.getContext('2d');
+          context.fillStyle = colour;
+          context.fillRect(0, 0, 64, 48);
+          return new File([await canvas.convertToBlob({ type: 'image/png' })], name, { type: 'image/png' });
+        };
+        const files = [await photo('#48c', 'a.png'), await photo('#c84', 'b.png')];
+        await window.launched({ files: files.map((file) => ({ getFile: async () => file })) });
+      });
+      await page.waitForFunction(() => /your photos \(pic1.raw: yes, pic2.raw: yes\)/.test(document.querySelector('#pictures').textContent));
+      assert.deepEqual(errors, []);
+    } finally {
+      await served.close();
+    }
+  });
 });
