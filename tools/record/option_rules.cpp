@@ -134,9 +134,9 @@ std::optional<double> NumberIn(const GivenOption& given) {
   return value;
 }
 
-// One option checked; its value goes into settings. sizes counts the options that set the size.
+// One option checked; its value goes into settings. A new option's value is one line here.
 std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const GivenOption& given,
-                                    RecordingSettings& settings, int& sizes) {
+                                    RecordingSettings& settings) {
   switch (rule.takes) {
     case Takes::kNumber:
     case Takes::kWholeNumber: {
@@ -152,10 +152,7 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
       if (rule.name == "hold") settings.hold_s = *value;
       if (rule.name == "loop") settings.loop = static_cast<int>(*value);
       if (rule.name == "duration") settings.duration_s = *value;
-      if (rule.name == "scale") {
-        settings.scale = static_cast<int>(*value);
-        ++sizes;
-      }
+      if (rule.name == "scale") settings.scale = static_cast<int>(*value);
       return std::nullopt;
     }
     case Takes::kWord:
@@ -173,7 +170,6 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
       settings.scale = scale;
       settings.aspect = true;
       settings.size_given = true;
-      ++sizes;
       return std::nullopt;
     }
     case Takes::kSwitch:
@@ -207,8 +203,7 @@ tools::Outcome<RecordingSettings> CheckScriptOptions(Output output,
                             std::string(rule->name) + " option (it takes " + OptionsOf(output) +
                             ")"};
     }
-    int scale_or_size = 0;
-    if (auto refused = Apply(*rule, output, option, settings, scale_or_size)) return *refused;
+    if (auto refused = Apply(*rule, output, option, settings)) return *refused;
     const bool on = option.text == "true";
     if (rule->name == "size") ++sizes;
     if (rule->name == "raw") raw = on;
