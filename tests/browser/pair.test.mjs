@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { crc32 } from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
 import * as harness from './harness.mjs';
@@ -55,11 +56,28 @@ after(async () => {
   rmSync(fixtures, { recursive: true, force: true });
 });
 
-// The native pair of the two photos with these options, in a folder of its own.
-function nativePair(name, flags) {
+// The native pair of two photos (a.png and b.png unless named) with these options, in a folder
+// of its own.
+function nativePair(name, flags, photos = ['a.png', 'b.png']) {
   const folder = join(fixtures, name);
-  execFileSync(converter, ['pair', join(fixtures, 'a.png'), join(fixtures, 'b.png'), '-o', folder, ...flags]);
+  execFileSync(converter, ['pair', ...photos.map((photo) => join(fixtures, photo)), '-o', folder, ...flags]);
   return folder;
+}
+
+// A PNG with these chunks (type and big-endian numbers) put after its header.
+function withChunks(png, chunks) {
+  const headerEnd = 8 + 25;
+  const made = chunks.map(({ type, numbers }) => {
+    const data = Buffer.alloc(4 * numbers.length);
+    numbers.forEach((n, k) => data.writeUInt32BE(n, 4 * k));
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  });
+  return Buffer.concat([png.subarray(0, headerEnd), ...made, png.subarray(headerEnd)]);
 }
 
 describe('the page\'s pair is the native converter\'s', () => {
@@ -77,6 +95,32 @@ describe('the page\'s pair is the native converter\'s', () => {
         const { pic1, pic2 } = await window.bandsweep.pair(await blob('a.png'), await blob('b.png'), options);
         return [[...pic1], [...pic2]];
       }, c.options);
+      assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+      assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  // Gamma and chromaticities, as image editors write them beside the pixels: the native converter
+  // takes the stored values as sRGB, and so does the page.
+  const tagged = [
+    { name: 'gAMA and cHRM of sRGB', chunks: [{ type: 'gAMA', numbers: [45455] }, { type: 'cHRM', numbers: [31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000] }] },
+    { name: 'gAMA of linear light', chunks: [{ type: 'gAMA', numbers: [100000] }] },
+  ];
+  for (const c of tagged) {
+    it(`window.bandsweep.pair, PNGs with ${c.name}`, limit, async () => {
+      const label = c.name.replace(/\W+/g, '-');
+      for (const photo of ['a', 'b']) {
+        writeFileSync(join(fixtures, `${label}-${photo}.png`), withChunks(readFileSync(join(fixtures, `${photo}.png`)), c.chunks));
+      }
+      const folder = nativePair(label, [], [`${label}-a.png`, `${label}-b.png`]);
+      const { page, errors } = await harness.open(served, {});
+      const made = await page.evaluate(async (names) => {
+        const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+        const { pic1, pic2 } = await window.bandsweep.pair(await blob(names[0]), await blob(names[1]));
+        return [[...pic1], [...pic2]];
+      }, [`${label}-a.png`, `${label}-b.png`]);
       assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
       assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
       assert.deepEqual(errors, []);

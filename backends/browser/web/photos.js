@@ -63,6 +63,23 @@ async function shownSize(blob) {
   }
 }
 
+// Whether the photo's stored values are to be taken as sRGB as they are: a PNG without a colour
+// profile, whose gamma and chromaticities (gAMA, cHRM) the native converter does not read. The
+// browser would apply them; a colour profile (iCCP) both apply. The chunks before the pixels are
+// looked at, not the pixels.
+async function storedValuesAreSrgb(blob) {
+  if (await sniffFormat(blob) !== 'PNG') return false;
+  // A profile comes before the pixels, after a few other chunks; a file of thousands is no photo's.
+  for (let at = 8, chunks = 0; at + 8 <= blob.size && chunks < 1000; ++chunks) {
+    const head = new DataView(await blob.slice(at, at + 8).arrayBuffer());
+    const type = String.fromCharCode(head.getUint8(4), head.getUint8(5), head.getUint8(6), head.getUint8(7));
+    if (type === 'iCCP') return false;
+    if (type === 'IDAT' || type === 'IEND') return true;
+    at += 12 + head.getUint32(0);
+  }
+  return true;
+}
+
 // The size to decode a width x height photo at for this fit: as small as it goes while still
 // twice what the screen shows of it (or the photo's own size, when smaller).
 export function decodeSize(width, height, fit) {
@@ -85,7 +102,8 @@ export async function decodePhoto(blob, fit = 'cover') {
     const wanted = decodeSize(size.width, size.height, fit);
     const resize = wanted.width < size.width || wanted.height < size.height
       ? { resizeWidth: wanted.width, resizeHeight: wanted.height, resizeQuality: 'high' } : {};
-    bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', imageOrientation: 'from-image', ...resize });
+    const colours = await storedValuesAreSrgb(blob) ? { colorSpaceConversion: 'none' } : {};
+    bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', imageOrientation: 'from-image', ...colours, ...resize });
   } catch {
     throw new UndecodablePhoto(await undecodableMessage(blob));
   }
