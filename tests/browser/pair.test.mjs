@@ -56,8 +56,7 @@ after(async () => {
   rmSync(fixtures, { recursive: true, force: true });
 });
 
-// The native pair of two photos (a.png and b.png unless named) with these options, in a folder
-// of its own.
+// The native pair of the two photos (in this order) with these options, in a folder of its own.
 function nativePair(name, flags, photos = ['a.png', 'b.png']) {
   const folder = join(fixtures, name);
   execFileSync(converter, ['pair', ...photos.map((photo) => join(fixtures, photo)), '-o', folder, ...flags]);
@@ -147,8 +146,8 @@ describe('the page\'s pair is the native converter\'s', () => {
     await page.close();
   });
 
-  it('picked photos play as that pair', limit, async () => {
-    const folder = nativePair('picked', []);
+  it('picked photos play as that pair, in the order picked', limit, async () => {
+    const folder = nativePair('picked', ['--order', 'none'], ['b.png', 'a.png']);
     const { page, errors } = await harness.open(served, { speed: 'max' });
     const input = await page.$('#files');
     await input.uploadFile(join(fixtures, 'b.png'), join(fixtures, 'a.png'));
