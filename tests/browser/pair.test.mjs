@@ -16,8 +16,8 @@ const converter = process.env.BANDSWEEP_RAW;
 const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-pair-'));
 let served;
 
-// Two photos of different shapes, painted by the browser and stored as PNG: under twice the
-// screen's size, so the browser decodes them as they are, as the native converter does.
+// Photos of different shapes, painted by the browser and stored as PNG: two under twice the
+// screen's size, two larger.
 async function paintPhotos(page) {
   return page.evaluate(async () => {
     const paint = async (width, height, hue) => {
@@ -37,16 +37,18 @@ async function paintPhotos(page) {
       const blob = await canvas.convertToBlob({ type: 'image/png' });
       return [...new Uint8Array(await blob.arrayBuffer())];
     };
-    return [await paint(400, 300, 20), await paint(240, 360, 200)];
+    return [await paint(400, 300, 20), await paint(240, 360, 200), await paint(1600, 1200, 60), await paint(900, 1400, 250)];
   });
 }
 
 before(async () => {
   served = await harness.startPage(fixtures);
   const { page } = await harness.open(served, {});
-  const [first, second] = await paintPhotos(page);
+  const [first, second, third, fourth] = await paintPhotos(page);
   writeFileSync(join(fixtures, 'a.png'), Buffer.from(first));
   writeFileSync(join(fixtures, 'b.png'), Buffer.from(second));
+  writeFileSync(join(fixtures, 'c.png'), Buffer.from(third));
+  writeFileSync(join(fixtures, 'd.png'), Buffer.from(fourth));
   writeFileSync(join(fixtures, 'scan.tif'), Buffer.from([0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 0, 0]));
   await page.close();
 });
@@ -106,12 +108,15 @@ describe('the page\'s pair is the native converter\'s', () => {
   const tagged = [
     { name: 'gAMA and cHRM of sRGB', chunks: [{ type: 'gAMA', numbers: [45455] }, { type: 'cHRM', numbers: [31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000] }] },
     { name: 'gAMA of linear light', chunks: [{ type: 'gAMA', numbers: [100000] }] },
+    // Larger than twice the screen, decoded whole as the native converter decodes them.
+    { name: 'gAMA, larger than twice the screen', chunks: [{ type: 'gAMA', numbers: [45455] }], photos: ['c', 'd'] },
   ];
   for (const c of tagged) {
     it(`window.bandsweep.pair, PNGs with ${c.name}`, limit, async () => {
       const label = c.name.replace(/\W+/g, '-');
-      for (const photo of ['a', 'b']) {
-        writeFileSync(join(fixtures, `${label}-${photo}.png`), withChunks(readFileSync(join(fixtures, `${photo}.png`)), c.chunks));
+      const [first, second] = c.photos ?? ['a', 'b'];
+      for (const [photo, from] of [['a', first], ['b', second]]) {
+        writeFileSync(join(fixtures, `${label}-${photo}.png`), withChunks(readFileSync(join(fixtures, `${from}.png`)), c.chunks));
       }
       const folder = nativePair(label, [], [`${label}-a.png`, `${label}-b.png`]);
       const { page, errors } = await harness.open(served, {});

@@ -1,6 +1,8 @@
-// Photos into pixels for the converter: decoded by the browser, already shrunk while decoding but
-// never past twice the size they take on the screen, so the converter's own resampler makes the
-// last step, as the native converter's does. A format the browser cannot decode is named.
+// Photos into pixels for the converter: decoded by the browser, a JPEG already shrunk while
+// decoding but never past twice the size it takes on the screen, so the converter's own resampler
+// makes the last step, as the native converter's does. Other formats are decoded whole, as the
+// native converter decodes them, so the same pixels make the same pictures. A format the browser
+// cannot decode is named.
 import { SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
 const SCREEN_COLUMNS = 320;
@@ -93,14 +95,16 @@ export function decodeSize(width, height, fit) {
   return { width: Math.max(1, Math.ceil(width * scale)), height: Math.max(1, Math.ceil(height * scale)) };
 }
 
-// A photo as { width, height, rgba } (straight, not premultiplied, sRGB), shrunk while decoding.
+// A photo as { width, height, rgba } (straight, not premultiplied, sRGB), a JPEG shrunk while
+// decoding.
 // Throws UndecodablePhoto with one line to show when the browser cannot decode it.
 export async function decodePhoto(blob, fit = 'cover') {
   let bitmap;
   try {
     const size = await shownSize(blob);
     const wanted = decodeSize(size.width, size.height, fit);
-    const resize = wanted.width < size.width || wanted.height < size.height
+    const shrinks = await sniffFormat(blob) === 'JPEG' && (wanted.width < size.width || wanted.height < size.height);
+    const resize = shrinks
       ? { resizeWidth: wanted.width, resizeHeight: wanted.height, resizeQuality: 'high' } : {};
     const colours = await storedValuesAreSrgb(blob) ? { colorSpaceConversion: 'none' } : {};
     bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', imageOrientation: 'from-image', ...colours, ...resize });
