@@ -79,6 +79,23 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
   });
 });
 
+describe('saves made at once', () => {
+  it('a GIF and a WebP asked for together on a page just opened: each the native recorder\'s file', limit, async () => {
+    const { page, errors } = await harness.open(served, {});
+    const options = { raw: true, fps: 10 };
+    const made = await page.evaluate(async (small) => {
+      const bytes = async (blob) => [...new Uint8Array(await blob.arrayBuffer())];
+      const [gif, webp] = await Promise.all(['gif', 'webp'].map((format) => window.bandsweep.record(format, small)));
+      return { gif: await bytes(gif), webp: await bytes(webp) };
+    }, options);
+    const flags = ['--raw', '--fps', '10'];
+    assert.ok(Buffer.from(made.gif).equals(nativeFile('together.gif', flags)), 'the GIF');
+    assert.ok(Buffer.from(made.webp).equals(nativeFile('together.webp', flags)), 'the WebP');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe('The final PNG: the native recorder\'s bytes', () => {
   const cases = [
     { name: 'the defaults', options: {}, flags: [] },
