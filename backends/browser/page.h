@@ -16,8 +16,9 @@ BANDSWEEP_PAGE_IMPORT(text_write) void page_text_write(const char* bytes, size_t
 // The graphics screen comes (mode 13h) or goes.
 BANDSWEEP_PAGE_IMPORT(show_graphics) void page_show_graphics(int on);
 
-// Returns at the page's next animation frame, with the screen as it stands drawn on it.
-BANDSWEEP_PAGE_IMPORT(next_frame) void page_next_frame();
+// Returns at the page's next animation frame, with the screen as it stands drawn on it: 1 when the
+// page was hidden meanwhile (the run was held up), else 0.
+BANDSWEEP_PAGE_IMPORT(next_frame) int page_next_frame();
 
 // Returns once keys were typed into the page (they are in the display's buffer by then).
 BANDSWEEP_PAGE_IMPORT(wait_keys) void page_wait_keys();
@@ -31,10 +32,11 @@ BANDSWEEP_PAGE_IMPORT(run_state) void page_run_state(int state);
 // A pass of the sweep begins or has ended (for the page's tests: the screen can be read then).
 BANDSWEEP_PAGE_IMPORT(pass) void page_pass(int ended, int band_start);
 
-// A recording run's frame, shown from time_ns on (whole nanoseconds since the first frame; see
-// RecordingDisplay): 64,000 colour indices and the colour table (256 x red, green, blue, 6 bits).
+// A recording run's frame, shown from time_ns on (whole nanoseconds since the first frame, as the
+// recorder times it; see PageSink): 64,000 colour indices and the palette (256 x red, green,
+// blue, widened to 8 bits as the recorder widens it).
 BANDSWEEP_PAGE_IMPORT(recorded_frame)
-void page_recorded_frame(double time_ns, const uint8_t* pixels, const uint8_t* colours);
+void page_recorded_frame(double time_ns, const uint8_t* pixels, const uint8_t* palette);
 
 }  // extern "C"
 
