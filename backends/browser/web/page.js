@@ -327,7 +327,7 @@ async function usePictureFiles(fileList) {
     return;
   }
   if (raws.length > 0) {
-    notice('files', `Give photos, or the RAW pictures pic1.raw and pic2.raw, not both (${count(raws.length, 'RAW file')} and ${count(files.length - raws.length, 'photo')} given): nothing changed.`);
+    notice('files', `Give 2 to 12 photos, or the RAW pictures pic1.raw and pic2.raw, not both (${count(raws.length, 'RAW file')} and ${count(files.length - raws.length, 'photo')} given): nothing changed.`);
     return;
   }
   if (files.length < FEWEST_PHOTOS || files.length > MOST_PHOTOS) {
