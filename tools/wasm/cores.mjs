@@ -20,7 +20,7 @@ const PALETTE_NAMED = 1;
 const PALETTE_FILE = 2;
 const PALETTE_NAMES = ['vga'];
 const KINDS = { gif: 0, webp: 1 };
-const EVERY = { tick: 0, square: 1, pass: 2 };
+const OUTPUTS = { gif: 0, webp: 1, mp4: 2, png: 3 };
 const LOOKS = { sharp: 0, crt: 1 };
 const SCREEN_BYTES = 64000;
 const PALETTE_BYTES = 768;
@@ -83,11 +83,7 @@ export class Cores {
     let instance = null;
     const memory = () => instance.exports.memory;
     const imports = { wasi_snapshot_preview1: wasi ? wasi.wasiImport : quietWasi(memory) };
-    const resolved = await source;
-    const made = typeof Response !== 'undefined' && resolved instanceof Response
-      ? await WebAssembly.instantiateStreaming(resolved, imports)
-      : await WebAssembly.instantiate(resolved, imports);
-    instance = made.instance;
+    instance = await WebAssembly.instantiate(await compiled(source), imports);
     if (wasi) wasi.initialize(instance);
     else instance.exports._initialize();
     return new Cores(instance.exports);
@@ -96,6 +92,7 @@ export class Cores {
   constructor(exports) {
     this.exports = exports;
     this.broken = false;
+    this.animations = 0;
   }
 
   // bandsweep-raw pair: two RAW pictures with one palette. Options as the tool's: fit (cover,
@@ -134,42 +131,58 @@ export class Cores {
 
   // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each
   // screen (64,000 indices, 768 palette bytes, whole nanoseconds from the first); finish() gives
-  // the file's bytes.
-  animation(kind, { width = 640, height = 480, loop = 0, holdSeconds = 2 } = {}) {
-    this.#call(() => this.exports.bs_animation_begin(choice(KINDS, kind, 'kind'), width, height,
-      loop, holdSeconds));
+  // the file's bytes, drop() ends it without one. Any number may be under way at once.
+  // canvasWidth x canvasHeight: the whole output, the picture in its middle on black (--frame);
+  // the picture's own size unless given.
+  animation(kind, { width = 640, height = 480, canvasWidth = width, canvasHeight = height, loop = 0,
+    holdSeconds = 2 } = {}) {
+    const id = this.animations++;
+    this.#call(() => this.exports.bs_animation_begin(id, choice(KINDS, kind, 'kind'), width,
+      height, canvasWidth, canvasHeight, loop, holdSeconds));
     return {
       add: (indices, palette, timeNs) => {
         if (indices.length !== SCREEN_BYTES || palette.length !== PALETTE_BYTES) {
           throw new CoreError('a screen is 64,000 indices and 768 palette bytes', true);
         }
         this.#withCopies([indices, palette], ([i, p]) =>
-          this.exports.bs_animation_add(i, p, timeNs));
+          this.exports.bs_animation_add(id, i, p, timeNs));
       },
-      finish: () => this.#call(() => this.exports.bs_animation_finish())[0],
+      finish: () => this.#call(() => this.exports.bs_animation_finish(id))[0],
+      drop: () => {
+        if (!this.broken) this.exports.bs_animation_drop(id);
+      },
     };
   }
 
   // bandsweep-record -o OUT.png from the final screen (64,000 indices, 768 palette bytes): width
   // and height as --size makes them, look 'sharp' or 'crt'. Returns the PNG's bytes.
-  png(indices, palette, { width = 640, height = 480, look = 'sharp' } = {}) {
+  png(indices, palette, { width = 640, height = 480, canvasWidth = width, canvasHeight = height,
+    look = 'sharp' } = {}) {
     if (indices.length !== SCREEN_BYTES || palette.length !== PALETTE_BYTES) {
       throw new CoreError('a screen is 64,000 indices and 768 palette bytes', true);
     }
     return this.#withCopies([indices, palette], ([i, p]) =>
-      this.exports.bs_png(i, p, width, height, choice(LOOKS, look, 'look')))[0];
+      this.exports.bs_png(i, p, width, height, canvasWidth, canvasHeight,
+        choice(LOOKS, look, 'look')))[0];
   }
 
-  // bandsweep-record's whole run to a GIF or a WebP: pic1 and pic2 are the two RAW files' bytes;
-  // options as the recorder's (width and height as --size makes them; words: the program's own,
-  // as a string, such as '7').
-  record(kind, pic1, pic2, { width = 640, height = 480, every = 'tick', fps = 0, speed = 1,
-    firstHoldSeconds = 1, holdSeconds = 2, loop = 0, words = '' } = {}) {
-    const text = new TextEncoder().encode(`${words}\0`);
-    return this.#withCopies([pic1, pic2, text], ([a, b, w]) =>
-      this.exports.bs_record(a, pic1.length, b, pic2.length, choice(KINDS, kind, 'kind'), width,
-        height, choice(EVERY, every, 'every'), fps, speed, firstHoldSeconds, holdSeconds, loop,
-        w))[0];
+  // The recorder's options as a script gives them ({ hold: 2, size: '640x480', ... }) for format
+  // 'gif', 'webp', 'mp4' or 'png', checked by the recorder's own rules: the settings with every
+  // default filled in ({ fps, firstHoldSeconds, holdSeconds, loop, width, height, canvasWidth,
+  // canvasHeight, look }), or a
+  // CoreError that names the option as the script does.
+  recordSettings(format, options) {
+    if (options === null || typeof options !== 'object' || Array.isArray(options)) {
+      throw new CoreError('the options are an object, such as { hold: 2 }', true);
+    }
+    const TYPES = { number: 'n', string: 't', boolean: 'b' };
+    const line = (text) => String(text).replace(/[\t\n\0]/g, ' ');
+    const lines = Object.entries(options).filter(([, value]) => value !== undefined)
+      .map(([name, value]) => `${line(name)}\t${TYPES[typeof value] ?? 'o'}\t${line(value)}\n`);
+    const text = new TextEncoder().encode(`${lines.join('')}\0`);
+    const [json] = this.#withCopies([text], ([t]) =>
+      this.exports.bs_record_settings(choice(OUTPUTS, format, 'format'), t));
+    return JSON.parse(new TextDecoder().decode(json));
   }
 
   // Copies the inputs into the module's memory, calls, frees them, and returns the results.
@@ -213,6 +226,22 @@ export class Cores {
     const bytes = new Uint8Array(this.exports.memory.buffer, this.exports.bs_error());
     return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
   }
+}
+
+// A module from a Response (or a promise of one) or its bytes. A response that is not the file
+// (an error page, a 503) is refused by its status; one served with a type other than
+// application/wasm (as many hosts serve .wasm) is compiled from its bytes, as streaming
+// compilation insists on that type.
+export async function compiled(source) {
+  const resolved = await source;
+  if (typeof Response === 'undefined' || !(resolved instanceof Response)) return WebAssembly.compile(resolved);
+  if (!resolved.ok) {
+    const status = [resolved.status, resolved.statusText].filter(Boolean).join(' ');
+    throw new CoreError(`${new URL(resolved.url).pathname.split('/').pop()} could not be loaded (${status})`, false);
+  }
+  const type = resolved.headers.get('Content-Type')?.split(';')[0].trim();
+  if (type === 'application/wasm') return WebAssembly.compileStreaming(resolved);
+  return WebAssembly.compile(await resolved.arrayBuffer());
 }
 
 // The palette option as the module takes it: a kind, and the name's or the file's bytes.

@@ -12,6 +12,7 @@ import { installApi } from './api.js';
 import { Bells } from './bells.js';
 import { Cover } from './cover.js';
 import { PICTURE_NAMES, fetchPictures, pairFromFiles, pictureBytes } from './pictures.js';
+import { onReceivedFiles } from './received.js';
 import { Run } from './run.js';
 import { LOOKS, Screen } from './screen.js';
 
@@ -674,6 +675,7 @@ async function main() {
   });
   installApi(pageForApi);
   play();
+  onReceivedFiles(usePictureFiles);
   // Kept for use offline once visited; a browser without service workers just needs the network.
   navigator.serviceWorker?.register('sw.js').catch((error) => console.warn(`Not kept for offline use: ${error.message}`));
 }
