@@ -21,6 +21,8 @@ const RAW_NAME = /\.raw$/i;
 const DEFAULT_SPEED = '1';
 const FITS = ['cover', 'contain'];  // the converter's, the default first
 const FIT_KEPT = 'bandsweep-fit';
+// The shapes a saved file takes (the recorder's frame), the default first.
+const FRAME_SHAPES = ['4:3', '1:1', '9:16', '16:9'];
 // Photos picked together: a pair, or a set that plays as a chain of pairs.
 const FEWEST_PHOTOS = 2;
 const MOST_PHOTOS = 12;
@@ -549,8 +551,12 @@ async function saveRun(format) {
   notice('record', '');
   let file;
   try {
-    // The final picture as the screen shows it, in the page's look.
-    const blob = await recordRun(format, format === 'png' ? { look: $('look').value } : {});
+    // The final picture as the screen shows it, in the page's look; the shape chosen for a phone
+    // or a platform, where the page's recorder takes one (not yet the MP4: always 4:3).
+    const options = format === 'png' ? { look: $('look').value } : {};
+    const shape = $('frame').value;
+    if (shape !== FRAME_SHAPES[0] && format !== 'mp4') options.frame = shape;
+    const blob = await recordRun(format, options);
     file = new File([blob], `bandsweep.${format}`, { type: blob.type });
   } catch (error) {
     notice('record', error.message);
