@@ -382,10 +382,11 @@ async function pairPhotos(chosen) {
 // key or a tap moves it alike); a move makes the pictures again in the new order.
 function showPhotoOrder() {
   const list = $('order');
-  // A photo keeps its thumbnail's address while it is in the list, so a move reloads nothing.
-  for (const [photo, url] of thumbnails) {
+  // A photo keeps its thumbnail while it is in the list, moved rather than made again, so a move
+  // neither reloads it nor cuts its loading short.
+  for (const [photo, image] of thumbnails) {
     if (photos?.includes(photo)) continue;
-    URL.revokeObjectURL(url);
+    URL.revokeObjectURL(image.src);
     thumbnails.delete(photo);
   }
   list.replaceChildren();
@@ -393,10 +394,13 @@ function showPhotoOrder() {
   if (!photos) return;
   photos.forEach((photo, k) => {
     const item = document.createElement('li');
-    const image = document.createElement('img');
-    if (!thumbnails.has(photo)) thumbnails.set(photo, URL.createObjectURL(photo));
-    image.src = thumbnails.get(photo);
-    image.alt = '';
+    if (!thumbnails.has(photo)) {
+      const made = document.createElement('img');
+      made.src = URL.createObjectURL(photo);
+      made.alt = '';
+      thumbnails.set(photo, made);
+    }
+    const image = thumbnails.get(photo);
     const name = document.createElement('span');
     name.textContent = photo.name ?? `photo ${k + 1}`;
     item.append(image, name);
