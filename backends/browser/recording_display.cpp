@@ -15,8 +15,7 @@ bool RecordingDisplay::WaitKeys(pc::Console&, pc::KeyBuffer& keys, vga::ScreenSo
 }
 
 void RecordingDisplay::Show(double time_ns, const vga::Screen& screen) {
-  page_recorded_frame(time_ns, screen.indices().data(),
-                      reinterpret_cast<const uint8_t*>(screen.colours().data()));
+  page_recorded_frame(time_ns, screen.indices().data(), screen.palette().data());
 }
 
 void RecordingDisplay::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {

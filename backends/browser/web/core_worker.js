@@ -1,6 +1,7 @@
 // The worker the portable cores run in (see cores.js): each job's module loads at its first job
 // and stays for the next.
 import { Cores } from './cores/cores.mjs';
+import { SCREEN_BYTES } from './monitor.js';
 import { writeScratch } from './run.js';
 import { Wasi } from './wasi.js';
 
@@ -13,10 +14,9 @@ const core = async (name) => {
 };
 
 let program = null;
-const widen = (v) => (v << 2) | (v >> 4);
 
 // The program run for a recording (see RecordingDisplay): calls frame(timeNs, indices, palette)
-// for every frame, the palette widened to 8 bits as the recorder widens it.
+// for every frame, the palette the screen widened to 8 bits.
 async function recordingRun({ files, words, fps }, frame) {
   program ??= WebAssembly.compileStreaming(fetch('bandsweep.wasm'));
   const wasi = new Wasi({ files });
@@ -27,7 +27,7 @@ async function recordingRun({ files, words, fps }, frame) {
   }
   page.recorded_frame = (timeNs, pixels, colours) => {
     const memory = new Uint8Array(exports.memory.buffer);
-    frame(timeNs, memory.subarray(pixels, pixels + 64000), memory.slice(colours, colours + 768).map(widen));
+    frame(timeNs, memory.subarray(pixels, pixels + SCREEN_BYTES), memory.slice(colours, colours + 768));
   };
   const instance = await WebAssembly.instantiate(await program, { wasi_snapshot_preview1: wasi.imports, page });
   exports = instance.exports;

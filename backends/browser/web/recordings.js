@@ -2,6 +2,7 @@
 // encoders, the same bytes as bandsweep-record makes from the same pictures and options; MP4 from
 // the WebP with the browser's video encoder (see mp4.js). The work runs in the cores' worker.
 import { runCore } from './cores.js';
+import { SCREEN_HEIGHT, SCREEN_WIDTH, SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
 // The recorder's options by their long names, with its defaults; fps's default and most are each
 // format's. The size is --size, --raw or --scale with --aspect, 640x480 when none is given.
@@ -19,13 +20,13 @@ function pictureSize({ size, raw, scale, aspect }) {
   if ((size !== undefined) + Boolean(raw) + scaled > 1) {
     throw new RangeError('size, raw and scale/aspect each set the size: give one');
   }
-  if (raw) return { width: 320, height: 200 };
+  if (raw) return { width: SCREEN_WIDTH, height: SCREEN_HEIGHT };
   if (scaled) {
     const times = Number(scale ?? 1);
     if (!Number.isInteger(times) || times < 1 || times > MOST_SCALE) {
       throw new RangeError(`scale ${JSON.stringify(scale)} is not understood (a whole number from 1 to ${MOST_SCALE})`);
     }
-    return { width: 320 * times, height: (aspect ? 240 : 200) * times };
+    return { width: SCREEN_WIDTH * times, height: (aspect ? SQUARE_PIXEL_HEIGHT : SCREEN_HEIGHT) * times };
   }
   const match = /^(\d+)x(\d+)$/.exec(String(size ?? DEFAULT_SIZE));
   if (!match) throw new RangeError(`size ${JSON.stringify(size)} is not understood (WIDTHxHEIGHT, as 640x480)`);
