@@ -2,6 +2,7 @@
 // typed, and reads the screen to draw it. One run per module instance: the page makes a fresh
 // instance for every run, as a new process is made for every run on the PC.
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "backends/browser/recording_display.h"
 #include "backends/browser/screen_pixels.h"
 #include "machine/machine.h"
+#include "machine/memory_files.h"
 #include "machine/pc.h"
 #include "machine/speaker.h"
 #include "settings/speed.h"
@@ -29,6 +31,23 @@ alignas(16) uint8_t unwind_stack[16 * 1024];
 
 host::BrowserConsole console;
 std::unique_ptr<host::BrowserDisplay> display;
+
+// The picture files the page hands over before a run (bandsweep_file), and the PC's view of them.
+struct HeldFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+std::deque<HeldFile> held_files;  // a deque: what the page was told of stays where it is
+std::vector<pc::MemoryFile> memory_files;
+std::unique_ptr<pc::MemoryFiles> files;
+
+// The program reads the files the page handed over, and no others.
+void UseHeldFiles() {
+  memory_files.clear();
+  for (const HeldFile& file : held_files) memory_files.push_back({file.name, file.bytes});
+  files = std::make_unique<pc::MemoryFiles>(memory_files);
+  pc::UseFiles(*files);
+}
 
 // The NUL-terminated strings at the start of the scratch buffer.
 std::vector<std::string> ScratchStrings(int count) {
@@ -50,6 +69,13 @@ BANDSWEEP_EXPORT(bandsweep_scratch_size) int ScratchSize() { return sizeof scrat
 BANDSWEEP_EXPORT(bandsweep_unwind_stack) uint8_t* UnwindStack() { return unwind_stack; }
 BANDSWEEP_EXPORT(bandsweep_unwind_stack_size) int UnwindStackSize() { return sizeof unwind_stack; }
 
+// A picture file for the run, named in the scratch buffer: returns where the page writes its size
+// bytes. The program opens it by that name, as it opens a file in its folder natively.
+BANDSWEEP_EXPORT(bandsweep_file) uint8_t* File(int size) {
+  held_files.push_back({ScratchStrings(1)[0], std::vector<uint8_t>(static_cast<size_t>(size))});
+  return held_files.back().bytes.data();
+}
+
 // Runs the program. The scratch buffer holds the speed setting (a number or "max"), then
 // word_count words of the command line after the program's path. Returns when the program has
 // ended; while it waits for a key or a frame, its stack is unwound to the page.
@@ -63,6 +89,7 @@ BANDSWEEP_EXPORT(bandsweep_run) void Run(int word_count) {
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pc::Install(console, *display);
+    UseHeldFiles();
     page_run_state(static_cast<int>(host::RunState::kBanner));
   }
   RunProgram(static_cast<int>(words.size()), argv.data());
@@ -91,6 +118,7 @@ BANDSWEEP_EXPORT(bandsweep_record_run) int RecordRun(int word_count, int fps) {
   // On the heap: it keeps a whole screen, more than the module's 64 KB stack holds.
   const auto recording = std::make_unique<host::RecordingDisplay>(fps);
   pc::Install(console, *recording);
+  UseHeldFiles();
   RunProgram(static_cast<int>(words.size()), argv.data());
   return recording->Finish() ? 0 : 1;
 }

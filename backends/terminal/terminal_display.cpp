@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "backends/console/descriptor_console.h"
 #include "backends/console/key_decoder.h"
 #include "backends/console/terminal_state.h"
 #include "backends/console/unix_console.h"
@@ -148,7 +149,7 @@ bool TerminalDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys,
   }
   if (frame_held_) Draw(true, screen);
   for (;;) {
-    const int key_fd = console.KeyFd();
+    const int key_fd = KeyFdOf(console);
     const int change_fd = TerminalChangeFd();
     if (key_fd < 0) return console.WaitKeys(keys, -1);  // the input has ended
     pollfd fds[2] = {{key_fd, POLLIN, 0}, {change_fd, POLLIN, 0}};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "backends/console/descriptor_console.h"
 #include "backends/window/open_window.h"
 #include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
@@ -151,7 +152,7 @@ bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys,
     if (!keys.empty()) return true;
 
     // Sleep until the window has an event or the terminal has input.
-    const int fd = console.KeyFd();
+    const int fd = KeyFdOf(console);
     if (fd >= 0) input_watch_.Start(fd);
     SDL_Event event;
     const bool got = SDL_WaitEvent(&event) == 1;

@@ -15,6 +15,7 @@
 #include "bandsweep_version.h"
 #include "machine/machine.h"
 #include "machine/messages.h"
+#include "posix/folder_files.h"
 #include "tools/common/input_files.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
@@ -156,7 +157,8 @@ int Run(int argc, char** argv) {
   Recorder recorder(sink_timing, length, held, &progress);
   host::AnsweringConsole console;
   pc::Install(console, recorder);
-  pc::SetFileFolder(pictures.fd, options.picture_folder);
+  posix::FolderFiles files(pictures.fd, options.picture_folder);
+  pc::UseFiles(files);
   RunProgram(program.argc(), program.argv.data());
   if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
   folder.Keep();

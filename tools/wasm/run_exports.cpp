@@ -9,6 +9,7 @@
 
 #include "backends/null/answering_console.h"
 #include "machine/machine.h"
+#include "machine/memory_files.h"
 #include "settings/speed.h"
 #include "tools/record/frame_sink.h"
 #include "tools/record/gif/gif_maker.h"
@@ -81,7 +82,8 @@ int32_t RunProgramInto(record::FrameSink& sink, const RunInputs& run) {
   host::AnsweringConsole console;
   pc::ResetMachine();
   pc::Install(console, recorder);
-  pc::SetFilesInMemory(run.files);
+  pc::MemoryFiles files(run.files);
+  pc::UseFiles(files);
   RunProgram(program.argc(), program.argv.data());
   if (!recorder.Finish()) return cores::Fail(BS_REFUSED, record::kNoScreen);
   return BS_OK;

@@ -2,7 +2,7 @@
 // and stays for the next.
 import { Cores } from './cores/cores.mjs';
 import { SCREEN_BYTES } from './monitor.js';
-import { writeScratch } from './run.js';
+import { handFiles, writeScratch } from './run.js';
 import { Wasi } from './wasi.js';
 
 const loaded = new Map();
@@ -19,7 +19,7 @@ let program = null;
 // for every frame, the palette the screen widened to 8 bits.
 async function recordingRun({ files, words, fps }, frame) {
   program ??= WebAssembly.compileStreaming(fetch('bandsweep.wasm'));
-  const wasi = new Wasi({ files });
+  const wasi = new Wasi();
   let exports = null;
   const page = {};
   for (const { module, name } of WebAssembly.Module.imports(await program)) {
@@ -33,6 +33,7 @@ async function recordingRun({ files, words, fps }, frame) {
   exports = instance.exports;
   wasi.bind(exports.memory);
   exports._initialize();
+  handFiles(exports, files);
   writeScratch(exports, words);
   if (exports.bandsweep_record_run(words.length, fps) !== 0) throw new Error('the run showed no graphics screen');
 }
