@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "app/usage.h"
-#include "backends/console/unix_console.h"
+#include "backends/terminal/unix_console.h"
 #include "backends/open_display.h"
 #include "machine/machine.h"
 #include "machine/messages.h"

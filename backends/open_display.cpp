@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "backends/console/unix_console.h"
+#include "backends/terminal/unix_console.h"
 #include "backends/null/headless_display.h"
 #include "backends/terminal/terminal_display.h"
 #include "backends/window/open_window.h"

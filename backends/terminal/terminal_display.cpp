@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/console/descriptor_console.h"
-#include "backends/console/key_decoder.h"
-#include "backends/console/terminal_state.h"
-#include "backends/console/unix_console.h"
+#include "backends/terminal/descriptor_console.h"
+#include "backends/terminal/key_decoder.h"
+#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/unix_console.h"
 #include "backends/terminal/probe.h"
 #include "settings/settings.h"
 

@@ -2,8 +2,8 @@
 // the process's own, and keys come from standard input as the PC's key codes.
 #pragma once
 
-#include "backends/console/descriptor_console.h"
-#include "backends/console/key_decoder.h"
+#include "backends/terminal/descriptor_console.h"
+#include "backends/terminal/key_decoder.h"
 
 namespace host {
 

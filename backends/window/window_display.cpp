@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/console/descriptor_console.h"
+#include "backends/terminal/descriptor_console.h"
 #include "backends/window/open_window.h"
 #include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/console/descriptor_console.h"
+#include "backends/terminal/descriptor_console.h"
 #include "machine/back_end.h"
 
 namespace testing_support {

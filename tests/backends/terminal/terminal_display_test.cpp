@@ -9,7 +9,7 @@
 #include <csignal>
 #include <string>
 
-#include "backends/console/terminal_state.h"
+#include "backends/terminal/terminal_state.h"
 #include "backends/terminal/blocks.h"
 #include "machine/vga.h"
 #include "tests/backends/terminal/screen_model.h"
