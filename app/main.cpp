@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include "app/usage.h"
-#include "backends/terminal/unix_console.h"
 #include "backends/open_display.h"
+#include "backends/terminal/unix_console.h"
 #include "machine/machine.h"
 #include "machine/messages.h"
 #include "posix/folder_files.h"

@@ -11,9 +11,9 @@
 
 #include "backends/terminal/descriptor_console.h"
 #include "backends/terminal/key_decoder.h"
+#include "backends/terminal/probe.h"
 #include "backends/terminal/terminal_state.h"
 #include "backends/terminal/unix_console.h"
-#include "backends/terminal/probe.h"
 #include "settings/settings.h"
 
 namespace host {
