@@ -1,5 +1,6 @@
 #include "tools/record/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -20,17 +21,14 @@ namespace {
 
 // --size: a 4:3 size whose width is a whole number of times the screen's.
 int SizeScale(const std::string& text) {
-  int width = 0, height = 0;
-  char end = 0;
-  const bool parsed = std::sscanf(text.c_str(), "%5dx%5d%c", &width, &height, &end) == 2;
-  if (!parsed || width % kWidth != 0 || width < kWidth || width > kWidth * kMaxSizeScale ||
-      height * vga::kAspectWidth != width * vga::kAspectHeight) {
+  const int scale = SizeScaleOf(text);
+  if (scale == 0) {
     throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
                            std::to_string(kWidth * kMaxSizeScale) + "x" +
-                           std::to_string(vga::kSquarePixelHeight * kMaxSizeScale) +
-                           "), not " + pc::QuotedValue(text));
+                           std::to_string(vga::kSquarePixelHeight * kMaxSizeScale) + "), not " +
+                           pc::QuotedValue(text));
   }
-  return width / kWidth;
+  return scale;
 }
 
 bool EndsWith(std::string_view text, std::string_view ending) {
@@ -43,13 +41,34 @@ bool EndsWith(std::string_view text, std::string_view ending) {
 }
 
 constexpr char kSeconds[] = "of seconds from 0 to 600";
+static_assert(Rule("hold").most == 600 && Rule("first-hold").most == 600, "kSeconds says 600");
+static_assert(Rule("duration").least == 0.1 && Rule("duration").most == 600,
+              "--duration's help and message say 0.1 to 600");
+static_assert(Rule("frame").words.size() == 4, "--frame's help and message name four shapes");
+
+constexpr long Whole(double bound) { return static_cast<long>(bound); }
 
 // Every option: what it is called, what it takes, what it does and its default, and how it
 // sets the options.
 std::vector<tools::Option> OptionTable(Options& o) {
   return {
       {"-C", "DIR", "read pic1.raw and pic2.raw from DIR (default: the current folder)",
-       [&](const std::string& v) { o.picture_folder = v; }},
+       [&](const std::string& v) {
+         o.picture_folder = v;
+         o.folder_given = true;
+       }},
+      {"--set", "DIR",
+       "record a set of pictures sharing one palette, DIR/01.raw, DIR/02.raw, ... (two or more, "
+       "in the order of their numbers), each sweeping into the next in one animation",
+       [&](const std::string& v) {
+         if (v.empty()) throw tools::ToolError("--set needs a folder name");
+         o.picture_folder = v;
+         o.set = true;
+       }},
+      {"--there-and-back", "",
+       "after the sweep, hold, then the program again on the pair swapped, so the last picture "
+       "sweeps back to the first and a looping animation has no jump",
+       [&](const std::string&) { o.there_and_back = true; }},
       {"-o", "OUT",
        "what to write, chosen by its ending: .gif or .webp an animation (640x480), .mp4 a video "
        "with the bells (1600x1200), .png the final screen (640x480); any other name is a folder "
@@ -70,15 +89,24 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "frames a second with --every tick, from 1 to 1000 (default 50, 70 for .mp4; a GIF takes "
        "at most 50, a WebP 90)",
        [&](const std::string& v) {
-         o.timing.fps = static_cast<int>(tools::WholeNumber("--fps", v, 1, kMaxFps));
+         o.timing.fps = static_cast<int>(
+             tools::WholeNumber("--fps", v, Whole(Rule("fps").least), Whole(Rule("fps").most)));
          o.fps_given = true;
        }},
       {"--speed", "X",
        "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, from 0.01 to "
        "1000 (default 1)",
        [&](const std::string& v) {
-         o.timing.speed = tools::Number("--speed", v, settings::kMinSpeed, settings::kMaxSpeed,
+         o.timing.speed = tools::Number("--speed", v, Rule("speed").least, Rule("speed").most,
                                         settings::kSpeedRangeText);
+         o.speed_given = true;
+       }},
+      {"--duration", "SECONDS",
+       "the pace set so each sweep, first key to the bells, takes SECONDS, from 0.1 to 600, "
+       "whatever the band width (the holds stay as set)",
+       [&](const std::string& v) {
+         o.duration_s = tools::Number("--duration", v, Rule("duration").least,
+                                      Rule("duration").most, "of seconds from 0.1 to 600");
        }},
       {"--size", "WxH",
        "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "
@@ -90,30 +118,48 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "the screen's pixels enlarged N times, from 1 to 10, not stretched to 4:3 unless --aspect "
        "is given too",
        [&](const std::string& v) {
-         o.scale = static_cast<int>(tools::WholeNumber("--scale", v, 1, 10));
+         o.scale = static_cast<int>(tools::WholeNumber("--scale", v, Whole(Rule("scale").least),
+                                                       Whole(Rule("scale").most)));
        }},
       {"--aspect", "", "with --scale: the 200 rows stretched to 240, as a VGA monitor shows them",
        [&](const std::string&) { o.aspect = true; }},
       {"--look", "sharp|crt",
        "how .mp4, .png and PNG frames draw the screen: sharp, exactly its pixels (the default), or "
-       "crt, as a CRT monitor glowed (scanlines, a soft blur along them, a faint colour mask); GIF, "
+       "crt, as a CRT monitor glowed (scanlines, a soft blur along them, a faint colour mask); "
+       "GIF, "
        "WebP and RAW frames always keep the exact screen",
        [&](const std::string& v) {
          const auto look = look::LookNamed(v);
          if (!look) throw tools::ToolError("--look takes sharp or crt, not " + tools::Quoted(v));
          o.look = *look;
        }},
+      {"--frame", "4:3|1:1|9:16|16:9",
+       "the output's shape: the 4:3 picture alone (the default), or in the middle of a black "
+       "canvas of 1080x1080 (1:1), 1080x1920 (9:16) or 1920x1080 (16:9), the picture in whole "
+       "pixels at the largest size that fits (960x720, 960x720, 1280x960) or at --size",
+       [&](const std::string& v) {
+         const auto& words = Rule("frame").words;
+         const auto found = std::find(words.begin(), words.end(), v);
+         if (found == words.end()) {
+           throw tools::ToolError("--frame takes 4:3, 1:1, 9:16 or 16:9, not " + tools::Quoted(v));
+         }
+         o.frame = static_cast<FrameShape>(found - words.begin());
+       }},
       {"--first-hold", "SECONDS",
        "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",
        [&](const std::string& v) {
-         o.first_hold_s = tools::Number("--first-hold", v, 0, 600, kSeconds);
+         o.first_hold_s = tools::Number("--first-hold", v, Rule("first-hold").least,
+                                        Rule("first-hold").most, kSeconds);
        }},
       {"--hold", "SECONDS",
        "how long an animation holds the final screen, from 0 to 600 (default 2)",
-       [&](const std::string& v) { o.hold_s = tools::Number("--hold", v, 0, 600, kSeconds); }},
+       [&](const std::string& v) {
+         o.hold_s = tools::Number("--hold", v, Rule("hold").least, Rule("hold").most, kSeconds);
+       }},
       {"--loop", "N", "how many times a GIF or WebP plays, from 0 to 65535 (default 0: for ever)",
        [&](const std::string& v) {
-         o.loop = static_cast<int>(tools::WholeNumber("--loop", v, 0, 65535));
+         o.loop = static_cast<int>(
+             tools::WholeNumber("--loop", v, Whole(Rule("loop").least), Whole(Rule("loop").most)));
        }},
       {"--format", "raw|png",
        "the frames in a folder as RAW pictures the program loads (the default) or as PNG",
@@ -131,11 +177,12 @@ std::vector<tools::Option> OptionTable(Options& o) {
 
 std::string Usage() {
   Options unused;
-  return "usage: bandsweep-record [-C DIR] -o OUT [OPTION...] [WIDTH]\n"
+  return "usage: bandsweep-record [-C DIR | --set DIR] -o OUT [OPTION...] [WIDTH]\n"
          "       bandsweep-record --help | --version\n"
          "\n"
          "Runs bandsweep on DIR/pic1.raw and DIR/pic2.raw, answering both key waits at\n"
-         "once, and records the graphics screen. WIDTH and any further words reach the\n"
+         "once, and records the graphics screen; with --set, on each picture of a set and\n"
+         "the next in turn, as one recording. WIDTH and any further words reach the\n"
          "program as its own command line.\n"
          "\n" +
          tools::OptionHelp(OptionTable(unused));
@@ -149,6 +196,12 @@ Options ParseOptions(int argc, char** argv) {
   if (options.help || options.version) return options;
   if (options.output.empty()) {
     throw tools::ToolError(std::string("-o OUT is required: ") + kEndings);
+  }
+  if (options.set && options.folder_given) {
+    throw tools::ToolError("-C and --set each name the pictures' folder: give one");
+  }
+  if (options.duration_s != 0 && options.speed_given) {
+    throw tools::ToolError("--speed and --duration each set the pace: give one");
   }
   const int sizes =
       (options.size_scale != 0) + options.raw + (options.scale != 1 || options.aspect);
@@ -183,7 +236,30 @@ OutputKind KindOfOutput(const std::string& output, bool is_folder) {
                                      std::string(kEndings) + " (a folder of frames has no ending)");
 }
 
+namespace {
+
+// The 4:3 picture on the shape's canvas: at --size, or as large as fits in whole pixels.
+void CheckFrame(const Options& options) {
+  if (options.frame == FrameShape::k4x3) return;
+  if (options.raw || options.scale != 1 || options.aspect) {
+    throw tools::ToolError(
+        "--frame places the 4:3 picture on its canvas: give --size, not --raw, "
+        "--scale or --aspect");
+  }
+  const auto frame = static_cast<size_t>(options.frame);
+  const CanvasSize canvas = CanvasOfFrame(frame);
+  if (options.size_scale != 0 && !FramedGeometry(frame, options.size_scale)) {
+    throw tools::ToolError("--size " + std::to_string(kWidth * options.size_scale) + "x" +
+                           std::to_string(vga::kSquarePixelHeight * options.size_scale) +
+                           " does not fit in the frame's " + std::to_string(canvas.width) + "x" +
+                           std::to_string(canvas.height));
+  }
+}
+
+}  // namespace
+
 void CheckFitsOutput(const Options& options, OutputKind kind) {
+  CheckFrame(options);
   if (kind != OutputKind::kFolder && options.format_given && kind != OutputKind::kPng) {
     throw tools::ToolError("--format is for a folder of frames, not a single file");
   }
@@ -192,14 +268,14 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
       throw tools::ToolError("cannot tell what to write to " + tools::Quoted(options.output) +
                              ": -o takes " + kEndings);
     case OutputKind::kGif:
-      if (options.timing.fps > kMaxGifFps) {
+      if (options.timing.fps > MostFps(kGifOutput)) {
         throw tools::ToolError(
             "--fps above " + std::to_string(kMaxGifFps) +
             " cannot be shown by a GIF (viewers slow delays under 2 cs to 10 cs)");
       }
       break;
     case OutputKind::kWebp:
-      if (options.timing.fps > kMaxWebpFps) {
+      if (options.timing.fps > MostFps(kWebpOutput)) {
         throw tools::ToolError(
             "--fps above " + std::to_string(kMaxWebpFps) +
             " cannot be shown by a WebP (browsers slow frames under 11 ms to 100 ms)");
@@ -213,6 +289,9 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
       }
       break;
     case OutputKind::kFolder:
+      if (options.format == FrameFormat::kRaw && options.frame != FrameShape::k4x3) {
+        throw tools::ToolError("RAW frames are always 320 x 200: --frame needs --format png");
+      }
       if (options.format == FrameFormat::kRaw &&
           (options.scale != 1 || options.aspect || options.size_scale != 0)) {
         throw tools::ToolError(
@@ -223,6 +302,9 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
 }
 
 Geometry GeometryFor(const Options& options, OutputKind kind) {
+  if (options.frame != FrameShape::k4x3) {
+    return *FramedGeometry(static_cast<size_t>(options.frame), options.size_scale);  // checked
+  }
   if (options.scale != 1 || options.aspect) return Geometry(options.scale, options.aspect);
   if (options.raw) return Geometry::Raw();
   if (options.size_scale != 0) return Geometry(options.size_scale, true);
@@ -253,9 +335,20 @@ std::optional<std::string> LookNote(const Options& options, OutputKind kind) {
          " keeps the exact screen; the look is drawn in .mp4, .png and PNG frames";
 }
 
+double SpeedForDuration(double seconds, const RunLength& length) {
+  const double speed = SpeedForSeconds(length, seconds);
+  if (speed < settings::kMinSpeed || speed > settings::kMaxSpeed) {
+    char text[160];
+    std::snprintf(text, sizeof text, "--duration %g needs a pace of %g, and a run's pace is %s",
+                  seconds, speed, std::string(settings::kSpeedRangeText).c_str());
+    throw tools::ToolError(text);
+  }
+  return speed;
+}
+
 Timing TimingFor(const Options& options, OutputKind kind) {
   Timing timing = options.timing;
-  if (kind == OutputKind::kMp4 && !options.fps_given) timing.fps = kMp4Fps;
+  if (kind == OutputKind::kMp4 && !options.fps_given) timing.fps = DefaultFps(kMp4Output);
   return timing;
 }
 

@@ -5,40 +5,45 @@
 #include <string>
 #include <vector>
 
+#include "backends/record/recorder.h"
 #include "settings/look.h"
 #include "tools/record/frames/folder_sink.h"
 #include "tools/record/geometry.h"
-#include "tools/record/recorder.h"
+#include "tools/record/option_rules.h"
 
 namespace record {
 
 enum class OutputKind { kGif, kWebp, kMp4, kPng, kFolder, kUnknown };
 
+// The shape of the whole output: the 4:3 picture alone, or on a black canvas at the size
+// platforms take for that shape (CanvasOfFrame); in the order of the rule's words (kFrameWords).
+enum class FrameShape { k4x3, k1x1, k9x16, k16x9 };
+
 struct Options {
   std::string picture_folder = ".";
+  bool folder_given = false;    // -C
+  bool set = false;             // --set: picture_folder holds a set of pictures
+  bool there_and_back = false;  // the last picture sweeps back to the first
+  double duration_s = 0;        // --duration: how long each sweep takes; 0 when not given
+  bool speed_given = false;
   std::string output;  // required
   Timing timing;
   bool fps_given = false;
   bool format_given = false;
   FrameFormat format = FrameFormat::kRaw;
-  double first_hold_s = 1.0;  // the first picture, before the sweep
-  double hold_s = 2.0;        // the final screen
+  double first_hold_s = Rule("first-hold").fallback;  // the first picture, before the sweep
+  double hold_s = Rule("hold").fallback;              // the final screen
   int loop = 0;
   int scale = 1;
   bool aspect = false;
   int size_scale = 0;  // --size: the width of a screen pixel at 4:3; 0 when not given
   bool raw = false;    // --raw: the screen's 320 x 200 pixels as stored
   look::Look look = look::Look::kSharp;
+  FrameShape frame = FrameShape::k4x3;
   bool help = false;
   bool version = false;
   std::vector<std::string> words;  // the program's own command-line words, WIDTH
 };
-
-inline constexpr int kMaxGifFps = 50;
-inline constexpr int kMaxWebpFps = 90;  // browsers slow frames of 10 ms or less to 100 ms
-inline constexpr int kMaxFps = 1000;
-inline constexpr int kMp4Fps = 70;  // the VGA's refresh rate, near enough
-inline constexpr int kMaxSizeScale = 10;
 
 // Reads the words after the program's name. Throws ToolError.
 Options ParseOptions(int argc, char** argv);
@@ -64,6 +69,10 @@ std::optional<std::string> LookNote(const Options& options, OutputKind kind);
 
 // The frame timing for the kind: the options', with the kind's frame rate unless --fps is given.
 Timing TimingFor(const Options& options, OutputKind kind);
+
+// The pace at which a sweep of length takes seconds. Throws ToolError when that is beyond the
+// speeds a run takes.
+double SpeedForDuration(double seconds, const RunLength& length);
 
 // What --help shows.
 std::string Usage();

@@ -12,20 +12,20 @@ import {
   VideoSample, VideoSampleSource, canEncodeVideo,
 } from './modules/muxer.js';
 
+// The video's size and frame rate when none is asked for, as the native MP4's: the WebP it is
+// made from is recorded at the video's rate, so every frame starts at one of its ticks.
 export const MP4_SIZE = { width: 1600, height: 1200 };
-// The video's frame rate, the mode's refresh rate, as the native MP4's: the WebP it is made from
-// is recorded at this rate, so every frame starts at one of its ticks.
 export const MP4_FPS = 70;
 const MICROSECONDS = 1e6;
 // AAC-LC, as the native MP4's sound.
 const AAC_CODEC = 'mp4a.40.2';
 
 // Why this browser cannot make the MP4, or '' when it can.
-export async function whyNoMp4() {
+export async function whyNoMp4({ width = MP4_SIZE.width, height = MP4_SIZE.height } = {}) {
   if (typeof VideoEncoder === 'undefined' || typeof ImageDecoder === 'undefined') {
     return 'This browser has no video encoder for pages (WebCodecs): save a GIF or WebP instead.';
   }
-  if (!(await canEncodeVideo('avc', MP4_SIZE))) {
+  if (!(await canEncodeVideo('avc', { width, height }))) {
     return 'This browser cannot encode H.264 video: save a GIF or WebP instead.';
   }
   return '';
@@ -55,8 +55,8 @@ async function addBells(audio, finalAt, end) {
   audio.close();
 }
 
-// webp: the run as an animated WebP of the screen's own pixels at MP4_FPS. progress(done, total):
-// as frames are encoded. Resolves to a Blob.
+// webp: the run as an animated WebP of the screen's own pixels at fps. width, height: the video's
+// size. progress(done, total): as frames are encoded. Resolves to a Blob.
 //
 // One sample at every tick, in a timescale of ticks: a screen held for several ticks is repeated
 // (a repeat costs the encoder little), and only the final screen is one long sample. The muxer
@@ -65,7 +65,9 @@ async function addBells(audio, finalAt, end) {
 // screen, then one tick), every later picture would be decoded after the time it is shown, which
 // players and ffmpeg take for broken timing. With every step one tick, each picture is decoded at
 // the time it is shown.
-export async function makeMp4(webp, { progress = () => {} } = {}) {
+export async function makeMp4(webp, {
+  fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, progress = () => {},
+} = {}) {
   const decoder = new ImageDecoder({ data: await webp.arrayBuffer(), type: 'image/webp' });
   await decoder.tracks.ready;
   const frames = decoder.tracks.selectedTrack.frameCount;
@@ -73,26 +75,28 @@ export async function makeMp4(webp, { progress = () => {} } = {}) {
   const target = new BufferTarget();
   const output = new Output({ format: new Mp4OutputFormat({ fastStart: 'in-memory' }), target });
   const video = new VideoSampleSource({ codec: 'avc', bitrate: QUALITY_HIGH, latencyMode: 'quality' });
-  output.addVideoTrack(video, { frameRate: MP4_FPS });
+  output.addVideoTrack(video, { frameRate: fps });
   const audio = new EncodedAudioPacketSource('aac');
   output.addAudioTrack(audio);
   await output.start();
 
-  const canvas = new OffscreenCanvas(MP4_SIZE.width, MP4_SIZE.height);
+  const canvas = new OffscreenCanvas(width, height);
   const context = canvas.getContext('2d');
   context.imageSmoothingEnabled = false;
-  const tick = (microseconds) => Math.round((microseconds * MP4_FPS) / MICROSECONDS);
+  const tick = (microseconds) => Math.round((microseconds * fps) / MICROSECONDS);
   let from = 0;
   let to = 0;
   for (let index = 0; index < frames; ++index) {
     const { image } = await decoder.decode({ frameIndex: index });
-    context.drawImage(image, 0, 0, MP4_SIZE.width, MP4_SIZE.height);
+    context.drawImage(image, 0, 0, width, height);
     from = tick(image.timestamp);
     to = Math.max(from + 1, tick(image.timestamp + (image.duration ?? 0)));
+    // As the native MP4's: the final screen stays while the bells ring, however short the hold.
+    if (index === frames - 1) to = Math.max(to, from + Math.ceil(BELLS_AAC.seconds * fps));
     image.close();
     const step = index === frames - 1 ? to - from : 1;
     for (let at = from; at < to; at += step) {
-      const sample = new VideoSample(canvas, { timestamp: at / MP4_FPS, duration: step / MP4_FPS });
+      const sample = new VideoSample(canvas, { timestamp: at / fps, duration: step / fps });
       await video.add(sample);
       sample.close();
     }
@@ -101,7 +105,7 @@ export async function makeMp4(webp, { progress = () => {} } = {}) {
   decoder.close();
   video.close();
 
-  await addBells(audio, from / MP4_FPS, to / MP4_FPS);
+  await addBells(audio, from / fps, to / fps);
   await output.finalize();
   return new Blob([target.buffer], { type: 'video/mp4' });
 }

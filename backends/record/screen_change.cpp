@@ -1,4 +1,4 @@
-#include "tools/record/screen_change.h"
+#include "backends/record/screen_change.h"
 
 #include <algorithm>
 #include <bitset>
@@ -63,6 +63,20 @@ ScreenChange CompareScreens(const Frame* before, const Frame& after) {
     std::fill(change.drawn.begin(), change.drawn.end(), uint8_t{1});
   }
   return change;
+}
+
+Colour AddCanvasColour(ScreenChange& first) {
+  constexpr Colour kBlack = 0;
+  if (std::find(first.colours.begin(), first.colours.end(), kBlack) != first.colours.end()) {
+    return kBlack;
+  }
+  if (first.colours.size() < 256) {
+    first.colours.push_back(kBlack);
+    return kBlack;
+  }
+  const auto light = [](Colour c) { return (c >> 16) + (c >> 8 & 0xFF) + (c & 0xFF); };
+  return *std::min_element(first.colours.begin(), first.colours.end(),
+                           [&](Colour a, Colour b) { return light(a) < light(b); });
 }
 
 }  // namespace record

@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
+#include "backends/record/frame.h"
+#include "backends/record/frame_sink.h"
+#include "backends/record/recording_clock.h"
+#include "backends/record/run_progress.h"
 #include "machine/back_end.h"
-#include "tools/record/frame.h"
-#include "tools/record/frame_sink.h"
-#include "tools/record/recording_clock.h"
 
 namespace record {
-
-class ProgressBar;
 
 enum class Every {
   kTick,    // every 1/fps second of the run's time
@@ -32,10 +31,13 @@ struct RunLength {
 };
 RunLength LengthOfRun(int16_t range);
 
+// The pace (as Timing::speed) at which the passes of a run of length last seconds: --duration.
+double SpeedForSeconds(const RunLength& length, double seconds);
+
 class Recorder final : public pc::Display {
  public:
   // length: what the run will take, for the progress bar; progress may be null.
-  Recorder(Timing timing, RunLength length, FrameSink& sink, ProgressBar* progress);
+  Recorder(Timing timing, RunLength length, FrameSink& sink, RunProgress* progress);
 
   void Progress(const pc::Moment& moment, vga::ScreenSource& screen) override;
   // A recording shows the graphics screen alone: mode switches and key waits leave it as it is,
@@ -44,6 +46,13 @@ class Recorder final : public pc::Display {
   void Bells(int count, bool) override { sink_.Bells(count); }
   bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource&) override {
     return console.WaitKeys(keys, -1);
+  }
+
+  // This run is one of runs recorded one after another (run counts from 0): the progress bar
+  // shows all of them, and is cleared after the last.
+  void SharesProgress(int run, int runs) {
+    run_ = run;
+    runs_ = runs;
   }
 
   // After the run: the final screen goes out and the sink finishes. False, with nothing sent,
@@ -56,10 +65,12 @@ class Recorder final : public pc::Display {
   Timing timing_;
   RecordingClock clock_;
   FrameSink& sink_;
-  ProgressBar* progress_;
+  RunProgress* progress_;
   uint64_t length_ns_;  // expected emulated time of all passes, for the progress bar
   Frame frame_{};
   Frame final_{};  // the screen after the latest pass
+  int run_ = 0;
+  int runs_ = 1;
 };
 
 }  // namespace record

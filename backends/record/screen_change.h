@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/record/frame.h"
+#include "backends/record/frame.h"
 
 namespace record {
 
@@ -34,5 +34,10 @@ struct ScreenChange {
 
 // before: the screen a viewer shows now, or null for the first image, which draws everything.
 ScreenChange CompareScreens(const Frame* before, const Frame& after);
+
+// The first image of a picture on a canvas draws the canvas's black too: black joins its colours
+// when it has room. Returns the colour the canvas is drawn in: black, or with all 256 colours on
+// the screen and none black, the darkest of them.
+Colour AddCanvasColour(ScreenChange& first);
 
 }  // namespace record
