@@ -18,6 +18,7 @@
 #include "backends/record/screen_schedule.h"
 #include "bandsweep_version.h"
 #include "machine/machine.h"
+#include "machine/memory_files.h"
 #include "machine/messages.h"
 #include "posix/folder_files.h"
 #include "tools/common/input_files.h"
