@@ -87,9 +87,16 @@ std::string WhatItTakes(const OptionRule& rule, Output output) {
     case Takes::kNumber:
     case Takes::kWholeNumber: {
       const double most = rule.name == "fps" ? MostFps(output) : rule.most;
-      std::string range = (rule.takes == Takes::kWholeNumber ? "a whole number from " : "") +
-                          Shown(rule.least) + " to " + Shown(most);
-      if (!rule.unit.empty()) range += " " + std::string(rule.unit);
+      // Appended piece by piece: GCC 12 at -O3 takes a literal + string for overlapping copies
+      // (-Wrestrict), and a packager's build is at -O3.
+      std::string range = rule.takes == Takes::kWholeNumber ? "a whole number from " : "";
+      range += Shown(rule.least);
+      range += " to ";
+      range += Shown(most);
+      if (!rule.unit.empty()) {
+        range += ' ';
+        range += rule.unit;
+      }
       if (rule.name == "fps") range += std::string(" for ") + OutputName(output);
       return range;
     }
