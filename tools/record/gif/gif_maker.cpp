@@ -51,7 +51,7 @@ ColourPlan GifMaker::PlanTable() const {
   Frame before{};
   bool any = false;
   Replay([&](const Frame& frame, int64_t) {
-    const ScreenChange change = CompareScreens(any ? &before : nullptr, frame);
+    const ScreenChange change = CompareScreens(any ? &before : nullptr, frame, Sameness::kColour);
     if (!change.empty()) {
       // The image's pixels as symbols: colours numbered as listed, then one for "as before"
       // (an image with all 256 colours has no pixel "as before").
