@@ -37,7 +37,7 @@ struct Options {
 inline constexpr int kMaxGifFps = 50;
 inline constexpr int kMaxWebpFps = 90;  // browsers slow frames of 10 ms or less to 100 ms
 inline constexpr int kMaxFps = 1000;
-inline constexpr int kMp4Fps = 70;  // the VGA's refresh rate, near enough
+inline constexpr int kMp4Fps = 60;  // the most video platforms take; --fps 70 is the VGA's refresh
 inline constexpr int kMaxSizeScale = 10;
 
 // Reads the words after the program's name. Throws ToolError.
