@@ -12,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from '../../tests/browser/browser.mjs';
 import { serve } from '../../tests/browser/static_server.mjs';
+import { paintedJpegs } from './painted_photos.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const build = resolve(process.argv[2] ?? join(root, 'build'));
@@ -25,35 +26,7 @@ try {
   const page = await browser.newPage();
   await page.goto(server.url);
   await page.waitForSelector('body[data-state="banner"]');
-  const photos = await page.evaluate(async () => {
-    const paint = async (hue) => {
-      const canvas = new OffscreenCanvas(4000, 3000);
-      const context = canvas.getContext('2d');
-      const sky = context.createLinearGradient(0, 0, 0, 3000);
-      sky.addColorStop(0, `hsl(${hue} 70% 25%)`);
-      sky.addColorStop(1, `hsl(${hue + 60} 60% 75%)`);
-      context.fillStyle = sky;
-      context.fillRect(0, 0, 4000, 3000);
-      for (let k = 0; k < 400; ++k) {
-        context.fillStyle = `hsl(${(hue + k * 37) % 360} 70% ${20 + (k * 13) % 60}%)`;
-        context.beginPath();
-        context.arc((k * 997) % 4000, (k * 613) % 3000, 20 + (k * 7) % 180, 0, 2 * Math.PI);
-        context.fill();
-      }
-      // Fine detail, as a photo's: a grain of noise all over.
-      const grain = context.getImageData(0, 0, 4000, 3000);
-      let seed = hue + 1;
-      for (let i = 0; i < grain.data.length; i += 4) {
-        seed = (seed * 1103515245 + 12345) >>> 0;
-        const n = (seed >>> 24) % 25 - 12;
-        for (let c = 0; c < 3; ++c) grain.data[i + c] += n;
-      }
-      context.putImageData(grain, 0, 0);
-      const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.9 });
-      return [...new Uint8Array(await blob.arrayBuffer())];
-    };
-    return [await paint(20), await paint(210)];
-  });
+  const photos = await paintedJpegs(page, [20, 210]);
   writeFileSync(join(work, 'a.jpg'), Buffer.from(photos[0]));
   writeFileSync(join(work, 'b.jpg'), Buffer.from(photos[1]));
   console.log(`photos: 4000 x 3000 JPEGs of ${photos[0].length} and ${photos[1].length} bytes; load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);

@@ -84,6 +84,25 @@ describe('the page\'s pair is the native converter\'s', () => {
     });
   }
 
+  // A set through the script API, with retro colours: the palette file's text as a string.
+  it('window.bandsweep.set, a GIMP palette and ordered dithering', limit, async () => {
+    const gimp = 'GIMP Palette\n0 0 0\n170 0 0\n0 170 170\n255 255 85\n';
+    writeFileSync(join(fixtures, 'four.gpl'), gimp);
+    const folder = join(fixtures, 'set');
+    execFileSync(converter, ['set', join(fixtures, 'a.png'), join(fixtures, 'b.png'), join(fixtures, 'a.png'),
+      '-o', folder, '--palette', join(fixtures, 'four.gpl'), '--dither=ordered']);
+    const { page, errors } = await harness.open(served, {});
+    const made = await page.evaluate(async (palette) => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const [a, b] = [await blob('a.png'), await blob('b.png')];
+      return (await window.bandsweep.set([a, b, a], { palette, dither: 'ordered' })).map((raw) => [...raw]);
+    }, gimp);
+    assert.equal(made.length, 3);
+    made.forEach((raw, k) => assert.deepEqual(Buffer.from(raw), readFileSync(join(folder, `0${k + 1}.raw`))));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   it('picked photos play as that pair', limit, async () => {
     const folder = nativePair('picked', []);
     const { page, errors } = await harness.open(served, { speed: 'max' });

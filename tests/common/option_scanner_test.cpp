@@ -20,6 +20,7 @@ TEST_P(Scan, ReadsTheWordsAsTheTableSays) {
       {"-o", "OUT", "", [&](const std::string& v) { got += "o=" + v + " "; }},
       {"--fps", "N", "", [&](const std::string& v) { got += "fps=" + v + " "; }},
       {"-h, --help", "", "", [&](const std::string&) { got += "help "; }},
+      {"--dither", "[=KIND]", "", [&](const std::string& v) { got += "dither=" + v + " "; }},
   };
   try {
     for (const std::string& operand : tools::ScanOptions(GetParam().words, table, " for test")) {
@@ -45,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--colour=red"},
                  "unknown option \"--colour\" for test (see --help)"},
         ScanCase{"MissingValue", {"-o", "x", "--fps"}, "--fps needs a value"},
-        ScanCase{"ValueForAFlag", {"--help=yes"}, "--help takes no value"}),
+        ScanCase{"ValueForAFlag", {"--help=yes"}, "--help takes no value"},
+        ScanCase{
+            "ValueLeftOut", {"--dither", "a", "--dither=ordered"}, "dither= dither=ordered |a"}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 TEST(Values, NumbersInRangeAndChoicesByName) {
@@ -76,15 +79,17 @@ TEST(Values, NumbersInRangeAndChoicesByName) {
 TEST(Help, EveryOptionWithItsValueAndWhatItDoes) {
   const tools::Option table[] = {
       {"-o", "OUT", "what to write", nullptr},
+      {"--dither", "[=KIND]", "how", nullptr},
       {"-h, --help", "",
        "show this help and exit, and a long text that goes on past the end of "
        "one line so that it wraps under its own column",
        nullptr},
   };
   EXPECT_EQ(tools::OptionHelp(table),
-            "-o OUT      what to write\n"
-            "-h, --help  show this help and exit, and a long text that goes on past the end\n"
-            "            of one line so that it wraps under its own column\n");
+            "-o OUT           what to write\n"
+            "--dither[=KIND]  how\n"
+            "-h, --help       show this help and exit, and a long text that goes on past the\n"
+            "                 end of one line so that it wraps under its own column\n");
 }
 
 }  // namespace

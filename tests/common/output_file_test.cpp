@@ -200,6 +200,26 @@ TEST(CommitBoth, BothTakeTheirNames) {
   EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"pic1.raw", "pic2.raw"}));
 }
 
+// The last of three cannot take its name: the two before it get their old contents back, or go
+// again when they are new.
+TEST(CommitAll, LastFailingRestoresAllBefore) {
+  testing_support::TempFolder folder;
+  const fs::path one = folder.path() / "01.raw", two = folder.path() / "02.raw",
+                 three = folder.path() / "03.raw";
+  Put(one, "old1");
+  tools::OutputFile first(one.string()), second(two.string()), third(three.string());
+  first.Write("new1");
+  second.Write("new2");
+  third.Write("new3");
+  fs::create_directory(three);
+  Put(three / "keeps", "it busy");
+  tools::OutputFile* const all[] = {&first, &second, &third};
+  const std::string error = ErrorOf([&] { tools::OutputFile::CommitAll(all); });
+  EXPECT_NE(error.find("03.raw"), std::string::npos) << error;
+  EXPECT_EQ(Contents(one), "old1");
+  EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"01.raw", "03.raw", "03.raw/keeps"}));
+}
+
 TEST(OutputFolder, MadeWithParentsAndGoneAgainUnlessKept) {
   testing_support::TempFolder folder;
   const fs::path deep = folder.path() / "a" / "b" / "c";

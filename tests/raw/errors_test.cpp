@@ -41,6 +41,15 @@ TEST_P(Errors, OneLineExitTwoAndNothingWritten) {
   std::filesystem::create_hard_link(folder.path() / "good.raw", folder.path() / "hard.png");
   std::filesystem::create_directory(folder.path() / "in");
   std::filesystem::create_symlink("../good.png", folder.path() / "in" / "pic2.raw");
+  // An old set of five, and an old set whose third name is taken by a folder.
+  std::filesystem::create_directory(folder.path() / "five");
+  for (const char* name : {"01.raw", "02.raw", "03.raw", "04.raw", "05.raw"}) {
+    folder.Write(std::string("five/") + name, {'o', 'l', 'd'});
+  }
+  std::filesystem::create_directories(folder.path() / "setclash" / "03.raw");
+  folder.Write("setclash/01.raw", {'o', 'l', 'd'});
+  folder.Write("bad.gpl", {'G', 'I', 'M', 'P', ' ', 'P', 'a', 'l', 'e', 't', 't', 'e', '\n', '1',
+                           ' ', '2', '\n'});
   // A folder named as a RAW file.
   std::filesystem::create_directory(folder.path() / "folder.raw");
   const auto before = raw_testing::Snapshot(folder.path());
@@ -98,6 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"RawOverALinkToItsImage", {"to-raw", "good.png", "link.raw"}, "also an input"},
         ErrorCase{"PngOverItsRaw", {"to-png", "good.raw", "good.raw"}, "also an input"},
         ErrorCase{"PngOverAHardLinkToItsRaw", {"to-png", "good.raw", "hard.png"}, "also an input"},
+        ErrorCase{
+            "OneImageForSet", {"set", "good.png", "-o", "new"}, "set needs two images or more"},
+        ErrorCase{"SetOverALongerSet",
+                  {"set", "good.png", "good.png", "good.png", "-o", "five"},
+                  "\"five/04.raw\": is not one of this set's pictures"},
+        ErrorCase{"SetAllOrNothing",
+                  {"set", "good.png", "good.png", "good.png", "-o", "setclash"},
+                  "\"setclash/03.raw\": cannot write"},
+        ErrorCase{
+            "SetOverItsImage", {"set", "good.png", "five/02.raw", "-o", "five"}, "also an input"},
+        ErrorCase{
+            "BadDither", {"to-raw", "good.png", "x.raw", "--dither=random"}, "--dither takes"},
+        ErrorCase{"MissingPalette",
+                  {"to-raw", "good.png", "x.raw", "--palette", "missing.gpl"},
+                  "\"missing.gpl\": cannot read"},
+        ErrorCase{"BadPalette",
+                  {"set", "good.png", "good.png", "--palette", "bad.gpl", "-o", "new"},
+                  "\"bad.gpl\": line 2: \"1 2\" is not a colour"},
         ErrorCase{"PairOverItsImage",
                   {"pair", "good.png", "in/pic2.raw", "-o", "in"},
                   "\"in/pic2.raw\": cannot write: it is also an input"}),

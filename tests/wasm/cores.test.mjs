@@ -102,6 +102,29 @@ for (const [fit, order, dither] of [['cover', 'luma', false], ['contain', 'none'
     });
 }
 
+// Retro colours and sets through the same core: the native set's bytes, with a palette made for the
+// pictures, the PC's default colours, or a palette file.
+const gimp = 'GIMP Palette\nName: Four\n0 0 0 Black\n200 40 40\n40 200 90\n250 250 250\n';
+writeFileSync(join(work, 'four.gpl'), gimp);
+for (const [name, flags, options] of [
+  ['three photos', [], {}],
+  ['vga, ordered', ['--palette', 'vga', '--dither=ordered'], { palette: 'vga', dither: 'ordered' }],
+  ['a GIMP palette, diffusion', ['--palette', join(work, 'four.gpl'), '--dither'],
+    { palette: new TextEncoder().encode(gimp), dither: true }],
+]) {
+  test(`set, ${name}: the native set's bytes`, () => {
+    const out = join(work, `set-${name.replace(/\W+/g, '-')}`);
+    const third = paint(400, 300, 23, false);
+    writeFileSync(join(work, 'third.png'), png(third));
+    nativeRaw('set', join(work, 'photo.png'), join(work, 'small.png'), join(work, 'third.png'),
+      ...flags, '-o', out);
+    const made = converter.set([photo, small, third], options);
+    assert.equal(made.length, 3);
+    made.forEach((raw, k) =>
+      assert.deepEqual(raw, new Uint8Array(readFileSync(join(out, `0${k + 1}.raw`)))));
+  });
+}
+
 test('to-raw of one picture: the native picture\'s bytes', () => {
   const out = join(work, 'one.raw');
   nativeRaw('to-raw', join(work, 'photo.png'), out, '--fit', 'contain');
@@ -112,6 +135,8 @@ test('to-raw of one picture: the native picture\'s bytes', () => {
 test('bad input: a refusal with the tool\'s words, not a crash', () => {
   assert.throws(() => converter.picture({ width: 0, height: 0, rgba: new Uint8Array(0) }),
     (error) => error.refused && /empty picture/.test(error.message));
+  assert.throws(() => converter.picture(photo, { palette: 'GIMP Palette\n1 2\n' }),
+    (error) => error.refused && /line 2: "1 2" is not a colour/.test(error.message));
   assert.throws(() => recorder.animation('gif', { width: 650, height: 480 }),
     (error) => error.refused && /picture size/.test(error.message));
 });

@@ -39,6 +39,8 @@ std::vector<std::string> Wrapped(std::string_view text, size_t width) {
   return lines;
 }
 
+bool OptionalValue(const Option& option) { return option.value.starts_with("[="); }
+
 }  // namespace
 
 std::vector<std::string> ScanOptions(std::span<const std::string> words,
@@ -68,7 +70,7 @@ std::vector<std::string> ScanOptions(std::span<const std::string> words,
     if (equals != std::string::npos) {
       if (option->value.empty()) throw ToolError(name + " takes no value");
       value = word.substr(equals + 1);
-    } else if (!option->value.empty()) {
+    } else if (!option->value.empty() && !OptionalValue(*option)) {
       if (n + 1 >= words.size()) throw ToolError(name + " needs a value");
       value = words[++n];
     }
@@ -79,7 +81,7 @@ std::vector<std::string> ScanOptions(std::span<const std::string> words,
 
 std::string OptionHelp(std::span<const Option> table) {
   auto label = [](const Option& option) {
-    return std::string(option.names) + (option.value.empty() ? "" : " ") +
+    return std::string(option.names) + (option.value.empty() || OptionalValue(option) ? "" : " ") +
            std::string(option.value);
   };
   size_t column = 0;

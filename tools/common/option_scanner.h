@@ -16,16 +16,19 @@ namespace tools {
 
 struct Option {
   std::string_view names;  // every spelling, as help shows them: "-o" or "-h, --help"
-  std::string_view value;  // what the option takes, as help shows it ("N", "DIR"); empty: none
-  std::string_view help;   // what it does, and its default
+  // What the option takes, as help shows it ("N", "DIR"); empty: none. A value that starts
+  // with "[=" may be left out, and is given only after "=" ("--dither" or "--dither=ordered").
+  std::string_view value;
+  std::string_view help;                                // what it does, and its default
   std::function<void(const std::string& value)> apply;  // value is empty for an option without one
 };
 
 // Scans the words after the program's name (or its subcommand). An option's value is the next
-// word, or follows "=" in a long option ("--fps=25"). "--" ends the options. Every other word is
-// an operand, "-" alone and words such as "-8" (a digit after the dash) included; operands are
-// returned in order. An unknown option, a missing value, or a value for an option that takes
-// none is a ToolError; unknown_context follows the option in its message (" for to-png").
+// word, or follows "=" in a long option ("--fps=25"); a value that may be left out only follows
+// "=". "--" ends the options. Every other word is an operand, "-" alone and words such as "-8" (a
+// digit after the dash) included; operands are returned in order. An unknown option, a missing
+// value, or a value for an option that takes none is a ToolError; unknown_context follows the
+// option in its message (" for to-png").
 std::vector<std::string> ScanOptions(std::span<const std::string> words,
                                      std::span<const Option> table,
                                      std::string_view unknown_context = "");

@@ -63,7 +63,8 @@ OutputFile::OutputFile(const OutputName& name, const std::string& temp_folder)
   if (base.empty() || (exists && S_ISDIR(old.st_mode)))
     throw SystemError(path_, "cannot write", EISDIR);
   if (exists && !S_ISREG(old.st_mode)) throw FileError(path_, "cannot write: not a plain file");
-  if (exists && IsInput(old)) throw FileError(path_, "cannot write: it is also an input of this run");
+  if (exists && IsInput(old))
+    throw FileError(path_, "cannot write: it is also an input of this run");
   if (exists && access(destination_.c_str(), W_OK) != 0) {
     throw SystemError(path_, "cannot write", errno);
   }
@@ -154,26 +155,33 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::CommitBoth(OutputFile& first, OutputFile& second) {
+  OutputFile* const both[] = {&first, &second};
+  CommitAll(both);
+}
+
+void OutputFile::CommitAll(std::span<OutputFile* const> files) {
   const SignalsHeld held;
-  first.Finish(true);
-  second.Finish(true);
-  first.Place(true);
+  for (OutputFile* file : files) file->Finish(true);
+  size_t placed = 0;
   try {
-    second.Place(false);
+    // Each but the last keeps the file it replaces until all are in place; the last needs not.
+    for (; placed < files.size(); ++placed) files[placed]->Place(placed + 1 < files.size());
   } catch (const ToolError&) {
-    first.Undo();
-    first.Discard();
+    while (placed > 0) {
+      files[--placed]->Undo();
+      files[placed]->Discard();
+    }
     throw;
   }
-  first.Discard();  // the old first file, if there was one
+  for (OutputFile* file : files) file->Discard();  // the old files, where there were any
 }
 
 void OutputFile::CommitMany(std::span<const std::unique_ptr<OutputFile>> files) {
   if (files.empty()) return;
   // One flush of the file system they are on puts them all on the disk.
   OutputFile& last = *files.back();
-  const int fd = open(FolderPrefix(last.temp_path_).append(".").c_str(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      open(FolderPrefix(last.temp_path_).append(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 || syncfs(fd) != 0) {
     const int error = errno;
     if (fd >= 0) close(fd);

@@ -57,6 +57,10 @@ class OutputFile {
   // old contents back (or goes again, if it is new). Throws ToolError.
   static void CommitBoth(OutputFile& first, OutputFile& second);
 
+  // Puts them all in place, or none: when one cannot take its name, those before it get their
+  // old contents back (or go again, if they are new). Throws ToolError.
+  static void CommitAll(std::span<OutputFile* const> files);
+
   // Puts files of one folder in place one by one, each as Commit does, but with one flush to the
   // disk for all of them: a folder of thousands of frames costs seconds less. The files may be
   // closed already. Throws ToolError.

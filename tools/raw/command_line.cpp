@@ -12,15 +12,17 @@ namespace {
 
 struct TaskRule {
   Task task;
-  size_t files;
+  size_t files;      // how many file names it takes
+  bool or_more;      // or more than that
   const char* what;  // the files it needs, for the message when they are not all there
 };
 
 const std::map<std::string, TaskRule>& Tasks() {
   static const std::map<std::string, TaskRule> tasks = {
-      {"pair", {Task::kPair, 2, "two images, FIRST and SECOND"}},
-      {"to-raw", {Task::kToRaw, 2, "an image and the RAW file to write"}},
-      {"to-png", {Task::kToPng, 2, "a RAW file and the PNG file to write"}},
+      {"pair", {Task::kPair, 2, false, "two images, FIRST and SECOND"}},
+      {"set", {Task::kSet, 2, true, "two images or more"}},
+      {"to-raw", {Task::kToRaw, 2, false, "an image and the RAW file to write"}},
+      {"to-png", {Task::kToPng, 2, false, "a RAW file and the PNG file to write"}},
   };
   return tasks;
 }
@@ -31,22 +33,23 @@ struct Row {
   tools::Option option;
 };
 
-const std::vector<Task> kConverting{Task::kPair, Task::kToRaw};
-const std::vector<Task> kAll{Task::kPair, Task::kToRaw, Task::kToPng};
+const std::vector<Task> kConverting{Task::kPair, Task::kSet, Task::kToRaw};
+const std::vector<Task> kAll{Task::kPair, Task::kSet, Task::kToRaw, Task::kToPng};
 
 std::vector<Row> OptionTable(Command& c) {
   return {
-      {{Task::kPair},
+      {{Task::kPair, Task::kSet},
        {"-o", "DIR",
-        "pair: the folder pic1.raw and pic2.raw go to, made with its parents when missing "
-        "(default: the current folder)",
+        "pair, set: the folder pic1.raw and pic2.raw, or the set's 01.raw, 02.raw, ..., go to, "
+        "made with its parents when missing (default: the current folder)",
         [&](const std::string& v) {
           if (v.empty()) throw tools::ToolError("-o needs a folder name");
           c.out_folder = v;
         }}},
       {kConverting,
        {"--fit", "cover|contain|stretch",
-        "pair, to-raw: how an image fills the 4:3 screen: cover (the default) fills it and crops "
+        "pair, set, to-raw: how an image fills the 4:3 screen: cover (the default) fills it and "
+        "crops "
         "the centre, contain shows the whole image with bars of the darkest colour, stretch "
         "spreads the whole image over the screen",
         [&](const std::string& v) {
@@ -56,17 +59,33 @@ std::vector<Row> OptionTable(Command& c) {
         }}},
       {kConverting,
        {"--order", "luma|none",
-        "pair, to-raw: the palette from dark to light, so the bands reveal shadows first (luma, "
+        "pair, set, to-raw: the palette from dark to light, so the bands reveal shadows first "
+        "(luma, "
         "the default), or as the quantiser left it",
         [&](const std::string& v) {
           c.quantize.order = tools::Choice<PaletteOrder>(
               "--order", v, {{"luma", PaletteOrder::kLuma}, {"none", PaletteOrder::kNone}});
         }}},
       {kConverting,
-       {"--dither", "",
-        "pair, to-raw: error-diffusion dithering (off by default: it makes the "
-        "bands look noisy)",
-        [&](const std::string&) { c.quantize.dither = true; }}},
+       {"--dither", "[=diffusion|ordered]",
+        "pair, set, to-raw: dithering, by error diffusion (diffusion, what --dither alone "
+        "means) or by a Bayer matrix's regular pattern (ordered); off by default: it makes the "
+        "bands look noisy",
+        [&](const std::string& v) {
+          c.quantize.dither = v.empty() ? Dither::kDiffusion
+                                        : tools::Choice<Dither>("--dither", v,
+                                                                {{"diffusion", Dither::kDiffusion},
+                                                                 {"ordered", Dither::kOrdered}});
+        }}},
+      {kConverting,
+       {"--palette", "FILE|vga",
+        "pair, set, to-raw: a fixed palette rather than one made for the images: a GIMP .gpl, "
+        "a JASC .pal or a .hex file (one RRGGBB a line) of at most 256 colours, or vga, the "
+        "PC's default 256 colours (./vga for a file of that name)",
+        [&](const std::string& v) {
+          if (v.empty()) throw tools::ToolError("--palette needs a file name or vga");
+          c.palette = v;
+        }}},
       {{Task::kToPng},
        {"--aspect", "",
         "to-png: a 320x240 truecolour picture, the rows stretched as a 4:3 monitor shows them "
@@ -98,6 +117,7 @@ std::string Usage() {
   std::vector<tools::Option> all;
   for (const Row& row : OptionTable(unused)) all.push_back(row.option);
   return "usage: bandsweep-raw pair FIRST SECOND [OPTION...]\n"
+         "       bandsweep-raw set FIRST SECOND [MORE...] [OPTION...]\n"
          "       bandsweep-raw to-raw IMAGE OUT.raw [OPTION...]\n"
          "       bandsweep-raw to-png IN.raw OUT.png [--aspect]\n"
          "       bandsweep-raw --help | --version\n"
@@ -107,6 +127,8 @@ std::string Usage() {
          "\n"
          "pair     two images to DIR/pic1.raw (shown first) and DIR/pic2.raw (revealed),\n"
          "         with one palette for both\n"
+         "set      two images or more to DIR/01.raw, DIR/02.raw, ... in the order given,\n"
+         "         with one palette for all\n"
          "to-raw   one image to a RAW picture with a palette of its own\n"
          "to-png   a RAW picture to a PNG, the palette as the screen shows it\n"
          "\n" +
@@ -130,7 +152,8 @@ Command ParseCommandLine(const std::vector<std::string>& words) {
   const std::vector<tools::Option> options = OptionsFor(OptionTable(command), command.task);
   command.files = tools::ScanOptions(std::span(words).subspan(1), options, " for " + words[0]);
   if (command.task == Task::kHelp || command.task == Task::kVersion) return command;
-  if (command.files.size() != rule->second.files) {
+  const size_t given = command.files.size();
+  if (given < rule->second.files || (given > rule->second.files && !rule->second.or_more)) {
     throw tools::ToolError(words[0] + " needs " + rule->second.what + ", got " +
                            std::to_string(command.files.size()) + " file name" +
                            (command.files.size() == 1 ? "" : "s"));

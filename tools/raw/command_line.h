@@ -9,12 +9,13 @@
 
 namespace raw {
 
-enum class Task { kHelp, kVersion, kPair, kToRaw, kToPng };
+enum class Task { kHelp, kVersion, kPair, kSet, kToRaw, kToPng };
 
 struct Command {
   Task task = Task::kHelp;
   std::vector<std::string> files;
-  std::string out_folder = ".";  // pair only
+  std::string out_folder = ".";  // pair and set
+  std::string palette;           // a palette file or name; empty: one made for the images
   Fit fit = Fit::kCover;
   QuantizeOptions quantize;
   bool aspect = false;  // to-png only

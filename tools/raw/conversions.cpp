@@ -1,6 +1,10 @@
 #include "tools/raw/conversions.h"
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "tools/common/input_files.h"
@@ -10,8 +14,10 @@
 #include "tools/raw/image_file.h"
 #include "tools/raw/image_loader.h"
 #include "tools/raw/image_signature.h"
+#include "tools/raw/palette_file.h"
 #include "tools/raw/png_writer.h"
 #include "tools/raw/raw_picture.h"
+#include "tools/raw/set_names.h"
 #include "tools/raw/threaded_quantizer.h"
 
 namespace raw {
@@ -20,11 +26,23 @@ namespace {
 constexpr char kFirstPicture[] = "pic1.raw";
 constexpr char kSecondPicture[] = "pic2.raw";
 
+// The fixed palette's colours, or none when the palette is made for the images.
+std::vector<Rgb8> FixedColours(const std::string& palette) {
+  if (palette.empty()) return {};
+  if (std::vector<Rgb8> named = NamedPalette(palette); !named.empty()) return named;
+  const FileHead head = ReadFileHead(palette, kMostPaletteBytes + 1);
+  tools::Outcome<std::vector<Rgb8>> colours = ParsePalette(head.bytes);
+  if (!colours.ok()) throw tools::FileError(palette, colours.failure().message);
+  return std::move(colours.value());
+}
+
 std::vector<RawPicture> Convert(const std::vector<std::string>& paths, const Command& command) {
-  // Every image is read before anything is written, so a bad one leaves no output behind.
+  // Every file is read before anything is written, so a bad one leaves no output behind.
+  QuantizeOptions options = command.quantize;
+  options.fixed_colours = FixedColours(command.palette);
   std::vector<FittedPicture> fitted;
   for (const std::string& path : paths) fitted.push_back(LoadPicture(path, command.fit));
-  return QuantizeTogether(fitted, command.quantize);
+  return QuantizeTogether(fitted, options);
 }
 
 // The inputs are known before anything is read, so that an output that is one of them is
@@ -43,6 +61,26 @@ void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
   folder.Keep();
 }
 
+// A set's pictures are taken from its folder in the order of their names, so a picture of an
+// earlier, longer set (or one numbered otherwise) would join the new set. The converter removes
+// no file it did not write in this run, so it refuses the folder instead.
+void RefuseOtherSetPictures(const std::string& folder, const std::vector<std::string>& names) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return;  // a folder still to be made, or one that will refuse the writing
+  std::vector<std::string> others;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (IsSetPictureName(name) && std::find(names.begin(), names.end(), name) == names.end()) {
+      others.push_back(name);
+    }
+  }
+  if (others.empty()) return;
+  // The first by name, whatever order the folder lists them in.
+  throw tools::FileError(folder + "/" + *std::min_element(others.begin(), others.end()),
+                         "is not one of this set's pictures, yet would be taken as one of them: "
+                         "remove it or choose another folder");
+}
+
 }  // namespace
 
 void MakePair(const Command& command) {
@@ -53,10 +91,35 @@ void MakePair(const Command& command) {
   // Both files are complete before either takes its name; if the second cannot take it, the
   // first gets its old contents back: a failed pair leaves the old pair as it was.
   tools::OutputFile first(tools::OutputName(prefix + kFirstPicture, folder.PathOf(kFirstPicture)));
-  tools::OutputFile second(tools::OutputName(prefix + kSecondPicture, folder.PathOf(kSecondPicture)));
+  tools::OutputFile second(
+      tools::OutputName(prefix + kSecondPicture, folder.PathOf(kSecondPicture)));
   first.Write(EncodeRaw(pictures[0]));
   second.Write(EncodeRaw(pictures[1]));
   tools::OutputFile::CommitBoth(first, second);
+  folder.Keep();
+}
+
+void MakeSet(const Command& command) {
+  const size_t count = command.files.size();
+  const std::string prefix = command.out_folder + "/";
+  std::vector<std::string> names;
+  for (size_t i = 0; i < count; ++i) names.push_back(SetPictureName(i, count));
+  std::vector<std::string> outputs;
+  for (const std::string& name : names) outputs.push_back(prefix + name);
+  NoteInputs(command.files, outputs);
+  RefuseOtherSetPictures(command.out_folder, names);
+  const std::vector<RawPicture> pictures = Convert(command.files, command);
+  tools::OutputFolder folder(command.out_folder);
+  // All are complete before any takes its name, and put in place all or none.
+  std::vector<std::unique_ptr<tools::OutputFile>> files;
+  std::vector<tools::OutputFile*> all;
+  for (size_t i = 0; i < count; ++i) {
+    files.push_back(std::make_unique<tools::OutputFile>(
+        tools::OutputName(outputs[i], folder.PathOf(names[i]))));
+    files.back()->Write(EncodeRaw(pictures[i]));
+    all.push_back(files.back().get());
+  }
+  tools::OutputFile::CommitAll(all);
   folder.Keep();
 }
 

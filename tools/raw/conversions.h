@@ -1,4 +1,4 @@
-// The converter's three jobs, each from files to files.
+// The converter's jobs, each from files to files.
 #pragma once
 
 #include "tools/raw/command_line.h"
@@ -7,6 +7,9 @@ namespace raw {
 
 // FIRST and SECOND to OUT/pic1.raw and OUT/pic2.raw, with one palette.
 void MakePair(const Command& command);
+
+// Two images or more to OUT/01.raw, OUT/02.raw, ..., with one palette, all or none.
+void MakeSet(const Command& command);
 
 // An image to a RAW picture with a palette of its own.
 void MakeRaw(const Command& command);

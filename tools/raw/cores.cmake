@@ -5,10 +5,13 @@ add_library(bandsweep_raw_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/colour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/light_resize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nearest_colour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ordered_dither.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/palette_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/palette_refinement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quantizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_fit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/set_names.cpp
 )
 target_include_directories(bandsweep_raw_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(bandsweep_raw_core PUBLIC bandsweep_machine)

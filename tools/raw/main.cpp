@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
       case raw::Task::kPair:
         raw::MakePair(command);
         break;
+      case raw::Task::kSet:
+        raw::MakeSet(command);
+        break;
       case raw::Task::kToRaw:
         raw::MakeRaw(command);
         break;

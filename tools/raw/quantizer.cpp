@@ -12,6 +12,7 @@
 
 #include "tools/raw/colour.h"
 #include "tools/raw/nearest_colour.h"
+#include "tools/raw/ordered_dither.h"
 #include "tools/raw/palette_refinement.h"
 
 namespace raw {
@@ -89,7 +90,8 @@ Outcome<std::vector<Rgb8>> ChooseColours(std::span<const FittedPicture> pictures
                                          Search search) {
   Steps steps;
   Liq<liq_attr> attr = steps.Made(liq_attr_create(), "starting the quantiser");
-  if (!steps.ok() || !steps.Check(liq_set_max_colors(attr.get(), 256), "setting the number of colours") ||
+  if (!steps.ok() ||
+      !steps.Check(liq_set_max_colors(attr.get(), 256), "setting the number of colours") ||
       !steps.Check(liq_set_speed(attr.get(), search.speed), "setting the speed") ||
       !steps.Check(liq_set_min_posterization(attr.get(), search.posterization),
                    "setting the posterization")) {
@@ -117,9 +119,8 @@ Outcome<std::vector<Rgb8>> ChooseColours(std::span<const FittedPicture> pictures
                 "keeping black");
   }
   liq_result* made = nullptr;
-  if (!steps.ok() ||
-      !steps.Check(liq_histogram_quantize(histogram.get(), attr.get(), &made),
-                   "choosing colours")) {
+  if (!steps.ok() || !steps.Check(liq_histogram_quantize(histogram.get(), attr.get(), &made),
+                                  "choosing colours")) {
     return steps.failure();
   }
   Liq<liq_result> result(made);
@@ -215,7 +216,8 @@ Refinement Refined(std::vector<Rgb8> colours, std::span<const Counted> counted,
 // against a palette of its own.
 // The palette comes with each exact colour's nearest in it.
 Outcome<Refinement> SharedColours(std::span<const FittedPicture> pictures,
-                                  std::span<const Counted> counted, const SideBySide& side_by_side) {
+                                  std::span<const Counted> counted,
+                                  const SideBySide& side_by_side) {
   // The bars around a picture are black: keep black in the palette for them.
   const bool keep_black = std::any_of(pictures.begin(), pictures.end(), [](const FittedPicture& p) {
     return LeavesBars(p.placement);
@@ -234,8 +236,8 @@ Outcome<Refinement> SharedColours(std::span<const FittedPicture> pictures,
   const auto share = [&](std::span<const double> weights) -> Outcome<Refinement> {
     Outcome<std::vector<Rgb8>> colours = ChooseColours(pictures, weights, keep_black, kQuick);
     if (!colours.ok()) return colours.failure();
-    Refinement shared = Refined(std::move(colours.value()), counted, weights, keep_black,
-                                Finish::kCells);
+    Refinement shared =
+        Refined(std::move(colours.value()), counted, weights, keep_black, Finish::kCells);
     size_t first = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
       std::vector<uint8_t> guesses;
@@ -256,15 +258,16 @@ Outcome<Refinement> SharedColours(std::span<const FittedPicture> pictures,
     jobs.emplace_back([&, i] {
       const double alone[] = {1.0};
       const bool bars = LeavesBars(pictures[i].placement);
-      Outcome<std::vector<Rgb8>> colours = ChooseColours(pictures.subspan(i, 1), alone, bars, kQuick);
+      Outcome<std::vector<Rgb8>> colours =
+          ChooseColours(pictures.subspan(i, 1), alone, bars, kQuick);
       if (!colours.ok()) {
         own_error[i] = colours.failure();
         return;
       }
-      own_error[i] = Refined(std::move(colours.value()), counted.subspan(i, 1), alone, bars,
-                             Finish::kSooner)
-                         .errors[0] +
-                     kErrorFloor;
+      own_error[i] =
+          Refined(std::move(colours.value()), counted.subspan(i, 1), alone, bars, Finish::kSooner)
+              .errors[0] +
+          kErrorFloor;
     });
   }
   jobs.emplace_back([&] { shared = share(weights); });
@@ -305,12 +308,24 @@ Outcome<Refinement> SharedColours(std::span<const FittedPicture> pictures,
                  best.nearest);
 }
 
+// A palette given, as the screen shows it, with each colour's nearest in it.
+Refinement FixedColours(std::span<const Rgb8> given, std::span<const Counted> counted) {
+  Refinement fixed;
+  for (const Rgb8& c : given) fixed.palette.push_back(Displayable(c));
+  const NearestColour nearest(fixed.palette);
+  for (const Counted& picture : counted) {
+    for (const Rgb8& c : picture.histogram.colours) fixed.nearest.push_back(nearest.IndexOf(c));
+  }
+  return fixed;
+}
+
 // The picture's pixels as indices into colours: each colour's nearest (of_colour, one for each
-// colour counted), or with dithering, the quantiser's error diffusion.
+// colour counted), or with dithering, the quantiser's error diffusion or the ordered pattern.
 Outcome<std::vector<uint8_t>> Remap(const FittedPicture& picture, const ColourHistogram& counted,
                                     std::span<const uint8_t> of_colour,
-                                    const std::vector<Rgb8>& colours, bool dither) {
-  if (!dither || colours.size() == 1) {
+                                    const std::vector<Rgb8>& colours, Dither dither) {
+  if (dither == Dither::kOrdered) return OrderedIndices(picture, colours);
+  if (dither == Dither::kNone || colours.size() == 1) {
     std::vector<uint8_t> indices(counted.pixels());
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = of_colour[counted.colour_of_pixel[i]];
     return indices;
@@ -343,9 +358,9 @@ Outcome<std::vector<uint8_t>> Remap(const FittedPicture& picture, const ColourHi
   Liq<liq_result> result(made);
   std::vector<uint8_t> indices(picture.rgba.size() / 4);
   if (!steps.Check(liq_set_dithering_level(result.get(), 1.0f), "setting dithering") ||
-      !steps.Check(liq_write_remapped_image(result.get(), image.get(), indices.data(),
-                                            indices.size()),
-                   "remapping the picture")) {
+      !steps.Check(
+          liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()),
+          "remapping the picture")) {
     return steps.failure();
   }
   const liq_palette* palette = liq_get_palette(result.get());
@@ -392,7 +407,9 @@ Outcome<std::vector<RawPicture>> Quantize(std::span<const FittedPicture> picture
     WeighedColours exact = ExactColours(histogram), cells = GatherCells(histogram);
     counted.push_back({std::move(histogram), std::move(exact), std::move(cells)});
   }
-  Outcome<Refinement> shared_colours = SharedColours(pictures, counted, side_by_side);
+  Outcome<Refinement> shared_colours = options.fixed_colours.empty()
+                                           ? SharedColours(pictures, counted, side_by_side)
+                                           : FixedColours(options.fixed_colours, counted);
   if (!shared_colours.ok()) return shared_colours.failure();
   const Refinement& shared = shared_colours.value();
   // Refinement may leave a colour twice; the second is never anyone's nearest.

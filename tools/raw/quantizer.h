@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/common/outcome.h"
+#include "tools/raw/colour.h"
 #include "tools/raw/raw_picture.h"
 #include "tools/raw/screen_fit.h"
 
@@ -22,9 +23,19 @@ enum class PaletteOrder {
   kNone,  // as the quantiser left it
 };
 
+// Dithering makes the bands look noisy, so it is off by default.
+enum class Dither {
+  kNone,
+  kDiffusion,  // the quantiser's error diffusion
+  kOrdered,    // a Bayer matrix's regular pattern, as on the screens of the time
+};
+
 struct QuantizeOptions {
   PaletteOrder order = PaletteOrder::kLuma;
-  bool dither = false;  // error diffusion; it makes the bands look noisy
+  Dither dither = Dither::kNone;
+  // The palette's colours as given, each then moved to the nearest colour the screen shows; empty:
+  // a palette made for the pictures.
+  std::vector<Rgb8> fixed_colours;
 };
 
 // Runs every job and returns when all are done, in any order or side by side: the core makes no

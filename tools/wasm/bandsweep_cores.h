@@ -53,18 +53,21 @@ enum {
 /* cores/bandsweep-raw.wasm: pictures are 8-bit RGBA, width x height x 4 bytes, rows top to
  * bottom, alpha not premultiplied, already upright (a browser's decoder turns photos by their
  * orientation tag). fit: 0 cover, 1 contain, 2 stretch (the tool's --fit, default cover).
- * order: 0 luma, 1 none (--order, default luma). dither: 0 or 1 (--dither). */
+ * order: 0 luma, 1 none (--order, default luma). dither: 0 none, 1 diffusion (--dither),
+ * 2 ordered (--dither=ordered). */
 enum { BS_FIT_COVER = 0, BS_FIT_CONTAIN = 1, BS_FIT_STRETCH = 2 };
 enum { BS_ORDER_LUMA = 0, BS_ORDER_NONE = 1 };
+enum { BS_DITHER_NONE = 0, BS_DITHER_DIFFUSION = 1, BS_DITHER_ORDERED = 2 };
 
-/* bandsweep-raw pair: outputs pic1.raw and pic2.raw (64,800 bytes each), one palette. */
-int32_t bs_raw_pair(const uint8_t* rgba1, uint32_t width1, uint32_t height1, const uint8_t* rgba2,
-                    uint32_t width2, uint32_t height2, uint32_t fit, uint32_t order,
-                    uint32_t dither);
-
-/* bandsweep-raw to-raw: output one RAW picture (64,800 bytes), its own palette. */
-int32_t bs_raw_picture(const uint8_t* rgba, uint32_t width, uint32_t height, uint32_t fit,
-                       uint32_t order, uint32_t dither);
+/* bandsweep-raw set (and pair, and to-raw, with as many pictures): outputs count RAW pictures
+ * (64,800 bytes each), one palette for all. pictures: count entries of three 32-bit words each,
+ * the rgba pointer, width and height. palette_kind: 0 a palette made for the pictures (palette
+ * unused), 1 a named palette (palette: the name, as "vga", without a zero), 2 a palette file's
+ * bytes (GIMP .gpl, JASC .pal or .hex), read as strictly as --palette reads a file. */
+enum { BS_PALETTE_MADE = 0, BS_PALETTE_NAMED = 1, BS_PALETTE_FILE = 2 };
+int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint32_t order,
+                   uint32_t dither, uint32_t palette_kind, const uint8_t* palette,
+                   uint32_t palette_size);
 
 /* cores/bandsweep-record.wasm. */
 

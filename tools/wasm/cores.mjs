@@ -14,6 +14,11 @@ const OK = 0;
 const REFUSED = 1;
 const FITS = { cover: 0, contain: 1, stretch: 2 };
 const ORDERS = { luma: 0, none: 1 };
+const DITHERS = { false: 0, true: 1, diffusion: 1, ordered: 2 };
+const PALETTE_MADE = 0;
+const PALETTE_NAMED = 1;
+const PALETTE_FILE = 2;
+const PALETTE_NAMES = ['vga'];
 const KINDS = { gif: 0, webp: 1 };
 const EVERY = { tick: 0, square: 1, pass: 2 };
 const LOOKS = { sharp: 0, crt: 1 };
@@ -94,18 +99,37 @@ export class Cores {
   }
 
   // bandsweep-raw pair: two RAW pictures with one palette. Options as the tool's: fit (cover,
-  // contain, stretch), order (luma, none), dither (true or false).
-  pair(first, second, { fit = 'cover', order = 'luma', dither = false } = {}) {
-    return this.#withCopies([first.rgba, second.rgba], ([a, b]) =>
-      this.exports.bs_raw_pair(a, first.width, first.height, b, second.width, second.height,
-        choice(FITS, fit, 'fit'), choice(ORDERS, order, 'order'), dither ? 1 : 0));
+  // contain, stretch), order (luma, none), dither (false, true or 'diffusion', 'ordered'),
+  // palette (none: one made for the pictures; 'vga'; or a palette file's text or bytes).
+  pair(first, second, options = {}) {
+    return this.set([first, second], options);
   }
 
-  // bandsweep-raw to-raw: one RAW picture with a palette of its own.
-  picture(picture, { fit = 'cover', order = 'luma', dither = false } = {}) {
-    return this.#withCopies([picture.rgba], ([a]) =>
-      this.exports.bs_raw_picture(a, picture.width, picture.height, choice(FITS, fit, 'fit'),
-        choice(ORDERS, order, 'order'), dither ? 1 : 0))[0];
+  // bandsweep-raw to-raw: one RAW picture with a palette of its own (or the palette given).
+  picture(picture, options = {}) {
+    return this.set([picture], options)[0];
+  }
+
+  // bandsweep-raw set: a RAW picture for each picture, all with one palette; options as pair's.
+  set(pictures, { fit = 'cover', order = 'luma', dither = false, palette = null } = {}) {
+    const [kind, paletteBytes] = paletteChoice(palette);
+    const codes = [choice(FITS, fit, 'fit'), choice(ORDERS, order, 'order'),
+      choice(DITHERS, String(dither), 'dither')];
+    const given = kind === PALETTE_MADE ? [] : [paletteBytes];
+    return this.#withCopies([...pictures.map((p) => p.rgba), ...given], (pointers) => {
+      const table = new Uint32Array(pictures.length * 3);
+      pictures.forEach((p, k) => table.set([pointers[k], p.width, p.height], 3 * k));
+      const at = this.exports.bs_alloc(table.byteLength);
+      if (at === 0) throw new CoreError('out of memory', false);
+      try {
+        new Uint8Array(this.exports.memory.buffer, at, table.byteLength)
+          .set(new Uint8Array(table.buffer));
+        return this.exports.bs_raw_set(at, pictures.length, ...codes, kind,
+          pointers[pictures.length] ?? 0, paletteBytes.length);
+      } finally {
+        this.exports.bs_free(at);
+      }
+    });
   }
 
   // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each
@@ -189,6 +213,18 @@ export class Cores {
     const bytes = new Uint8Array(this.exports.memory.buffer, this.exports.bs_error());
     return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
   }
+}
+
+// The palette option as the module takes it: a kind, and the name's or the file's bytes.
+function paletteChoice(palette) {
+  if (palette === null || palette === undefined) return [PALETTE_MADE, new Uint8Array(0)];
+  if (PALETTE_NAMES.includes(palette)) return [PALETTE_NAMED, new TextEncoder().encode(palette)];
+  if (typeof palette === 'string') return [PALETTE_FILE, new TextEncoder().encode(palette)];
+  if (palette instanceof ArrayBuffer) return [PALETTE_FILE, new Uint8Array(palette)];
+  if (ArrayBuffer.isView(palette)) {
+    return [PALETTE_FILE, new Uint8Array(palette.buffer, palette.byteOffset, palette.byteLength)];
+  }
+  throw new CoreError('palette is a name (vga) or a palette file\'s text or bytes', true);
 }
 
 function choice(table, name, what) {

@@ -1,9 +1,12 @@
-// cores/bandsweep-raw.wasm: the converter's pair and to-raw over pictures in memory (see
+// cores/bandsweep-raw.wasm: the converter's pair, set and to-raw over pictures in memory (see
 // bandsweep_cores.h).
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "machine/messages.h"
+#include "tools/raw/palette_file.h"
 #include "tools/raw/quantizer.h"
 #include "tools/raw/raw_picture.h"
 #include "tools/raw/screen_fit.h"
@@ -18,12 +21,36 @@ struct Picture {
   uint32_t width, height;
 };
 
+struct PaletteChoice {
+  uint32_t kind = BS_PALETTE_MADE;
+  std::span<const uint8_t> bytes;  // the name, or the file's bytes
+};
+
 // The pictures fitted and quantised together, each kept as a RAW picture's bytes.
-int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order, uint32_t dither) {
+int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order, uint32_t dither,
+                PaletteChoice palette = {}) {
   cores::StartCall();
+  if (pictures.empty()) return cores::Fail(BS_REFUSED, "no picture");
+  if (palette.kind > BS_PALETTE_FILE) return cores::Fail(BS_REFUSED, "palette kind is 0, 1 or 2");
+  if (palette.kind != BS_PALETTE_MADE && palette.bytes.data() == nullptr) {
+    return cores::Fail(BS_REFUSED, "no palette given");
+  }
+  std::vector<raw::Rgb8> fixed_colours;
+  if (palette.kind == BS_PALETTE_NAMED) {
+    const std::string name(palette.bytes.begin(), palette.bytes.end());
+    fixed_colours = raw::NamedPalette(name);
+    if (fixed_colours.empty()) {
+      return cores::Fail(BS_REFUSED, "no palette is named " + pc::QuotedValue(name) +
+                                         " (vga, or a palette file's text)");
+    }
+  } else if (palette.kind == BS_PALETTE_FILE) {
+    tools::Outcome<std::vector<raw::Rgb8>> parsed = raw::ParsePalette(palette.bytes);
+    if (!parsed.ok()) return cores::Fail(BS_REFUSED, "the palette: " + parsed.failure().message);
+    fixed_colours = std::move(parsed.value());
+  }
   if (fit > BS_FIT_STRETCH) return cores::Fail(BS_REFUSED, "--fit takes cover, contain or stretch");
   if (order > BS_ORDER_NONE) return cores::Fail(BS_REFUSED, "--order takes luma or none");
-  if (dither > 1) return cores::Fail(BS_REFUSED, "dither is 0 or 1");
+  if (dither > BS_DITHER_ORDERED) return cores::Fail(BS_REFUSED, "dither is 0, 1 or 2");
   std::vector<raw::FittedPicture> fitted;
   for (const Picture& p : pictures) {
     if (p.rgba == nullptr || p.width == 0 || p.height == 0) {
@@ -42,7 +69,10 @@ int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order,
   }
   raw::QuantizeOptions options;
   options.order = order == BS_ORDER_NONE ? raw::PaletteOrder::kNone : raw::PaletteOrder::kLuma;
-  options.dither = dither == 1;
+  options.dither = dither == BS_DITHER_ORDERED     ? raw::Dither::kOrdered
+                   : dither == BS_DITHER_DIFFUSION ? raw::Dither::kDiffusion
+                                                   : raw::Dither::kNone;
+  options.fixed_colours = std::move(fixed_colours);
   raw::Outcome<std::vector<raw::RawPicture>> screens = raw::Quantize(fitted, options);
   if (!screens.ok()) return cores::Fail(BS_FAILED, screens.failure().message);
   for (const raw::RawPicture& screen : screens.value()) cores::AddOutput(raw::EncodeRaw(screen));
@@ -53,19 +83,18 @@ int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order,
 
 extern "C" {
 
-BS_EXPORT(bs_raw_pair)
-int32_t bs_raw_pair(const uint8_t* rgba1, uint32_t width1, uint32_t height1, const uint8_t* rgba2,
-                    uint32_t width2, uint32_t height2, uint32_t fit, uint32_t order,
-                    uint32_t dither) {
-  const Picture pictures[] = {{rgba1, width1, height1}, {rgba2, width2, height2}};
-  return Convert(pictures, fit, order, dither);
-}
-
-BS_EXPORT(bs_raw_picture)
-int32_t bs_raw_picture(const uint8_t* rgba, uint32_t width, uint32_t height, uint32_t fit,
-                       uint32_t order, uint32_t dither) {
-  const Picture pictures[] = {{rgba, width, height}};
-  return Convert(pictures, fit, order, dither);
+BS_EXPORT(bs_raw_set)
+int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint32_t order,
+                   uint32_t dither, uint32_t palette_kind, const uint8_t* palette,
+                   uint32_t palette_size) {
+  if (pictures == nullptr && count > 0) return cores::Fail(BS_REFUSED, "no pictures given");
+  std::vector<Picture> list;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t* entry = pictures + 3 * static_cast<size_t>(k);
+    list.push_back(
+        {reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(entry[0])), entry[1], entry[2]});
+  }
+  return Convert(list, fit, order, dither, {palette_kind, {palette, palette_size}});
 }
 
 }  // extern "C"

@@ -8,11 +8,17 @@
 //   another run took its place first; rejects when a picture cannot be read or the speed is not
 //   understood, changing nothing.
 //
-// pair(first, second, { fit, order, dither }) makes a pair of RAW pictures from two photos (Blobs
-//   the browser decodes) with the converter's own core, as bandsweep-raw pair does: options by
-//   the tool's names and with its defaults (fit cover, contain or stretch; order luma or none;
-//   dither true or false). Resolves to { pic1, pic2 }, two 64,800-byte Uint8Arrays; rejects with
-//   one line (a format the browser cannot decode, an option not understood).
+// pair(first, second, { fit, order, dither, palette }) makes a pair of RAW pictures from two
+//   photos (Blobs the browser decodes) with the converter's own core, as bandsweep-raw pair does:
+//   options by the tool's names and with its defaults (fit cover, contain or stretch; order luma
+//   or none; dither false, true or 'diffusion', or 'ordered'; palette none, 'vga', or a palette
+//   file's text or bytes: a string, Blob, ArrayBuffer or typed array). Resolves to { pic1, pic2 },
+//   two 64,800-byte Uint8Arrays; rejects with one line (a format the browser cannot decode, an
+//   option not understood, a palette file the tool would refuse).
+//
+// set(photos, options) makes RAW pictures that share one palette from 2 to 12 photos, as
+//   bandsweep-raw set does: options as pair's. Resolves to an array of 64,800-byte Uint8Arrays in
+//   the order of the photos (the tool's 01.raw, 02.raw, ...).
 //
 // record(format, { pic1, pic2, width, ...options }) records the run as bandsweep-record does:
 //   format 'gif', 'webp' or 'png' (the final screen; the native recorder's bytes) or 'mp4'
@@ -24,6 +30,7 @@ export function installApi(page) {
   window.bandsweep = Object.freeze({
     play: (options) => page.play(options),
     pair: (first, second, options) => page.pair(first, second, options),
+    set: (photos, options) => page.set(photos, options),
     record: (format, options) => page.record(format, options),
   });
 }

@@ -67,10 +67,10 @@ const JOBS = {
     return { result: bytes, transfer: [bytes.buffer] };
   },
 
-  // Two pictures ({ width, height, rgba }) into pic1.raw and pic2.raw with one palette.
-  async pair({ pictures: [first, second], fit, order, dither }) {
-    const [pic1, pic2] = (await core('bandsweep-raw')).pair(first, second, { fit, order, dither });
-    return { result: { pic1, pic2 }, transfer: [pic1.buffer, pic2.buffer] };
+  // Pictures ({ width, height, rgba }) into RAW pictures with one palette: a pair, or a set.
+  async set({ pictures, fit, order, dither, palette }) {
+    const raws = (await core('bandsweep-raw')).set(pictures, { fit, order, dither, palette });
+    return { result: raws, transfer: raws.map((raw) => raw.buffer) };
   },
 };
 

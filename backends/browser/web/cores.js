@@ -23,7 +23,7 @@ function startWorker() {
   };
 }
 
-// Runs a job ('pair' or 'record') with its input; progress(stage) as it goes. transfer: buffers
+// Runs a job ('set', 'record' or 'png') with its input; progress(stage) as it goes. transfer: buffers
 // handed to the worker rather than copied.
 export function runCore(kind, input, { progress, transfer = [] } = {}) {
   if (!worker) startWorker();

@@ -183,6 +183,16 @@ async function makePair(first, second, options) {
   }
 }
 
+// Photos into a set of RAW pictures with one palette; the script API's set.
+async function makeSet(photos, options) {
+  const { set } = await import('./converter.js');
+  try {
+    return await set(photos, options, showProgress);
+  } finally {
+    showProgress('');
+  }
+}
+
 // Files picked or dropped: pic1.raw and pic2.raw play as they are; two photos become the pair.
 async function usePictureFiles(fileList) {
   const files = [...fileList];
@@ -296,6 +306,7 @@ async function saveRun(format) {
 const pageForApi = {
   record: (format, options) => recordRun(format, options),
   pair: (first, second, options) => makePair(first, second, options),
+  set: (photos, options) => makeSet(photos, options),
   async play({ pic1, pic2, width, speed } = {}) {
     if (speed !== undefined) {
       const { speed: taken, range } = await Run.readSpeed(module, String(speed));
