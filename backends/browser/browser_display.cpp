@@ -14,16 +14,20 @@ void BrowserDisplay::ModeSet(uint8_t mode, vga::ScreenSource& screen) {
 }
 
 void BrowserDisplay::NextFrame() {
-  page_next_frame();
+  const auto asked = Pacer::Clock::now();
+  if (page_next_frame() != 0) pacer_.HeldUp();
   pacer_.FramePresented();
+  frame_length_ = Pacer::Clock::now() - asked;
 }
 
 void BrowserDisplay::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
   source_ = &screen;
-  // Ahead of time: frames go by until real time has caught up. Behind: one frame whenever one is
-  // due, which also keeps the page answering however long the run.
+  // Ahead of time: frames go by until the frame nearest the due time, so that a page whose frames
+  // are slow shows each moment at most half a frame early or late, never a whole frame late.
+  // Behind: one frame whenever one is due, which also keeps the page answering however long the
+  // run.
   const auto due = pacer_.DueTime(moment.emulated_ns);
-  while (Pacer::Clock::now() < due) NextFrame();
+  while (Pacer::Clock::now() + frame_length_ / 2 < due) NextFrame();
   if (pacer_.FrameDue()) NextFrame();
   if (moment.kind == pc::Moment::kPassBegins || moment.kind == pc::Moment::kPassEnds) {
     page_pass(moment.kind == pc::Moment::kPassEnds ? 1 : 0, moment.value);
@@ -42,7 +46,10 @@ void BrowserDisplay::Bells(int count, bool heard) {
 bool BrowserDisplay::WaitKeys(pc::Console&, pc::KeyBuffer& keys, vga::ScreenSource& screen) {
   source_ = &screen;
   // The page draws the screen as it stands before the wait, and whenever it must redraw.
-  while (typed_.empty()) page_wait_keys();
+  if (typed_.empty()) {
+    while (typed_.empty()) page_wait_keys();
+    pacer_.HeldUp();
+  }
   keys.insert(keys.end(), typed_.begin(), typed_.end());
   typed_.clear();
   if (!first_key_taken_) {

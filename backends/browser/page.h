@@ -16,8 +16,9 @@ BANDSWEEP_PAGE_IMPORT(text_write) void page_text_write(const char* bytes, size_t
 // The graphics screen comes (mode 13h) or goes.
 BANDSWEEP_PAGE_IMPORT(show_graphics) void page_show_graphics(int on);
 
-// Returns at the page's next animation frame, with the screen as it stands drawn on it.
-BANDSWEEP_PAGE_IMPORT(next_frame) void page_next_frame();
+// Returns at the page's next animation frame, with the screen as it stands drawn on it: 1 when the
+// page was hidden meanwhile (the run was held up), else 0.
+BANDSWEEP_PAGE_IMPORT(next_frame) int page_next_frame();
 
 // Returns once keys were typed into the page (they are in the display's buffer by then).
 BANDSWEEP_PAGE_IMPORT(wait_keys) void page_wait_keys();

@@ -1,18 +1,26 @@
-# Writes the page's service worker from its template: the list of the page's files (FILES, paths
-# relative to the site folder SITE; "./" is the page itself) and a version drawn from their
-# contents, so that any change to the page makes a new worker that keeps the new files.
-#   cmake -DTEMPLATE=... -DSITE=... -DFILES=a,b,c -DOUTPUT=... -P service_worker.cmake
-string(REPLACE "," ";" FILES "${FILES}")
-set(contents "")
-set(names "")
-foreach(file ${FILES})
-  file(SHA256 ${SITE}/${file} digest)
-  string(APPEND contents "${file} ${digest}\n")
-  list(APPEND names "\"${file}\"")
+# Writes the page's service worker from its template, with every file of the site (SITE) but the
+# worker itself: FIRST_FILES, what the page needs to show itself (kept before the worker takes
+# over), and LATER_FILES, the modules it loads only when asked for (modules/ and cores/, kept
+# after, without holding up the first). The version is drawn from the files' names, which carry
+# their contents' hashes, and from index.html's contents.
+#   cmake -DTEMPLATE=... -DSITE=... -DOUTPUT=... -P service_worker.cmake
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+file(SHA256 ${SITE}/index.html digest)
+set(contents "${digest}\n")
+set(first "'./'")
+set(later "")
+foreach(file ${files})
+  string(APPEND contents "${file}\n")
+  if(file MATCHES "^(modules|cores)/")
+    list(APPEND later "'${file}'")
+  else()
+    list(APPEND first "'${file}'")
+  endif()
 endforeach()
 string(SHA256 digest "${contents}")
 string(SUBSTRING ${digest} 0 16 VERSION)
-list(JOIN names ", " PAGE_FILES)
-set(PAGE_FILES "['./', ${PAGE_FILES}]")
-string(REPLACE "\"" "'" PAGE_FILES "${PAGE_FILES}")
+list(JOIN first ", " FIRST_FILES)
+list(JOIN later ", " LATER_FILES)
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

@@ -27,7 +27,9 @@ void LiveDisplay::Progress(const pc::Moment& moment, vga::ScreenSource& screen) 
 bool LiveDisplay::WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource& screen) {
   // Whatever the program drew last is on the screen before it waits.
   if (graphics_shown_) Present(screen);
-  return WaitForKeys(console, keys, screen);
+  const bool typed = WaitForKeys(console, keys, screen);
+  pacer_.HeldUp();
+  return typed;
 }
 
 }  // namespace host

@@ -7,10 +7,6 @@
 namespace host {
 namespace {
 
-// More lag than this, besides what presenting cost, means the run was held up: count afresh
-// from now.
-constexpr std::chrono::milliseconds kMaxLag{100};
-
 // Far beyond any run (about 30 years), far below what the clock can hold.
 constexpr double kLongestScaledNs = 1e18;
 
@@ -42,7 +38,8 @@ Pacer::Clock::time_point Pacer::DueTime(uint64_t emulated_ns) {
     origin_ = now - scaled;
   }
   due_ = origin_ + scaled;
-  if (now - due_ > kMaxLag + presenting_) {
+  if (held_up_ || now - due_ > kLongestLag + presenting_) {
+    held_up_ = false;
     origin_ = now - scaled;
     due_ = now;
     presenting_ = {};
@@ -51,6 +48,8 @@ Pacer::Clock::time_point Pacer::DueTime(uint64_t emulated_ns) {
   }
   return due_;
 }
+
+void Pacer::HeldUp() { held_up_ = started_; }
 
 bool Pacer::FrameDue() {
   const auto now = time_->Now();

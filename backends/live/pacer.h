@@ -24,10 +24,15 @@ class Pacer {
   explicit Pacer(double speed, Time* time = nullptr);
 
   // The real time at which the run reaches emulated_ns; a display waits until then (a time already
-  // past: no wait). Time the emulated clock does not count (a key wait, the process stopped) is
-  // never made up for by running faster afterwards; time spent presenting frames is: the run
+  // past: no wait). Time the emulated clock does not count (a key wait, a hidden page, the process
+  // stopped) is never made up for by running faster afterwards; time spent presenting frames, and
+  // a wait that overran by up to kLongestLag (other work on a busy machine or page), is: the run
   // keeps its pace however slowly frames are shown.
   Clock::time_point DueTime(uint64_t emulated_ns);
+
+  // The run was held up by what the emulated clock does not count (a key wait, a hidden page):
+  // the next moment is due at once, and the run goes on at its pace from there.
+  void HeldUp();
 
   // Whether a frame is due: at least one refresh interval (mode 13h refreshes 70 times a second)
   // since the last one was presented, and the run not behind its time. Behind (after a slow
@@ -45,6 +50,7 @@ class Pacer {
   double speed_;
   Time* time_;
   bool started_ = false;
+  bool held_up_ = false;
   Clock::time_point origin_{};  // real time of emulated time 0, shifted forward after a hold-up
   Clock::time_point due_{};     // when the emulated time last asked for is due
   std::optional<Clock::time_point> frame_asked_;
@@ -53,5 +59,10 @@ class Pacer {
 };
 
 inline constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 70};
+
+// More lag than this, besides what presenting cost, is a stall (a suspended machine) rather than
+// slow frames: the pacer counts afresh from then. Far above the quarter of a second a busy page's
+// frame may take, far below any stall a person notices.
+inline constexpr std::chrono::milliseconds kLongestLag{1000};
 
 }  // namespace host

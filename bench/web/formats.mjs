@@ -4,7 +4,7 @@
 // (scripts/web --build-only) and npm ci in tests/browser.
 //   node bench/web/formats.mjs [firefox]
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,6 +15,8 @@ import { serve } from '../../tests/browser/static_server.mjs';
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const formats = ['jpg', 'png', 'webp', 'gif', 'bmp', 'avif', 'heic', 'tif', 'jxl'];
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-formats-'));
+// The site names its files by their contents: the build's map gives photos.js's name.
+const photosName = JSON.parse(readFileSync(join(root, 'build-web', 'site-names.json'), 'utf8'))['photos.js'];
 const server = await serve({ '/': join(root, 'build-web', 'site'), '/pictures/': work });
 const browser = await launchBrowser(process.argv[2]);
 try {
@@ -32,8 +34,8 @@ try {
   const version = await browser.version();
   console.log(`${version}\n\n| format | decoded |\n|---|---|`);
   for (const format of made) {
-    const result = await page.evaluate(async (name) => {
-      const { decodePhoto } = await import('./photos.js');
+    const result = await page.evaluate(async (name, photos) => {
+      const { decodePhoto } = await import(photos);
       const blob = await (await fetch(`pictures/${name}`)).blob();
       try {
         const { width, height } = await decodePhoto(new File([blob], name));
@@ -41,7 +43,7 @@ try {
       } catch (error) {
         return `no: "${error.message}"`;
       }
-    }, `picture.${format}`);
+    }, `picture.${format}`, `./${photosName}`);
     console.log(`| ${format} | ${result} |`);
   }
 } finally {

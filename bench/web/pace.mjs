@@ -1,5 +1,7 @@
 // The page's pace against the emulated PC's clock: plays paced runs in Debian's chromium and
-// prints, for each, the real time from the first key to the bells beside the emulated time.
+// prints, for each, the real time from the first key to the bells beside the emulated time; then
+// the default run with other work taking 50 to 250 ms of every animation frame (a busy page, a slow
+// phone), and with the CRT look.
 // Needs the built page (scripts/web --build-only) and npm ci in tests/browser.
 //   node bench/web/pace.mjs
 import { dirname, join } from 'node:path';
@@ -14,20 +16,28 @@ const runs = [
   { label: 'width 256 (one pass)', query: 'width=256' },
   { label: 'width 4 (64 passes)', query: 'width=4' },
   { label: 'default width, speed 2', query: 'speed=2' },
+  ...[50, 100, 150, 250].map((busy) => ({ label: `default width, ${busy} ms of other work a frame`, query: '', busy })),
+  { label: 'default width, CRT look', query: 'look=crt' },
 ];
 
 const server = await serve({ '/': join(root, 'build-web', 'site') });
 const browser = await launchBrowser();
 try {
   console.log('| run | real | emulated / speed |\n|---|---|---|');
-  for (const { label, query } of runs) {
+  for (const { label, query, busy = 0 } of runs) {
     const page = await browser.newPage();
-    await page.evaluateOnNewDocument(() => {
+    await page.evaluateOnNewDocument((ms) => {
+      const work = () => {
+        const until = performance.now() + ms;
+        while (performance.now() < until) { /* other work */ }
+        requestAnimationFrame(work);
+      };
+      if (ms > 0) requestAnimationFrame(work);
       window.bandsweepTest = {
         states: {},
         state(name, run) { this.states[name] = [performance.now() / 1000, run.emulatedSeconds()]; },
       };
-    });
+    }, busy);
     await page.goto(`${server.url}?${query}`);
     await page.waitForSelector('body[data-state="banner"]');
     await page.keyboard.press('Space');

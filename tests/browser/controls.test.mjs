@@ -69,7 +69,7 @@ describe('a tap or a click on the screen is the Enter key, on any display', () =
       assert.deepEqual(states, ['banner', 'running', 'final-wait', 'ended']);
 
       await page[c.press]('#full');
-      await page.waitForFunction(() => document.fullscreenElement?.id === 'monitor');
+      await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
       assert.deepEqual(errors, []);
       await page.close();
     });
@@ -207,7 +207,7 @@ describe('embedded in another page', () => {
     const { page, errors } = await open({ embed: '', speed: 'max', width: '256' }, { viewport });
     const visible = await page.evaluate(() => [...document.querySelectorAll('main > *')]
       .filter((element) => element.getClientRects().length > 0).map((element) => element.id));
-    assert.deepEqual(visible, ['text', 'monitor']);
+    assert.deepEqual(visible, ['stage']);
     assert.deepEqual(await box(page, '#monitor'), { left: 0, top: 0, right: 480, bottom: 360 });
     await page.click('#monitor');
     await waitForState(page, 'final-wait');

@@ -27,14 +27,22 @@ if (!existsSync(join(here, 'node_modules', 'puppeteer-core'))) {
 }
 const { launchBrowser } = await import('./browser.mjs');
 
+// The site's files carry their contents' hashes in their names (see backends/browser): the
+// build's map beside the site gives each by its source name, as a path from the page
+// ('./photos.1f2e3d4c5b.js' for 'photos.js').
+const namesFile = join(site, '..', 'site-names.json');
+const names = existsSync(namesFile) ? JSON.parse(readFileSync(namesFile, 'utf8')) : {};
+export const built = (name) => `./${names[name] ?? name}`;
+
 // However a test goes wrong, it ends.
 export const limit = { timeout: 120000 };
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The page at / and the fixtures folder at /fixtures/, in a browser of its own.
-export async function startPage(fixtures) {
-  const server = await serve({ '/': site, '/fixtures/': fixtures });
+// The page at / and the fixtures folder at /fixtures/, in a browser of its own. options: the
+// site's folder (site, the built page unless told) and the static server's options (dates, types).
+export async function startPage(fixtures, { site: folder = site, ...hosting } = {}) {
+  const server = await serve({ '/': folder, '/fixtures/': fixtures }, hosting);
   const browser = await launchBrowser();
   return {
     server,
@@ -48,9 +56,14 @@ export async function startPage(fixtures) {
 
 // Opens the page with these address parameters, watching its console, its requests and its
 // passes. options.viewport: puppeteer's viewport (a phone's, say); options.waitFor: the state to
-// wait for (banner unless told).
-export async function open({ browser, server }, query, { viewport, waitFor = 'banner' } = {}) {
+// wait for (banner unless told); options.serviceWorkers: false for a browser without them.
+export async function open({ browser, server }, query, { viewport, waitFor = 'banner', serviceWorkers = true } = {}) {
   const page = await browser.newPage();
+  if (!serviceWorkers) {
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(Navigator.prototype, 'serviceWorker', { get: () => undefined });
+    });
+  }
   if (viewport) await page.setViewport(viewport);
   const errors = [];
   const warnings = [];
@@ -116,3 +129,30 @@ export function recordedDigests(folder, words) {
     rmSync(out, { recursive: true, force: true });
   }
 }
+
+// In the page: what saving and converting ask of the network. Two photos painted in the page
+// become a pair; the run is saved as a (small) GIF and as the final PNG; the MP4's module loads.
+// Resolves to what each gave, or the line it failed with.
+export const SMALL = { raw: true, fps: 10 };
+export async function everyRoad(page, { mp4 = true } = {}) {
+  return page.evaluate(async (small, mp4Module, withMp4) => {
+    const outcome = (promise) => promise.then((value) => value, (error) => `failed: ${error.message}`);
+    const photo = async (colour) => {
+      const canvas = new OffscreenCanvas(64, 48);
+      const context = canvas.getContext('2d');
+      context.fillStyle = colour;
+      context.fillRect(0, 0, 64, 48);
+      return new File([await canvas.convertToBlob({ type: 'image/png' })], `${colour}.png`);
+    };
+    const head = async (blob) => String.fromCharCode(...new Uint8Array(await blob.slice(0, 4).arrayBuffer()));
+    const pair = await outcome(window.bandsweep.pair(await photo('#48c'), await photo('#c84'))
+      .then(({ pic1, pic2 }) => `${pic1.length} + ${pic2.length} bytes`));
+    const gif = await outcome(window.bandsweep.record('gif', small).then(head));
+    const png = await outcome(window.bandsweep.record('png', small).then(head));
+    const result = { pair, gif, png };
+    if (withMp4) result.mp4 = await outcome(import(mp4Module).then((module) => typeof module.makeMp4));
+    return result;
+  }, SMALL, built('mp4.js'), mp4);
+}
+export const EVERY_ROAD_WORKS = { pair: '64800 + 64800 bytes', gif: 'GIF8', png: '\x89PNG', mp4: 'function' };
+export const WITHOUT_MP4 = Object.fromEntries(Object.entries(EVERY_ROAD_WORKS).filter(([road]) => road !== 'mp4'));

@@ -32,8 +32,8 @@ after(async () => {
 describe('the MP4 made in the page', () => {
   it('has the native MP4\'s length, picture and sound, and its final screen', limit, async () => {
     const { page, errors } = await harness.open(served, {});
-    const made = await page.evaluate(async () => {
-      const { makeMp4, whyNoMp4 } = await import('./mp4.js');
+    const made = await page.evaluate(async (mp4) => {
+      const { makeMp4, whyNoMp4 } = await import(mp4);
       const why = await whyNoMp4();
       if (why) return { why };
       const webp = await (await fetch('fixtures/run.webp')).blob();
@@ -43,7 +43,7 @@ describe('the MP4 made in the page', () => {
       });
       window.madeMp4 = blob;
       return { bytes: [...new Uint8Array(await blob.arrayBuffer())], type: blob.type, reported };
-    });
+    }, harness.built('mp4.js'));
     assert.equal(made.why, undefined);
     assert.equal(made.type, 'video/mp4');
     assert.ok(made.reported > 0, 'progress up to the last frame');

@@ -146,7 +146,7 @@ describe('keys as the PC gives them', () => {
     await page.keyboard.down('Alt');
     await page.keyboard.press('Enter');
     await page.keyboard.up('Alt');
-    await page.waitForFunction(() => document.fullscreenElement?.id === 'monitor');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
     await pause(200);
     assert.equal(await stateOf(page), 'banner');
     assert.deepEqual(errors, []);

@@ -3,8 +3,9 @@
 // the browser cannot decode is one line, and the pictures stay as they were.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { deflateSync } from 'node:zlib';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -55,10 +56,10 @@ after(async () => {
   rmSync(fixtures, { recursive: true, force: true });
 });
 
-// The native pair of the two photos with these options, in a folder of its own.
-function nativePair(name, flags) {
+// The native pair of the two photos (in this order) with these options, in a folder of its own.
+function nativePair(name, flags, photos = ['a.png', 'b.png']) {
   const folder = join(fixtures, name);
-  execFileSync(converter, ['pair', join(fixtures, 'a.png'), join(fixtures, 'b.png'), '-o', folder, ...flags]);
+  execFileSync(converter, ['pair', ...photos.map((photo) => join(fixtures, photo)), '-o', folder, ...flags]);
   return folder;
 }
 
@@ -103,8 +104,8 @@ describe('the page\'s pair is the native converter\'s', () => {
     await page.close();
   });
 
-  it('picked photos play as that pair', limit, async () => {
-    const folder = nativePair('picked', []);
+  it('picked photos play as that pair, in the order picked', limit, async () => {
+    const folder = nativePair('picked', ['--order', 'none'], ['b.png', 'a.png']);
     const { page, errors } = await harness.open(served, { speed: 'max' });
     const input = await page.$('#files');
     await input.uploadFile(join(fixtures, 'b.png'), join(fixtures, 'a.png'));
@@ -119,6 +120,25 @@ describe('the page\'s pair is the native converter\'s', () => {
     await page.close();
   });
 
+  it('a 2 GB file that starts like a small PNG is refused by its size, unread', limit, async () => {
+    // Sparse: it takes no room on the disk, and the page must not read it either.
+    const huge = join(fixtures, 'huge.png');
+    const file = openSync(huge, 'w');
+    writeSync(file, readFileSync(join(fixtures, 'b.png')).subarray(0, 33));
+    ftruncateSync(file, 2 * 2 ** 30);
+    closeSync(file);
+    const { page, errors } = await harness.open(served, { speed: 'max' });
+    const input = await page.$('#files');
+    await input.uploadFile(join(fixtures, 'a.png'), huge);
+    await page.waitForSelector('#notice:not([hidden])');
+    assert.equal(await page.$eval('#notice', (notice) => notice.textContent),
+      'huge.png: file too large (2,048 MB; a photo of at most 64 megapixels takes at most 576 MB).');
+    assert.match(await page.$eval('#pictures', (p) => p.textContent), /^Pictures from examples/);
+    assert.deepEqual(errors, []);
+    await page.close();
+    rmSync(huge);
+  });
+
   it('a photo the browser cannot decode is one line; nothing else changes', limit, async () => {
     const { page, errors } = await harness.open(served, { speed: 'max' });
     const input = await page.$('#files');
@@ -128,6 +148,61 @@ describe('the page\'s pair is the native converter\'s', () => {
       'scan.tif: this browser cannot decode TIFF pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads TIFF.');
     assert.match(await page.$eval('#pictures', (p) => p.textContent), /^Pictures from examples/);
     assert.equal(await harness.stateOf(page), 'banner');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+// An 8-bit RGBA PNG of these pixels as they are (no browser in between to round them).
+function straightPng(width, height, pixel) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const framed = Buffer.alloc(body.length + 8);
+    framed.writeUInt32BE(data.length, 0);
+    body.copy(framed, 4);
+    framed.writeUInt32BE(crc(body), body.length + 4);
+    return framed;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 6;
+  const rows = Buffer.alloc(height * (width * 4 + 1));
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) Buffer.from(pixel(x, y)).copy(rows, y * (width * 4 + 1) + 1 + x * 4);
+  }
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+describe('semi-transparent photos', () => {
+  it('the page\'s pair is the native converter\'s', limit, async () => {
+    // Colours under every amount of transparency, fully transparent and opaque parts among them.
+    writeFileSync(join(fixtures, 'glass-a.png'), straightPng(400, 300, (x, y) =>
+      [(x * 7) & 255, (y * 5 + x) & 255, (x * y) & 255, x < 40 ? 0 : x > 360 ? 255 : (x + 3 * y) & 255]));
+    writeFileSync(join(fixtures, 'glass-b.png'), straightPng(240, 360, (x, y) =>
+      [(y * 3) & 255, 255 - (x & 255), (x * 11 + y) & 255, 1 + ((x * y) % 254)]));
+    const folder = join(fixtures, 'glass');
+    execFileSync(converter, ['pair', join(fixtures, 'glass-a.png'), join(fixtures, 'glass-b.png'), '-o', folder]);
+    const { page, errors } = await harness.open(served, {});
+    const made = await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob('glass-a.png'), await blob('glass-b.png'));
+      return [[...pic1], [...pic2]];
+    });
+    assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+    assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
     assert.deepEqual(errors, []);
     await page.close();
   });

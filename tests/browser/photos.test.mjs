@@ -25,8 +25,8 @@ after(async () => {
 
 // Paints a photo of this size in the page, encodes it (image/jpeg or image/png) and decodes it
 // as the page does; resolves to the decoded size or the line shown.
-const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f) => {
-  const { decodePhoto } = await import('./photos.js');
+const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f, photos) => {
+  const { decodePhoto } = await import(photos);
   const canvas = new OffscreenCanvas(w, h);
   const context = canvas.getContext('2d');
   context.fillStyle = '#48c';
@@ -37,7 +37,7 @@ const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f) =>
   const { width, height, rgba } = await decodePhoto(new File([blob], 'photo'), f);
   // The top left quarter is the second colour, the rest the first.
   return { width, height, bytes: rgba.length, corner: [...rgba.subarray(0, 3)], last: [...rgba.subarray(-4, -1)] };
-}, width, height, type, fit);
+}, width, height, type, fit, harness.built('photos.js'));
 
 describe('photos shrunk while decoding, never past twice their size on the screen', () => {
   const cases = [
@@ -73,16 +73,82 @@ describe('a format the browser cannot decode is named, with what to do', () => {
   ];
   for (const c of cases) {
     it(c.name, limit, async () => {
-      const shown = await page.evaluate(async (name, bytes) => {
-        const { decodePhoto, UndecodablePhoto } = await import('./photos.js');
+      const shown = await page.evaluate(async (name, bytes, photos) => {
+        const { decodePhoto, UndecodablePhoto } = await import(photos);
         try {
           await decodePhoto(new File([new Uint8Array(bytes)], name));
           return 'decoded';
         } catch (error) {
           return error instanceof UndecodablePhoto ? error.message : `${error.name}: ${error.message}`;
         }
-      }, c.name, c.bytes);
+      }, c.name, c.bytes, harness.built('photos.js'));
       assert.equal(shown, c.line);
+    });
+  }
+});
+
+// A PNG's first bytes stating its size: the signature and an IHDR chunk (8-bit RGBA), then
+// nothing of the picture.
+const pngHeader = (width, height) => {
+  const bytes = Buffer.alloc(33);
+  Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(bytes, 0);
+  bytes.writeUInt32BE(13, 8);
+  bytes.write('IHDR', 12, 'latin1');
+  bytes.writeUInt32BE(width, 16);
+  bytes.writeUInt32BE(height, 20);
+  bytes[24] = 8;
+  bytes[25] = 6;
+  return [...bytes];
+};
+// A JPEG's first bytes stating its size: the start, a baseline frame header, nothing more.
+const jpegHeader = (width, height) => [0xff, 0xd8, 0xff, 0xc0, 0, 17, 8, height >> 8, height & 255,
+  width >> 8, width & 255, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1];
+
+describe('a photo larger than the converter takes is refused from its header, in its words', () => {
+  const cases = [
+    { name: 'huge.png', bytes: pngHeader(20000, 20000), line: 'huge.png: image too large (20000 x 20000 pixels; at most 64 megapixels, 67,108,864 pixels).' },
+    { name: 'huge.jpg', bytes: jpegHeader(9000, 9000), line: 'huge.jpg: image too large (9000 x 9000 pixels; at most 64 megapixels, 67,108,864 pixels).' },
+    { name: 'long.png', bytes: pngHeader(70000, 10), line: 'long.png: image too long (70000 x 10 pixels; at most 65,535 pixels a side).' },
+  ];
+  for (const c of cases) {
+    it(c.name, limit, async () => {
+      const shown = await page.evaluate(async (name, bytes, photos) => {
+        const { decodePhoto, UndecodablePhoto } = await import(photos);
+        try {
+          await decodePhoto(new File([new Uint8Array(bytes)], name));
+          return 'decoded';
+        } catch (error) {
+          return error instanceof UndecodablePhoto ? error.message : `${error.name}: ${error.message}`;
+        }
+      }, c.name, c.bytes, harness.built('photos.js'));
+      assert.equal(shown, c.line);
+    });
+  }
+});
+
+describe('a damaged photo is called damaged', () => {
+  // A photo painted in the page, cut short: its first half, or all but its last 20 bytes (the
+  // pixels whole, the end chunk gone).
+  for (const [type, cut, format] of [['image/png', 0.5, 'PNG'], ['image/png', -20, 'PNG'], ['image/jpeg', 0.5, 'JPEG']]) {
+    it(`${type} cut at ${cut}`, limit, async () => {
+      const shown = await page.evaluate(async (t, at, photos) => {
+        const { decodePhoto, UndecodablePhoto } = await import(photos);
+        const canvas = new OffscreenCanvas(300, 200);
+        const context = canvas.getContext('2d');
+        for (let x = 0; x < 300; x += 10) {
+          context.fillStyle = `hsl(${x}, 60%, 50%)`;
+          context.fillRect(x, 0, 10, 200);
+        }
+        const whole = await canvas.convertToBlob({ type: t });
+        const end = at < 0 ? whole.size + at : Math.floor(whole.size * at);
+        try {
+          await decodePhoto(new File([whole.slice(0, end)], 'photo'));
+          return 'decoded';
+        } catch (error) {
+          return error instanceof UndecodablePhoto ? error.message : `${error.name}: ${error.message}`;
+        }
+      }, type, cut, harness.built('photos.js'));
+      assert.equal(shown, `photo: this ${format} file is damaged (cut short or corrupt); pick another photo, or save it again.`);
     });
   }
 });

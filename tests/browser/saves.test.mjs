@@ -79,6 +79,23 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
   });
 });
 
+describe('saves made at once', () => {
+  it('a GIF and a WebP asked for together on a page just opened: each the native recorder\'s file', limit, async () => {
+    const { page, errors } = await harness.open(served, {});
+    const options = { raw: true, fps: 10 };
+    const made = await page.evaluate(async (small) => {
+      const bytes = async (blob) => [...new Uint8Array(await blob.arrayBuffer())];
+      const [gif, webp] = await Promise.all(['gif', 'webp'].map((format) => window.bandsweep.record(format, small)));
+      return { gif: await bytes(gif), webp: await bytes(webp) };
+    }, options);
+    const flags = ['--raw', '--fps', '10'];
+    assert.ok(Buffer.from(made.gif).equals(nativeFile('together.gif', flags)), 'the GIF');
+    assert.ok(Buffer.from(made.webp).equals(nativeFile('together.webp', flags)), 'the WebP');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe('The final PNG: the native recorder\'s bytes', () => {
   const cases = [
     { name: 'the defaults', options: {}, flags: [] },
@@ -127,21 +144,24 @@ describe('The final PNG: the native recorder\'s bytes', () => {
 });
 
 describe('Share', () => {
-  it('hands the file just saved to the system\'s share sheet, where the browser shares files', limit, async () => {
+  it('where the browser shares files, a format\'s button makes the file and shares it, with no download', limit, async () => {
     const { page, errors } = await harness.open(served, { width: '256' });
     // A phone's browser: files can be shared, and the sheet takes them.
     await page.evaluate(() => {
       navigator.canShare = (data) => Array.isArray(data?.files) && data.files.length > 0;
       navigator.share = async (data) => { window.shared = data.files.map((file) => [file.name, file.type, file.size]); };
+      window.bandsweepTest.downloaded = () => { window.downloaded = true; };
     });
-    const shown = () => page.$eval('#share', (button) => button.getClientRects().length > 0);
-    assert.equal(await shown(), false);
-    const saved = await saveByButton(page, 'webp');
-    await page.waitForSelector('#share:not([hidden])');
-    assert.equal(await shown(), true);
-    await page.click('#share');
+    const button = '[data-save="webp"]';
+    const made = page.evaluate(() => new Promise((resolve) => { window.bandsweepTest.saved = (file) => resolve(file.size); }));
+    await page.click(button);
+    // Busy while the file is made: a second tap makes nothing more.
+    assert.equal(await page.$eval(button, (b) => b.disabled), true);
+    const size = await made;
     await page.waitForFunction(() => window.shared);
-    assert.deepEqual(await page.evaluate(() => window.shared), [['bandsweep.webp', 'image/webp', saved.bytes.length]]);
+    assert.deepEqual(await page.evaluate(() => window.shared), [['bandsweep.webp', 'image/webp', size]]);
+    assert.equal(await page.evaluate(() => window.downloaded ?? false), false);
+    await page.waitForSelector(`${button}:not([disabled])`);
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -12,14 +12,18 @@ import { WASI } from 'node:wasi';
 import { deflateSync } from 'node:zlib';
 
 const site = process.env.BANDSWEEP_SITE;
-const cores = join(site ?? '', 'cores');
-if (!site || !existsSync(join(cores, 'bandsweep-raw.wasm')) ||
-    !existsSync(join(cores, 'bandsweep-record.wasm'))) {
-  console.log(`skipped: the page's cores are not built in ${cores} (scripts/web --build-only)`);
+// The site's files carry their contents' hashes in their names: the build's map beside the site
+// gives them by their source names.
+const namesFile = join(site ?? '', '..', 'site-names.json');
+const names = site && existsSync(namesFile) ? JSON.parse(readFileSync(namesFile, 'utf8')) : {};
+const builtFile = (name) => join(site, names[name] ?? name);
+if (!site || !existsSync(builtFile('cores/bandsweep-raw.wasm')) ||
+    !existsSync(builtFile('cores/bandsweep-record.wasm'))) {
+  console.log(`skipped: the page's cores are not built in ${site}/cores (scripts/web --build-only)`);
   process.exit(77);
 }
-const { Cores } = await import(join(cores, 'cores.mjs'));
-const load = (name) => Cores.load(readFileSync(join(cores, name)), {
+const { Cores } = await import(builtFile('cores/cores.mjs'));
+const load = (name) => Cores.load(readFileSync(builtFile(`cores/${name}`)), {
   wasi: new WASI({ version: 'preview1', returnOnExit: true }),
 });
 const converter = await load('bandsweep-raw.wasm');
@@ -200,6 +204,27 @@ test('an animation with a run made in the middle: the same bytes as without', ()
     return animation.finish();
   };
   assert.deepEqual(make(true), make(false));
+});
+
+// Two animations made at once, screens added to each in turn (two saves whose runs take turns):
+// each the bytes it has when made alone.
+test('a GIF and a WebP made at once: each the bytes it has alone', () => {
+  const list = screens();
+  const options = { width: 320, height: 200, loop: 1 };
+  const alone = (kind) => {
+    const animation = recorder.animation(kind, options);
+    for (const screen of list) animation.add(screen.indices, screen.palette, screen.time);
+    return animation.finish();
+  };
+  const gif = recorder.animation('gif', options);
+  const webp = recorder.animation('webp', options);
+  for (const screen of list) {
+    gif.add(screen.indices, screen.palette, screen.time);
+    webp.add(screen.indices, screen.palette, screen.time);
+  }
+  const together = { webp: webp.finish(), gif: gif.finish() };
+  assert.deepEqual(together.gif, alone('gif'));
+  assert.deepEqual(together.webp, alone('webp'));
 });
 
 // The whole run, against bandsweep-record on the example pictures.

@@ -73,7 +73,9 @@ int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint3
 
 /* An animation from screens the caller gives, as the recorder makes one from the screens of a
  * run: begin, add every screen with the time it shows from (nanoseconds since the first, never
- * decreasing; the first at 0), finish. One animation at a time; begin starts afresh.
+ * decreasing; the first at 0), finish. Several may be under way at once, each by the number
+ * (id) the caller gives it; begin with a number in use starts that one afresh; drop ends one
+ * without a file (a run that failed).
  *   kind: 0 GIF, 1 WebP.
  *   width x height: the picture's size, as the recorder's --size, --scale, --aspect or --raw
  *     make it: width 320 x scale (scale 1 to 10), height 200 x scale (the screen as stored) or
@@ -83,10 +85,12 @@ int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint3
  *   blue (a RAW picture's palette, or the adapter's 6-bit table widened as the tools widen it).
  * finish's output is the whole file. */
 enum { BS_GIF = 0, BS_WEBP = 1 };
-int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
-                           double hold_seconds);
-int32_t bs_animation_add(const uint8_t* indices, const uint8_t* palette, double time_ns);
-int32_t bs_animation_finish(void);
+int32_t bs_animation_begin(uint32_t id, uint32_t kind, uint32_t width, uint32_t height,
+                           uint32_t loop, double hold_seconds);
+int32_t bs_animation_add(uint32_t id, const uint8_t* indices, const uint8_t* palette,
+                         double time_ns);
+int32_t bs_animation_finish(uint32_t id);
+int32_t bs_animation_drop(uint32_t id);
 
 /* bandsweep-record -o OUT.png: the final screen as a PNG, from that screen (64,000 indices and
  * the 768-byte palette, as for bs_animation_add).

@@ -83,11 +83,7 @@ export class Cores {
     let instance = null;
     const memory = () => instance.exports.memory;
     const imports = { wasi_snapshot_preview1: wasi ? wasi.wasiImport : quietWasi(memory) };
-    const resolved = await source;
-    const made = typeof Response !== 'undefined' && resolved instanceof Response
-      ? await WebAssembly.instantiateStreaming(resolved, imports)
-      : await WebAssembly.instantiate(resolved, imports);
-    instance = made.instance;
+    instance = await WebAssembly.instantiate(await compiled(source), imports);
     if (wasi) wasi.initialize(instance);
     else instance.exports._initialize();
     return new Cores(instance.exports);
@@ -96,6 +92,7 @@ export class Cores {
   constructor(exports) {
     this.exports = exports;
     this.broken = false;
+    this.animations = 0;
   }
 
   // bandsweep-raw pair: two RAW pictures with one palette. Options as the tool's: fit (cover,
@@ -134,19 +131,23 @@ export class Cores {
 
   // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each
   // screen (64,000 indices, 768 palette bytes, whole nanoseconds from the first); finish() gives
-  // the file's bytes.
+  // the file's bytes, drop() ends it without one. Any number may be under way at once.
   animation(kind, { width = 640, height = 480, loop = 0, holdSeconds = 2 } = {}) {
-    this.#call(() => this.exports.bs_animation_begin(choice(KINDS, kind, 'kind'), width, height,
-      loop, holdSeconds));
+    const id = this.animations++;
+    this.#call(() => this.exports.bs_animation_begin(id, choice(KINDS, kind, 'kind'), width,
+      height, loop, holdSeconds));
     return {
       add: (indices, palette, timeNs) => {
         if (indices.length !== SCREEN_BYTES || palette.length !== PALETTE_BYTES) {
           throw new CoreError('a screen is 64,000 indices and 768 palette bytes', true);
         }
         this.#withCopies([indices, palette], ([i, p]) =>
-          this.exports.bs_animation_add(i, p, timeNs));
+          this.exports.bs_animation_add(id, i, p, timeNs));
       },
-      finish: () => this.#call(() => this.exports.bs_animation_finish())[0],
+      finish: () => this.#call(() => this.exports.bs_animation_finish(id))[0],
+      drop: () => {
+        if (!this.broken) this.exports.bs_animation_drop(id);
+      },
     };
   }
 
@@ -213,6 +214,22 @@ export class Cores {
     const bytes = new Uint8Array(this.exports.memory.buffer, this.exports.bs_error());
     return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
   }
+}
+
+// A module from a Response (or a promise of one) or its bytes. A response that is not the file
+// (an error page, a 503) is refused by its status; one served with a type other than
+// application/wasm (as many hosts serve .wasm) is compiled from its bytes, as streaming
+// compilation insists on that type.
+export async function compiled(source) {
+  const resolved = await source;
+  if (typeof Response === 'undefined' || !(resolved instanceof Response)) return WebAssembly.compile(resolved);
+  if (!resolved.ok) {
+    const status = [resolved.status, resolved.statusText].filter(Boolean).join(' ');
+    throw new CoreError(`${new URL(resolved.url).pathname.split('/').pop()} could not be loaded (${status})`, false);
+  }
+  const type = resolved.headers.get('Content-Type')?.split(';')[0].trim();
+  if (type === 'application/wasm') return WebAssembly.compileStreaming(resolved);
+  return WebAssembly.compile(await resolved.arrayBuffer());
 }
 
 // The palette option as the module takes it: a kind, and the name's or the file's bytes.

@@ -2,6 +2,7 @@
 // caller gives (see bandsweep_cores.h).
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,15 +46,17 @@ record::Frame ScreenFrame(const uint8_t* indices, const uint8_t* palette) {
   return frame;
 }
 
-// The animation being made: one of the two.
+// An animation being made: one of the two.
 struct Animation {
   std::unique_ptr<record::GifMaker> gif;
   std::unique_ptr<record::WebpMaker> webp;
   int64_t last_ns = 0;
 };
-Animation& Current() {
-  static Animation animation;
-  return animation;
+// Every animation under way, by the caller's number for it: two saves made at once (a GIF and a
+// WebP asked for one after the other, their runs taking turns) each add to their own.
+std::map<uint32_t, Animation>& Animations() {
+  static std::map<uint32_t, Animation> animations;
+  return animations;
 }
 
 }  // namespace
@@ -85,29 +88,30 @@ std::optional<record::Geometry> CheckAnimation(uint32_t kind, uint32_t width, ui
 extern "C" {
 
 BS_EXPORT(bs_animation_begin)
-int32_t bs_animation_begin(uint32_t kind, uint32_t width, uint32_t height, uint32_t loop,
-                           double hold_seconds) {
-  Current() = Animation{};
+int32_t bs_animation_begin(uint32_t id, uint32_t kind, uint32_t width, uint32_t height,
+                           uint32_t loop, double hold_seconds) {
+  Animations().erase(id);
   const std::optional<record::Geometry> geometry =
       cores::CheckAnimation(kind, width, height, loop, hold_seconds);
   if (!geometry) return BS_REFUSED;
+  Animation& animation = Animations()[id];
   if (kind == BS_GIF) {
-    Current().gif = std::make_unique<record::GifMaker>(*geometry, static_cast<int>(loop),
+    animation.gif = std::make_unique<record::GifMaker>(*geometry, static_cast<int>(loop),
                                                        std::llround(hold_seconds * 100));
   } else {
-    Current().webp = std::make_unique<record::WebpMaker>(*geometry, static_cast<int>(loop),
+    animation.webp = std::make_unique<record::WebpMaker>(*geometry, static_cast<int>(loop),
                                                          std::llround(hold_seconds * 1000));
   }
   return BS_OK;
 }
 
 BS_EXPORT(bs_animation_add)
-int32_t bs_animation_add(const uint8_t* indices, const uint8_t* palette, double time_ns) {
+int32_t bs_animation_add(uint32_t id, const uint8_t* indices, const uint8_t* palette,
+                         double time_ns) {
   cores::StartCall();
-  Animation& animation = Current();
-  if (!animation.gif && !animation.webp) {
-    return cores::Fail(BS_REFUSED, "no animation begun");
-  }
+  const auto found = Animations().find(id);
+  if (found == Animations().end()) return cores::Fail(BS_REFUSED, "no animation begun");
+  Animation& animation = found->second;
   if (indices == nullptr || palette == nullptr) return cores::Fail(BS_REFUSED, "no screen");
   if (!(time_ns >= 0 && time_ns <= 9e15) || time_ns != std::floor(time_ns) ||
       static_cast<int64_t>(time_ns) < animation.last_ns) {
@@ -124,17 +128,23 @@ int32_t bs_animation_add(const uint8_t* indices, const uint8_t* palette, double 
 }
 
 BS_EXPORT(bs_animation_finish)
-int32_t bs_animation_finish(void) {
+int32_t bs_animation_finish(uint32_t id) {
   cores::StartCall();
-  Animation animation = std::move(Current());
-  Current() = Animation{};
-  if (!animation.gif && !animation.webp) {
-    return cores::Fail(BS_REFUSED, "no animation begun");
-  }
+  const auto found = Animations().find(id);
+  if (found == Animations().end()) return cores::Fail(BS_REFUSED, "no animation begun");
+  const Animation animation = std::move(found->second);
+  Animations().erase(found);
   tools::Outcome<std::string> file =
       animation.gif ? animation.gif->Finish() : animation.webp->Finish();
   if (!file.ok()) return cores::Fail(BS_FAILED, file.failure().message);
   cores::AddOutput(file.value());
+  return BS_OK;
+}
+
+BS_EXPORT(bs_animation_drop)
+int32_t bs_animation_drop(uint32_t id) {
+  cores::StartCall();
+  Animations().erase(id);
   return BS_OK;
 }
 

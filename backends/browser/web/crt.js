@@ -237,7 +237,32 @@ class CanvasLook {
   }
 }
 
-// The look's picture of the screen: through WebGL where the browser has it.
-export function makeCrtLook() {
-  return GlLook.make() ?? new CanvasLook();
+// WebGL drawn by software (a machine without a GPU) may take a quarter of a second a frame, and the
+// run would show a few frames a second: after a few frames that slow the look is drawn on the 2D
+// canvas, which draws only the lines that changed and keeps up.
+const SLOW_DRAW_MS = 40;
+const SLOW_DRAWS = 3;
+
+// The look's picture of the screen: through WebGL where the browser has it and it keeps up.
+export class CrtLook {
+  constructor() {
+    this.look = GlLook.make() ?? new CanvasLook();
+    this.slowDraws = 0;
+  }
+
+  // How it is drawn: 'webgl' or '2d'.
+  get kind() { return this.look instanceof GlLook ? 'webgl' : '2d'; }
+
+  // Draws the screen's red, green, blue and alpha bytes on a 2D context at width x height.
+  drawOn(context, rgba, width, height) {
+    const start = performance.now();
+    context.drawImage(this.look.draw(rgba, width, height), 0, 0);
+    if (!(this.look instanceof GlLook)) return;
+    // Drawing the WebGL canvas on the 2D one waits for WebGL to finish: the whole cost is here.
+    this.slowDraws = performance.now() - start > SLOW_DRAW_MS ? this.slowDraws + 1 : 0;
+    if (this.slowDraws >= SLOW_DRAWS) {
+      this.look = new CanvasLook();
+      context.drawImage(this.look.draw(rgba, width, height), 0, 0);
+    }
+  }
 }

@@ -3,23 +3,35 @@
 // pics (a folder of this site, relative to the page, holding pic1.raw and pic2.raw) and embed (the screen alone, for a
 // frame in another page); <body data-state> tells where the run stands: banner, running,
 // final-wait, ended.
+//
+// Keys go to the program only while its screen has focus (it has it at first, and a tap or a click
+// on it gives it back); elsewhere they are the page's, so Tab always moves the focus and Enter or
+// Space presses the control that has it.
 import { notUnderstood, ownFolder, quoted } from './address.js';
 import { installApi } from './api.js';
 import { Bells } from './bells.js';
+import { Cover } from './cover.js';
 import { PICTURE_NAMES, fetchPictures, pairFromFiles, pictureBytes } from './pictures.js';
+import { onReceivedFiles } from './received.js';
 import { Run } from './run.js';
 import { LOOKS, Screen } from './screen.js';
 
 const DEFAULT_FOLDER = 'examples';
 const RAW_NAME = /\.raw$/i;
 const DEFAULT_SPEED = '1';
+const FITS = ['cover', 'contain'];  // the converter's, the default first
+const FIT_KEPT = 'bandsweep-fit';
+// Keys that only change others: they give the program nothing, and never play again.
+const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
+  'ScrollLock', 'Fn', 'OS', 'Tab']);
 // A tap or a click on the screen: the Enter key, a character key on the PC (13).
 const TAP_KEY = { key: 'Enter', code: 'Enter', shiftKey: false, ctrlKey: false, altKey: false };
+// What the hint says at each state. Whether the screen has the keys is said on the screen itself,
+// so that the page never moves under a finger as the focus leaves it.
 const HINTS = {
-  banner: 'Press a key or tap the screen to start.',
-  running: '',
-  'final-wait': 'Press a key or tap the screen.',
-  ended: 'The run has ended. Play again?',
+  banner: 'Tap the screen, or press a key while it has the keys, to play {what}.',
+  'final-wait': 'Tap the screen, or press a key, to end the run.',
+  ended: 'The run has ended: tap the screen, or press a key, to play again.',
 };
 
 const $ = (id) => document.getElementById(id);
@@ -44,6 +56,14 @@ let run = null;
 let runSettled = null;
 let pictures = new Map();
 let picturesFrom = '';
+// What plays, in words ('the example', 'your photos'), and the photos the pair was made from.
+let playing = 'the example';
+let photos = null;
+let cover = null;
+// Something on the page is being made (a pair of photos): the cover says so.
+let making = null;
+// A tap or a key on the screen before its run was ready to take it: it starts that run.
+let tapWaiting = false;
 // Whether a run has played on the page: until one has, the button says Play and plays the run
 // waiting at its banner; from then on it says Play again and starts the program afresh.
 let played = false;
@@ -60,23 +80,67 @@ function notice(topic, message) {
   element.hidden = notices.size === 0;
 }
 
+const screenHasKeys = () => document.activeElement === $('monitor');
+
+// The hint under the screen and the cover over it, for where the run stands.
+function showWhatATapDoes() {
+  const state = document.body.dataset.state;
+  const hint = HINTS[state] ?? '';
+  $('hint').textContent = hint.replace('{what}', playing);
+  $('play-what').textContent = playing;
+  if (!cover) return;
+  const missing = PICTURE_NAMES.filter((name) => !pictures.has(name));
+  let action;
+  if (making) action = making.text;
+  else if (!state) action = tapWaiting ? 'Loading… your tap starts the run when ready' : 'Loading… a tap now plays it once ready';
+  else if (state === 'ended') action = 'Tap to play again';
+  else action = `Tap to play ${playing}`;
+  // What went wrong with the pictures, on the screen itself rather than below the fold.
+  let note = notices.get('pics') ?? '';
+  if (!making && module && missing.length > 0) {
+    note = `No ${missing.join(' and no ')} in ${picturesFrom}: ${missing.length === 2 ? 'the screen stays black' : 'that one stays black'}.`;
+  }
+  cover.show({
+    action,
+    busy: Boolean(making) || !state,
+    note,
+    first: pictures.get(PICTURE_NAMES[0]),
+    second: pictures.get(PICTURE_NAMES[1]),
+    photo: making?.photo ?? null,
+    fit: $('fit').value,
+  });
+  const shows = {
+    banner: `at its banner, ${playing} to play`,
+    running: `playing ${playing}`,
+    'final-wait': `the last picture of ${playing}`,
+    ended: 'after the end',
+  }[state] ?? 'loading';
+  $('monitor').setAttribute('aria-label', `The program's screen: ${shows}`);
+}
+
 // Tests may watch the run through window.bandsweepTest: state(name, run) at every change of state,
 // pass(ended, bandStart, screen) as each pass begins and ends, bells(seconds) as bells sound.
 function setState(state, current) {
   window.bandsweepTest?.state?.(state, current);
   document.body.dataset.state = state;
-  $('hint').textContent = HINTS[state] ?? '';
   if (state === 'running' && !played) {
     played = true;
     $('again').textContent = 'Play again';
   }
+  if (state === 'banner' && tapWaiting) {
+    // The program is inside its key wait's call: the tap reaches it once that has unwound.
+    tapWaiting = false;
+    setTimeout(() => run?.key(TAP_KEY));
+  }
+  showWhatATapDoes();
   if (state === 'ended') settleRun('ended');
 }
 
 // The Play button: the run at its banner plays, as a tap on the screen plays it, until a run has
 // played; then Play again starts the program afresh, at its banner.
 function playButton() {
-  if (!played && document.body.dataset.state === 'banner') onTap();
+  bells.unlock();
+  if (!played && document.body.dataset.state === 'banner') run?.key(TAP_KEY);
   else play();
 }
 
@@ -88,6 +152,8 @@ function settleRun(how) {
 function showPictures() {
   const names = PICTURE_NAMES.map((name) => `${name}: ${pictures.has(name) ? 'yes' : 'missing'}`);
   $('pictures').textContent = `Pictures from ${picturesFrom} (${names.join(', ')}).`;
+  $('swap').disabled = pictures.size === 0;
+  showWhatATapDoes();
 }
 
 function settingsToAddress() {
@@ -109,6 +175,7 @@ function play() {
   delete document.body.dataset.state;
   text.clear();
   screen.clear();
+  showWhatATapDoes();
   const settled = new Promise((resolve) => { runSettled = resolve; });
   run = new Run(module, {
     files: pictures,
@@ -163,6 +230,7 @@ async function usePictures(chosen, from) {
   notice('files', '');
   pictures = read;
   picturesFrom = from;
+  playing = { 'your photos': 'your photos', 'your files': 'your pictures', examples: 'the example' }[from] ?? `the pictures from ${from}`;
   showPictures();
 }
 
@@ -193,11 +261,14 @@ async function makeSet(photos, options) {
   }
 }
 
-// Files picked or dropped: pic1.raw and pic2.raw play as they are; two photos become the pair.
+// Files picked or dropped: pic1.raw and pic2.raw play as they are; two photos become the pair, in
+// the order given (the first picked is shown first).
 async function usePictureFiles(fileList) {
   const files = [...fileList];
   if (files.length === 0) return;
-  if (files.every((file) => RAW_NAME.test(file.name))) {
+  const raws = files.filter((file) => RAW_NAME.test(file.name));
+  if (raws.length === files.length) {
+    photos = null;
     try {
       await usePictures(pairFromFiles(files), 'your files');
     } catch {
@@ -206,23 +277,53 @@ async function usePictureFiles(fileList) {
     play();
     return;
   }
-  const photos = files.filter((file) => !RAW_NAME.test(file.name))
-    .sort((a, b) => a.name.localeCompare(b.name));
-  if (photos.length !== 2) {
-    notice('files', `Pick two photos (${photos.length} given): the first by name is shown first, the second revealed.`);
+  if (raws.length > 0) {
+    notice('files', `Give two photos, or the RAW pictures pic1.raw and pic2.raw, not both (${count(raws.length, 'RAW file')} and ${count(files.length - raws.length, 'photo')} given): nothing changed.`);
     return;
   }
+  if (files.length !== 2) {
+    notice('files', `Pick two photos (${files.length} given): the first picked is shown first, the second revealed.`);
+    return;
+  }
+  await pairPhotos(files);
+}
+
+// Settings kept for the next visit; a page framed in a sandbox may keep nothing, and plays alike.
+const kept = {
+  get(key) { try { return localStorage.getItem(key); } catch { return null; } },
+  set(key, value) { try { localStorage.setItem(key, value); } catch { /* not kept */ } },
+};
+
+const count = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
+
+// Two photos into the pair with the fit chosen on the page, the first shown on the screen at once.
+async function pairPhotos(chosen) {
+  notice('files', '');
+  making = { text: 'Making the pair from your photos…', photo: chosen[0] };
+  showWhatATapDoes();
   try {
-    const { pic1, pic2 } = await makePair(photos[0], photos[1]);
+    const { pic1, pic2 } = await makePair(chosen[0], chosen[1], { fit: $('fit').value, order: 'none' });
+    photos = chosen;
+    making = null;
     await usePictures(new Map([[PICTURE_NAMES[0], pic1], [PICTURE_NAMES[1], pic2]]), 'your photos');
   } catch (error) {
+    making = null;
+    showWhatATapDoes();
     notice('files', error.message);
     return;
   }
   play();
 }
 
-const fullScreenTarget = () => $('monitor');
+// The pair the other way round: the second picture shown first, the first revealed.
+async function swapPictures() {
+  if (photos) photos = [photos[1], photos[0]];
+  const [first, second] = PICTURE_NAMES.map((name) => pictures.get(name) ?? null);
+  await usePictures(new Map([[PICTURE_NAMES[0], second], [PICTURE_NAMES[1], first]]), picturesFrom);
+  play();
+}
+
+const fullScreenTarget = () => $('stage');
 const canFillScreen = () => Boolean(fullScreenTarget().requestFullscreen ?? fullScreenTarget().webkitRequestFullscreen);
 
 function toggleFullScreen() {
@@ -245,13 +346,39 @@ function onKey(event) {
     if (!event.repeat) toggleFullScreen();
     return;
   }
-  if (event.target.closest?.('input, select, textarea')) return;
-  if (run?.key(event)) event.preventDefault();
+  // Only the screen gives keys to the program; Tab always moves the focus.
+  if (!screenHasKeys() || MODIFIER_KEYS.has(event.key)) return;
+  if (document.body.dataset.state === 'ended') {
+    event.preventDefault();
+    if (!event.repeat) playAgain();
+    return;
+  }
+  if (run?.key(event)) {
+    event.preventDefault();
+  } else if (!document.body.dataset.state) {
+    event.preventDefault();
+    tapWaiting = true; // loading: the key starts the run when it is ready
+    showWhatATapDoes();
+  }
+}
+
+// After the end, a tap or a key on the screen plays again, from the banner on at once.
+function playAgain() {
+  play();
+  tapWaiting = true;
+  showWhatATapDoes();
 }
 
 function onTap() {
   bells.unlock();
-  run?.key(TAP_KEY);
+  $('monitor').focus({ preventScroll: true });
+  const state = document.body.dataset.state;
+  if (state === 'ended') {
+    playAgain();
+  } else if (!run?.key(TAP_KEY) && !state) {
+    tapWaiting = true;
+    showWhatATapDoes();
+  }
 }
 
 // The run recorded as a file: format 'gif', 'webp', 'png' or 'mp4'; pic1, pic2 and width as play takes
@@ -275,14 +402,32 @@ async function recordRun(format, { pic1, pic2, width, ...options } = {}) {
   }
 }
 
-let recording = null; // the file made last, to share
-
 function download(file) {
+  window.bandsweepTest?.downloaded?.(file);
   const link = document.createElement('a');
   link.href = URL.createObjectURL(file);
   link.download = file.name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+// A format's button: the file made, then shared where the browser shares files (a phone's share
+// sheet, which saves too), else saved. The button waits meanwhile, so a second tap makes nothing.
+async function keepRun(button) {
+  button.disabled = true;
+  try {
+    const file = await saveRun(button.dataset.save);
+    if (!file) return;
+    if (navigator.canShare?.({ files: [file] })) {
+      await navigator.share({ files: [file] }).catch((error) => {
+        if (error.name !== 'AbortError') notice('record', `Not shared: ${error.message}`);
+      });
+    } else {
+      download(file);
+    }
+  } finally {
+    button.disabled = false;
+  }
 }
 
 async function saveRun(format) {
@@ -294,12 +439,10 @@ async function saveRun(format) {
     file = new File([blob], `bandsweep.${format}`, { type: blob.type });
   } catch (error) {
     notice('record', error.message);
-    return;
+    return null;
   }
-  recording = file;
   window.bandsweepTest?.saved?.(file);
-  download(file);
-  $('share').hidden = !navigator.canShare?.({ files: [file] });
+  return file;
 }
 
 // What the script API needs of the page; the page's own controls take the same roads.
@@ -325,6 +468,15 @@ const pageForApi = {
 
 async function main() {
   document.body.classList.toggle('embed', params.has('embed'));
+  cover = new Cover(document);
+  // Keys and taps from the first moment: one during loading starts the run when it is ready.
+  document.addEventListener('keydown', onKey);
+  document.addEventListener('pointerdown', () => bells.unlock());
+  for (const id of ['monitor', 'text']) $(id).addEventListener('click', onTap);
+  $('monitor').focus({ preventScroll: true });
+  const keptFit = kept.get(FIT_KEPT);
+  if (FITS.includes(keptFit)) $('fit').value = keptFit;
+  showWhatATapDoes();
   $('width').value = params.get('width') ?? '';
   const folderSetting = params.get('pics');
   let folder = ownFolder(folderSetting ?? DEFAULT_FOLDER);
@@ -340,6 +492,7 @@ async function main() {
   ]);
   module = compiled;
   pictures = found;
+  if (picturesFrom !== DEFAULT_FOLDER) playing = `the pictures from ${picturesFrom}`;
   if (params.has('speed')) notice('speed', await chooseSpeed(params.get('speed')));
   showPictures();
   screen = new Screen($('screen'));
@@ -351,9 +504,6 @@ async function main() {
   }
   screen.setLook($('look').value);
 
-  document.addEventListener('keydown', onKey);
-  document.addEventListener('pointerdown', () => bells.unlock());
-  for (const id of ['monitor', 'text']) $(id).addEventListener('click', onTap);
   for (const id of ['width', 'speed']) {
     $(id).addEventListener('change', () => { notice('speed', ''); settingsToAddress(); play(); });
   }
@@ -362,35 +512,42 @@ async function main() {
     notice('look', '');
     screen.setLook(event.target.value);
     settingsToAddress();
-    event.target.blur();
   });
   $('settings').addEventListener('submit', (event) => {
     // Enter in the field starts the program again, and the next key is the program's.
     event.preventDefault();
-    document.activeElement?.blur();
+    $('monitor').focus({ preventScroll: true });
     settingsToAddress();
     play();
   });
   $('files').addEventListener('change', (event) => usePictureFiles(event.target.files));
+  $('swap').addEventListener('click', swapPictures);
+  // The fit is kept for the next pair, and makes the pair on screen again.
+  $('fit').addEventListener('change', (event) => {
+    kept.set(FIT_KEPT, event.target.value);
+    if (photos) pairPhotos(photos);
+  });
   for (const button of document.querySelectorAll('[data-save]')) {
-    button.addEventListener('click', () => saveRun(button.dataset.save));
+    button.addEventListener('click', () => keepRun(button));
   }
+  // Where the browser shares files, the buttons share: a phone's share sheet saves as well.
+  const probe = new File([new Uint8Array(1)], 'bandsweep.png', { type: 'image/png' });
+  if (navigator.canShare?.({ files: [probe] })) $('keep-title').textContent = 'Share';
   if (typeof VideoEncoder === 'undefined') {
     $('save-mp4').disabled = true;
     $('save-mp4').textContent = 'MP4 (this browser has no video encoder for pages)';
   }
-  $('share').addEventListener('click', () => {
-    navigator.share({ files: [recording] }).catch((error) => {
-      if (error.name !== 'AbortError') notice('record', `Not shared: ${error.message}`);
-    });
-  });
   if (!canFillScreen()) {
     $('full').disabled = true;
     $('full').title = 'This browser does not let a page fill the screen';
   }
-  for (const [id, action] of [['again', playButton], ['full', toggleFullScreen]]) {
-    $(id).addEventListener('click', (event) => { event.currentTarget.blur(); action(); });
-  }
+  // A click (not Enter or Space) on Play gives the screen the keys, as a tap on it would.
+  $('again').addEventListener('click', (event) => {
+    if (event.detail > 0) $('monitor').focus({ preventScroll: true });
+    playButton();
+  });
+  $('full').addEventListener('click', toggleFullScreen);
+  $('leave-full').addEventListener('click', toggleFullScreen);
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dropping');
@@ -403,6 +560,7 @@ async function main() {
   });
   installApi(pageForApi);
   play();
+  onReceivedFiles(usePictureFiles);
   // Kept for use offline once visited; a browser without service workers just needs the network.
   navigator.serviceWorker?.register('sw.js').catch((error) => console.warn(`Not kept for offline use: ${error.message}`));
 }

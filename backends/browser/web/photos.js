@@ -1,6 +1,9 @@
 // Photos into pixels for the converter: decoded by the browser, already shrunk while decoding but
 // never past twice the size they take on the screen, so the converter's own resampler makes the
-// last step, as the native converter's does. A format the browser cannot decode is named.
+// last step, as the native converter's does. A photo larger than the native converter takes is
+// refused from its header, before a byte of its pixels is read; a damaged file is called so; a
+// format the browser cannot decode is named.
+import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
 import { SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
 const SCREEN_COLUMNS = 320;
@@ -24,12 +27,95 @@ const SIGNATURES = [
 ];
 // What the native converter reads besides what browsers do.
 const NATIVE_FORMATS = new Set(['TIFF', 'HEIC', 'AVIF', 'PNM', 'JPEG', 'PNG', 'GIF', 'WebP']);
+// What every browser decodes: one of these that does not decode is damaged.
+const BROWSER_FORMATS = new Set(['JPEG', 'PNG', 'GIF', 'WebP', 'BMP']);
+// The most a file within the size bound can hold: every pixel at 16-bit RGBA, uncompressed, and as
+// much again in metadata (colour profiles, previews, text) as the largest of them takes.
+const MOST_FILE_BYTES = MOST_PIXELS * 8 + 64 * 2 ** 20;
+// A JPEG's size is in its frame header, after any metadata (a camera's previews come first).
+const HEADER_BYTES = 2 ** 20;
 
 function ascii(bytes, from, to) {
   return String.fromCharCode(...bytes.subarray(from, to));
 }
 
 export class UndecodablePhoto extends Error {}
+
+// 67108864 as 67,108,864, as the native converter writes figures.
+const figure = (value) => value.toLocaleString('en-US');
+
+// { width, height } as the file's header states it (before any orientation tag), or null when
+// the header is not one read here. PNG, GIF, WebP and BMP state it at the start; a JPEG in its
+// first frame header.
+export function headerSize(b) {
+  const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
+  const fits = (length) => b.length >= length;
+  if (ascii(b, 1, 4) === 'PNG' && fits(24) && ascii(b, 12, 16) === 'IHDR') {
+    return { width: view.getUint32(16), height: view.getUint32(20) };
+  }
+  if (ascii(b, 0, 4) === 'GIF8' && fits(10)) return { width: view.getUint16(6, true), height: view.getUint16(8, true) };
+  if (ascii(b, 0, 2) === 'BM' && fits(26)) return { width: Math.abs(view.getInt32(18, true)), height: Math.abs(view.getInt32(22, true)) };
+  if (ascii(b, 0, 4) === 'RIFF' && ascii(b, 8, 12) === 'WEBP' && fits(30)) {
+    const chunk = ascii(b, 12, 16);
+    const u24 = (at) => b[at] | (b[at + 1] << 8) | (b[at + 2] << 16);
+    if (chunk === 'VP8X') return { width: u24(24) + 1, height: u24(27) + 1 };
+    if (chunk === 'VP8L') {
+      const bits = view.getUint32(21, true);
+      return { width: (bits & 0x3fff) + 1, height: ((bits >> 14) & 0x3fff) + 1 };
+    }
+    if (chunk === 'VP8 ') return { width: view.getUint16(26, true) & 0x3fff, height: view.getUint16(28, true) & 0x3fff };
+    return null;
+  }
+  if (b[0] === 0xff && b[1] === 0xd8) {
+    // Markers one after another: a start of frame (SOF0 to SOF15 but DHT, JPG and DAC) gives the
+    // size; the scan's data, or the bytes read ending, stops the search.
+    let at = 2;
+    while (at + 9 <= b.length && b[at] === 0xff) {
+      const marker = b[at + 1];
+      if (marker === 0xff) { at += 1; continue; }
+      if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) {
+        return { width: view.getUint16(at + 7), height: view.getUint16(at + 5) };
+      }
+      if (marker === 0xda || marker === 0xd9) return null;
+      at += 2 + view.getUint16(at + 2);
+    }
+  }
+  return null;
+}
+
+// Refuses a photo the native converter would refuse by its size, in its words, before it is read.
+async function checkSize(blob) {
+  const name = blob.name ?? 'The picture';
+  if (blob.size > MOST_FILE_BYTES) {
+    throw new UndecodablePhoto(`${name}: file too large (${figure(Math.ceil(blob.size / 2 ** 20))} MB; a photo of at most ${MOST_PIXELS / 2 ** 20} megapixels takes at most ${figure(MOST_FILE_BYTES / 2 ** 20)} MB).`);
+  }
+  const size = headerSize(new Uint8Array(await blob.slice(0, HEADER_BYTES).arrayBuffer()));
+  if (!size) return;
+  const { width, height } = size;
+  const stated = `${width} x ${height} pixels`;
+  if (width * height > MOST_PIXELS) {
+    throw new UndecodablePhoto(`${name}: image too large (${stated}; at most ${MOST_PIXELS / 2 ** 20} megapixels, ${figure(MOST_PIXELS)} pixels).`);
+  }
+  if (width > MOST_SIDE || height > MOST_SIDE) {
+    throw new UndecodablePhoto(`${name}: image too long (${stated}; at most ${figure(MOST_SIDE)} pixels a side).`);
+  }
+}
+
+// Whether a PNG's chunks run whole to its end chunk: a browser shows what it has of a file cut
+// short (the native converter refuses it).
+async function pngComplete(blob) {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  const view = new DataView(bytes.buffer);
+  let at = 8;
+  while (at + 12 <= bytes.length) {
+    const length = view.getUint32(at);
+    if (ascii(bytes, at + 4, at + 8) === 'IEND') return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
+const damaged = (blob, format) => new UndecodablePhoto(`${blob.name ?? 'The picture'}: this ${format} file is damaged (cut short or corrupt); pick another photo, or save it again.`);
 
 // The format a file's first bytes say it holds, or null.
 export async function sniffFormat(blob) {
@@ -79,6 +165,9 @@ export function decodeSize(width, height, fit) {
 // A photo as { width, height, rgba } (straight, not premultiplied, sRGB), shrunk while decoding.
 // Throws UndecodablePhoto with one line to show when the browser cannot decode it.
 export async function decodePhoto(blob, fit = 'cover') {
+  await checkSize(blob);
+  const format = await sniffFormat(blob);
+  if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
   let bitmap;
   try {
     const size = await shownSize(blob);
@@ -87,12 +176,42 @@ export async function decodePhoto(blob, fit = 'cover') {
       ? { resizeWidth: wanted.width, resizeHeight: wanted.height, resizeQuality: 'high' } : {};
     bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', imageOrientation: 'from-image', ...resize });
   } catch {
+    if (BROWSER_FORMATS.has(format)) throw damaged(blob, format);
     throw new UndecodablePhoto(await undecodableMessage(blob));
   }
+  const { width, height } = bitmap;
+  const rgba = straightPixels(bitmap) ?? canvasPixels(bitmap);
+  bitmap.close();
+  return { width, height, rgba };
+}
+
+// The bitmap's pixels as decoded, through a WebGL texture, which keeps colour and alpha apart: a
+// 2D canvas keeps colours multiplied by alpha, in 8 bits, and gives back colours rounded off
+// wherever a pixel is partly transparent (the native converter reads them as stored). Null where
+// WebGL is not to be had.
+function straightPixels(bitmap) {
+  const gl = new OffscreenCanvas(1, 1).getContext('webgl', { premultipliedAlpha: false, antialias: false });
+  if (!gl) return null;
+  try {
+    if (Math.max(bitmap.width, bitmap.height) > gl.getParameter(gl.MAX_TEXTURE_SIZE)) return null;
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, gl.getParameter(gl.TEXTURE_BINDING_2D), 0);
+    if (gl.checkFramebufferStatus(gl.FRAMEBUFFER) !== gl.FRAMEBUFFER_COMPLETE) return null;
+    const rgba = new Uint8Array(bitmap.width * bitmap.height * 4);
+    gl.readPixels(0, 0, bitmap.width, bitmap.height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    return gl.getError() === gl.NO_ERROR ? rgba : null;
+  } finally {
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+  }
+}
+
+function canvasPixels(bitmap) {
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
   const context = canvas.getContext('2d', { colorSpace: 'srgb', willReadFrequently: true });
   context.drawImage(bitmap, 0, 0);
-  bitmap.close();
   const { data } = context.getImageData(0, 0, canvas.width, canvas.height, { colorSpace: 'srgb' });
-  return { width: canvas.width, height: canvas.height, rgba: new Uint8Array(data.buffer) };
+  return new Uint8Array(data.buffer);
 }

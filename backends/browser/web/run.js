@@ -5,6 +5,10 @@ import { Asyncify } from './asyncify.js';
 import { Wasi } from './wasi.js';
 
 const STATES = ['banner', 'running', 'final-wait', 'ended'];
+// How many times the page was hidden: a frame that waited across a hiding held the run up. (A
+// worker, which takes writeScratch from here, has no page to hide.)
+let hidings = 0;
+globalThis.document?.addEventListener('visibilitychange', () => { if (document.hidden) hidings += 1; });
 const SHIFT = 1;
 const CTRL = 2;
 const ALT = 4;
@@ -149,12 +153,15 @@ export class Run {
     this.page.screen.draw(rgba, width, height);
   }
 
+  // Resolves at the next frame: 1 when the page was hidden meanwhile (the run's pace counts afresh
+  // rather than racing to make up the time), else 0.
   #nextFrame() {
+    const hidingsBefore = hidings;
     return new Promise((resolve) => {
       requestAnimationFrame(() => {
         if (this.cancelled) return; // never resumes
         this.#draw();
-        resolve();
+        resolve(hidings !== hidingsBefore || document.hidden ? 1 : 0);
       });
     });
   }

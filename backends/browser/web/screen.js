@@ -1,7 +1,7 @@
 // The graphics screen on a canvas, as the window shows it: 4:3 as a VGA monitor shows its 320 x 200
 // pixels, letterboxed in black, enlarged by whole pixels first and only that smoothed to the final
 // size, so it is sharp at any size with no uneven pixels; or with the CRT look (crt.js).
-import { makeCrtLook } from './crt.js';
+import { CrtLook } from './crt.js';
 import { pictureBox } from './monitor.js';
 
 export const LOOKS = ['sharp', 'crt'];  // the default first
@@ -23,7 +23,7 @@ export class Screen {
   // How the screen is drawn: one of LOOKS.
   setLook(look) {
     this.look = look;
-    if (look === 'crt') this.crt ??= makeCrtLook();
+    if (look === 'crt') this.crt ??= new CrtLook();
     this.compose();
   }
 
@@ -71,7 +71,8 @@ export class Screen {
     if (this.look === 'crt') {
       const { data } = this.image;
       const rgba = new Uint8Array(data.buffer, data.byteOffset, data.length);
-      this.context.drawImage(this.crt.draw(rgba, width, height), 0, 0);
+      this.crt.drawOn(this.context, rgba, width, height);
+      this.canvas.dataset.drawn = this.crt.kind;
       return;
     }
     // Whole pixels, at least as large as the picture, so the smoothing only ever shrinks and

@@ -54,20 +54,29 @@ class FakeTime final : public Pacer::Time {
 };
 
 // A run of 4 emulated seconds in steps of 1.5 ms, as squares of the sweep come; each frame
-// presented costs present_cost of real time, and hold_up passes once halfway.
+// presented costs present_cost of real time, each wait for a moment ends overrun late (other
+// work on a busy machine), and hold_up passes once halfway, told to the pacer when told_held_up.
 struct PlayedRun {
   Pacer::Clock::duration elapsed;
   int frames;
 };
 PlayedRun PlayRun(double speed, Pacer::Clock::duration present_cost,
-                  Pacer::Clock::duration hold_up = {}) {
+                  Pacer::Clock::duration hold_up = {}, Pacer::Clock::duration overrun = {},
+                  bool told_held_up = false) {
   FakeTime time;
   Pacer pacer(speed, &time);
   constexpr uint64_t kStepNs = 1'500'000, kRunNs = 4'000'000'000;
   int frames = 0;
   for (uint64_t t = 0; t <= kRunNs; t += kStepNs) {
-    if (t == kRunNs / 2 / kStepNs * kStepNs) time.Pass(hold_up);
-    time.WaitUntil(pacer.DueTime(t));
+    if (t == kRunNs / 2 / kStepNs * kStepNs) {
+      time.Pass(hold_up);
+      if (told_held_up) pacer.HeldUp();
+    }
+    const auto due = pacer.DueTime(t);
+    if (due > time.Now()) {
+      time.WaitUntil(due);
+      time.Pass(overrun);
+    }
     if (pacer.FrameDue()) {
       time.Pass(present_cost);
       pacer.FramePresented();
@@ -101,6 +110,25 @@ TEST(Pacer, AHoldUpIsNotMadeUpFor) {
   const PlayedRun run = PlayRun(1, 1ms, 5s);
   EXPECT_GE(run.elapsed, 9s - 20ms);
   EXPECT_LE(run.elapsed, 9s + 20ms);
+}
+
+// Other work makes every wait end up to a quarter of a second late: the run catches up, and ends
+// late by no more than the last wait's overrun.
+TEST(Pacer, WaitsOverrunByOtherWorkAreCaughtUp) {
+  for (const auto overrun : {50ms, 150ms, 250ms}) {
+    const PlayedRun run = PlayRun(1, 1ms, {}, overrun);
+    EXPECT_GE(run.elapsed, 4s) << overrun.count() << " ms late";
+    EXPECT_LE(run.elapsed, 4s + overrun + 20ms) << overrun.count() << " ms late";
+  }
+}
+
+// A key wait or a hidden page, however short, is not made up for once the display says so.
+TEST(Pacer, AHoldUpToldIsNotMadeUpFor) {
+  for (const auto hold_up : {300ms, 900ms}) {
+    const PlayedRun run = PlayRun(1, 1ms, hold_up, {}, true);
+    EXPECT_GE(run.elapsed, 4s + hold_up - 20ms) << hold_up.count() << " ms";
+    EXPECT_LE(run.elapsed, 4s + hold_up + 20ms) << hold_up.count() << " ms";
+  }
 }
 
 TEST(Pacer, SpeedsOutsideTheRangeAreTakenToItsEnds) {
