@@ -6,7 +6,7 @@
 // default build) and npm ci in tests/browser.
 //   node bench/web/mp4_settings.mjs [BUILD_DIR]
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -30,6 +30,8 @@ const cases = [
   ['bitrate 8 Mbit/s', { bitrate: 8e6 }],
 ];
 
+// The site names its files by their contents: the build's map gives mp4.js's name.
+const mp4Name = JSON.parse(readFileSync(join(root, 'build-web', 'site-names.json'), 'utf8'))['mp4.js'];
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-mp4-settings-'));
 for (const [out, options] of [['run.webp', ['--fps', '60', '--raw']], ['run.mp4', []], ['final.png', ['--raw']]]) {
   execFileSync(record, ['-C', join(root, 'examples'), '-o', join(work, out), ...options]);
@@ -44,8 +46,8 @@ try {
   console.log('| settings | size (B) | of the native | final screen\'s mean error | time |');
   console.log('|---|---|---|---|---|');
   for (const [name, settings] of cases) {
-    const result = await page.evaluate(async (given) => {
-      const { makeMp4 } = await import('./mp4.js');
+    const result = await page.evaluate(async (given, mp4) => {
+      const { makeMp4 } = await import(`./${mp4}`);
       const webp = await (await fetch('fixtures/run.webp')).blob();
       const started = performance.now();
       const blob = await makeMp4(webp, { settings: given.contentHint === '' ? { contentHint: undefined } : given });
@@ -73,7 +75,7 @@ try {
         }
       }
       return { bytes: blob.size, error: total / (320 * 200 * 3), seconds };
-    }, settings);
+    }, settings, mp4Name);
     console.log(`| ${name} | ${result.bytes} | ${(result.bytes / native).toFixed(3)} | ` +
       `${result.error.toFixed(2)} | ${result.seconds.toFixed(1)} s |`);
   }
