@@ -7,6 +7,7 @@ import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { deflateSync } from 'node:zlib';
 import { join } from 'node:path';
+import { crc32 } from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
 import * as harness from './harness.mjs';
@@ -16,8 +17,8 @@ const converter = process.env.BANDSWEEP_RAW;
 const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-pair-'));
 let served;
 
-// Two photos of different shapes, painted by the browser and stored as PNG: under twice the
-// screen's size, so the browser decodes them as they are, as the native converter does.
+// Photos of different shapes, painted by the browser and stored as PNG: two under twice the
+// screen's size, two larger.
 async function paintPhotos(page) {
   return page.evaluate(async () => {
     const paint = async (width, height, hue) => {
@@ -37,16 +38,18 @@ async function paintPhotos(page) {
       const blob = await canvas.convertToBlob({ type: 'image/png' });
       return [...new Uint8Array(await blob.arrayBuffer())];
     };
-    return [await paint(400, 300, 20), await paint(240, 360, 200)];
+    return [await paint(400, 300, 20), await paint(240, 360, 200), await paint(1600, 1200, 60), await paint(900, 1400, 250)];
   });
 }
 
 before(async () => {
   served = await harness.startPage(fixtures);
   const { page } = await harness.open(served, {});
-  const [first, second] = await paintPhotos(page);
+  const [first, second, third, fourth] = await paintPhotos(page);
   writeFileSync(join(fixtures, 'a.png'), Buffer.from(first));
   writeFileSync(join(fixtures, 'b.png'), Buffer.from(second));
+  writeFileSync(join(fixtures, 'c.png'), Buffer.from(third));
+  writeFileSync(join(fixtures, 'd.png'), Buffer.from(fourth));
   writeFileSync(join(fixtures, 'scan.tif'), Buffer.from([0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 0, 0]));
   await page.close();
 });
@@ -61,6 +64,22 @@ function nativePair(name, flags, photos = ['a.png', 'b.png']) {
   const folder = join(fixtures, name);
   execFileSync(converter, ['pair', ...photos.map((photo) => join(fixtures, photo)), '-o', folder, ...flags]);
   return folder;
+}
+
+// A PNG with these chunks (type and big-endian numbers) put after its header.
+function withChunks(png, chunks) {
+  const headerEnd = 8 + 25;
+  const made = chunks.map(({ type, numbers }) => {
+    const data = Buffer.alloc(4 * numbers.length);
+    numbers.forEach((n, k) => data.writeUInt32BE(n, 4 * k));
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  });
+  return Buffer.concat([png.subarray(0, headerEnd), ...made, png.subarray(headerEnd)]);
 }
 
 describe('the page\'s pair is the native converter\'s', () => {
@@ -78,6 +97,35 @@ describe('the page\'s pair is the native converter\'s', () => {
         const { pic1, pic2 } = await window.bandsweep.pair(await blob('a.png'), await blob('b.png'), options);
         return [[...pic1], [...pic2]];
       }, c.options);
+      assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+      assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  // Gamma and chromaticities, as image editors write them beside the pixels: the native converter
+  // takes the stored values as sRGB, and so does the page.
+  const tagged = [
+    { name: 'gAMA and cHRM of sRGB', chunks: [{ type: 'gAMA', numbers: [45455] }, { type: 'cHRM', numbers: [31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000] }] },
+    { name: 'gAMA of linear light', chunks: [{ type: 'gAMA', numbers: [100000] }] },
+    // Larger than twice the screen, decoded whole as the native converter decodes them.
+    { name: 'gAMA, larger than twice the screen', chunks: [{ type: 'gAMA', numbers: [45455] }], photos: ['c', 'd'] },
+  ];
+  for (const c of tagged) {
+    it(`window.bandsweep.pair, PNGs with ${c.name}`, limit, async () => {
+      const label = c.name.replace(/\W+/g, '-');
+      const [first, second] = c.photos ?? ['a', 'b'];
+      for (const [photo, from] of [['a', first], ['b', second]]) {
+        writeFileSync(join(fixtures, `${label}-${photo}.png`), withChunks(readFileSync(join(fixtures, `${from}.png`)), c.chunks));
+      }
+      const folder = nativePair(label, [], [`${label}-a.png`, `${label}-b.png`]);
+      const { page, errors } = await harness.open(served, {});
+      const made = await page.evaluate(async (names) => {
+        const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+        const { pic1, pic2 } = await window.bandsweep.pair(await blob(names[0]), await blob(names[1]));
+        return [[...pic1], [...pic2]];
+      }, [`${label}-a.png`, `${label}-b.png`]);
       assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
       assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
       assert.deepEqual(errors, []);

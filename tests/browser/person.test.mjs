@@ -238,8 +238,10 @@ describe('loading', () => {
     // The program arrives a second late, as on a slow link.
     await page.setRequestInterception(true);
     page.on('request', (request) => {
-      if (request.url().endsWith('bandsweep.wasm')) setTimeout(() => request.continue(), 1000);
-      else request.continue();
+      // The program's module, by its name with or without the content hash the build gives it.
+      if (/\/bandsweep(\.[0-9a-f]+)?\.wasm$/.test(request.url())) {
+        setTimeout(() => request.continue(), 1000);
+      } else request.continue();
     });
     await page.goto(`${served.server.url}?speed=max&width=256`, { waitUntil: 'domcontentloaded' });
     await page.waitForSelector('#monitor');

@@ -1,5 +1,5 @@
-// Photos decoded by the browser for the converter: shrunk while decoding, never past twice what
-// the screen shows of them; a format the browser cannot decode named in one line.
+// Photos decoded by the browser for the converter: a JPEG shrunk while decoding, never past twice
+// what the screen shows of it, a PNG whole; a format the browser cannot decode named in one line.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -39,7 +39,7 @@ const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f, ph
   return { width, height, bytes: rgba.length, corner: [...rgba.subarray(0, 3)], last: [...rgba.subarray(-4, -1)] };
 }, width, height, type, fit, harness.built('photos.js'));
 
-describe('photos shrunk while decoding, never past twice their size on the screen', () => {
+describe('JPEGs shrunk while decoding, never past twice their size on the screen; PNGs whole', () => {
   const cases = [
     // The screen shows 320 x 240 square pixels; cover fills it, contain shows all of the photo.
     { size: [1600, 1200], fit: 'cover', decoded: [640, 480] },
@@ -55,8 +55,10 @@ describe('photos shrunk while decoding, never past twice their size on the scree
     for (const type of ['image/jpeg', 'image/png']) {
       it(`${c.size.join(' x ')} ${type}, ${c.fit}`, limit, async () => {
         const got = await decode(...c.size, type, c.fit);
-        assert.deepEqual([got.width, got.height], c.decoded);
-        assert.equal(got.bytes, c.decoded[0] * c.decoded[1] * 4);
+        // A PNG is decoded whole, as the native converter decodes it.
+        const decoded = type === 'image/png' ? c.size : c.decoded;
+        assert.deepEqual([got.width, got.height], decoded);
+        assert.equal(got.bytes, decoded[0] * decoded[1] * 4);
         const near = (rgb, expected) => rgb.every((v, k) => Math.abs(v - expected[k]) <= 8);
         assert.ok(near(got.corner, [0xcc, 0x88, 0x44]), `${got.corner}`);
         assert.ok(near(got.last, [0x44, 0x88, 0xcc]), `${got.last}`);

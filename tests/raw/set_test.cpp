@@ -126,4 +126,52 @@ TEST(Set, MadeAgainOverItself) {
   EXPECT_EQ(raw_testing::Snapshot(folder.path() / "out").size(), 4u);
 }
 
+// The photos of a set decode side by side; whichever fails, the set is refused with the line the
+// first bad photo in the order given has when it is converted alone, whatever decoded beside it.
+struct BadSetCase {
+  const char* name;
+  std::vector<std::string> photos;
+  const char* first_bad;
+};
+
+class BadSet : public testing::TestWithParam<BadSetCase> {};
+
+TEST_P(BadSet, RefusedWithTheFirstBadPhotosOwnLine) {
+  const BadSetCase& c = GetParam();
+  testing_support::TempFolder folder;
+  const RgbPicture photo = Paint(900, 600, [](int x, int y) {
+    return raw::Rgb8{static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(x / 4),
+                     static_cast<uint8_t>(y)};
+  });
+  raw_testing::WritePng(folder.path() / "good.png", photo);
+  raw_testing::WriteImage(folder.path() / "good.jpg", photo);
+  for (const char* name : {"good.png", "good.jpg"}) {
+    std::vector<uint8_t> bytes = raw_testing::ReadBytes(folder.path() / name);
+    bytes.resize(bytes.size() / 2);
+    folder.Write(std::string("cut") + std::filesystem::path(name).extension().string(), bytes);
+  }
+  folder.Write("text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
+  const raw_testing::ToolRun alone = RunTool({"to-raw", c.first_bad, "alone.raw"}, folder.path());
+  ASSERT_EQ(alone.exit_code, 2);
+  std::vector<std::string> words{"set"};
+  words.insert(words.end(), c.photos.begin(), c.photos.end());
+  words.insert(words.end(), {"-o", "set"});
+  const raw_testing::ToolRun run = RunTool(words, folder.path());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.error_output, alone.error_output);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "set"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSet,
+    testing::Values(
+        BadSetCase{
+            "CutPngBeforeCutJpeg", {"good.jpg", "cut.png", "cut.jpg", "good.png"}, "cut.png"},
+        BadSetCase{"CutJpegBeforeCutPng", {"cut.jpg", "cut.png", "good.jpg"}, "cut.jpg"},
+        BadSetCase{
+            "LastOfMany", {"good.jpg", "good.png", "good.jpg", "good.png", "cut.png"}, "cut.png"},
+        BadSetCase{
+            "NoImageBeforeCutOnes", {"good.png", "text.png", "cut.png", "cut.jpg"}, "text.png"}),
+    [](const testing::TestParamInfo<BadSetCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -2,16 +2,20 @@
 // within the converter's budget. The files are made here, from a few parameters each; a guard on
 // processor time ends a run that would not end.
 #include <gtest/gtest.h>
+#include <time.h>
 #include <zlib.h>
 
+#include <barrier>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/raw/tool_support.h"
 #include "tests/support/temp_folder.h"
+#include "tools/raw/work_budget.h"
 
 namespace {
 
@@ -128,11 +132,18 @@ Bytes Tiff(uint32_t side, unsigned samples, unsigned bits, uint32_t rows) {
     uint16_t tag, type;
     uint32_t count, value;
   };
-  const std::vector<Entry> entries{
-      {256, 4, 1, side},      {257, 4, 1, side},        {258, 3, samples, bits_at},
-      {259, 3, 1, 8},         {262, 3, 1, 1},           {273, 4, strips, offsets_at},
-      {277, 3, 1, samples},   {278, 4, 1, rows},        {279, 4, strips, counts_at},
-      {284, 3, 1, 1},         {338, 3, samples - 1, extra_at}, {339, 3, samples, format_at}};
+  const std::vector<Entry> entries{{256, 4, 1, side},
+                                   {257, 4, 1, side},
+                                   {258, 3, samples, bits_at},
+                                   {259, 3, 1, 8},
+                                   {262, 3, 1, 1},
+                                   {273, 4, strips, offsets_at},
+                                   {277, 3, 1, samples},
+                                   {278, 4, 1, rows},
+                                   {279, 4, strips, counts_at},
+                                   {284, 3, 1, 1},
+                                   {338, 3, samples - 1, extra_at},
+                                   {339, 3, samples, format_at}};
   Put16(tiff, static_cast<unsigned>(entries.size()), false);
   for (const Entry& e : entries) {
     Put16(tiff, e.tag, false);
@@ -201,22 +212,88 @@ TEST_P(CostlyInput, FinishesOrIsRefusedWithinTheBudget) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CostlyInput,
     testing::Values(
-        CostlyCase{"ThousandsOfEmptyScans", "scans.jpg", [] { return ProgressiveJpeg(20000); },
-                   {}, "more than 100 scans"},
-        CostlyCase{"HundredsOfSamples", "samples.tif", [] { return Tiff(8192, 400, 8, 1); }, {},
+        CostlyCase{"ThousandsOfEmptyScans",
+                   "scans.jpg",
+                   [] { return ProgressiveJpeg(20000); },
+                   {},
+                   "more than 100 scans"},
+        CostlyCase{"HundredsOfSamples",
+                   "samples.tif",
+                   [] { return Tiff(8192, 400, 8, 1); },
+                   {},
                    "400 samples a pixel"},
         // About 3 s of processor time on a 2-core virtual machine of 2026, stopped at the budget.
-        CostlyCase{"FiveFloatSamples", "floats.tif", [] { return Tiff(8192, 5, 32, 8); }, {},
-                   "too costly to decode (more than 2.5 s of processor time)", true},
-        CostlyCase{"OnePixelWideAMillionTall", "thin.png", [] { return Png(1, 1000000); }, {},
+        CostlyCase{"FiveFloatSamples",
+                   "floats.tif",
+                   [] { return Tiff(8192, 5, 32, 8); },
+                   {},
+                   "too costly to decode (more than 2.5 s of processor time)",
+                   true},
+        CostlyCase{"OnePixelWideAMillionTall",
+                   "thin.png",
+                   [] { return Png(1, 1000000); },
+                   {},
                    "at most 65,535 pixels a side"},
-        CostlyCase{"OnePixelWideAMillionTallContained", "thin.png", [] { return Png(1, 1000000); },
-                   {"--fit", "contain"}, "at most 65,535 pixels a side"},
+        CostlyCase{"OnePixelWideAMillionTallContained",
+                   "thin.png",
+                   [] { return Png(1, 1000000); },
+                   {"--fit", "contain"},
+                   "at most 65,535 pixels a side"},
         CostlyCase{"TallestAccepted", "tall.png", [] { return Png(1, 65535); }, {}, nullptr},
-        CostlyCase{"FrameFarDownTheScreen", "far.gif", [] { return FarGif(977, 65528); }, {},
-                   nullptr},
-        CostlyCase{"FrameFarDownAndWide", "wide.gif", [] { return FarGif(65535, 65528); }, {},
+        CostlyCase{
+            "FrameFarDownTheScreen", "far.gif", [] { return FarGif(977, 65528); }, {}, nullptr},
+        CostlyCase{"FrameFarDownAndWide",
+                   "wide.gif",
+                   [] { return FarGif(65535, 65528); },
+                   {},
                    "at most 64 megapixels, 67,108,864 pixels"}),
     [](const testing::TestParamInfo<CostlyCase>& info) { return std::string(info.param.name); });
+
+// Pictures decoding side by side each spend their own processor time: the process's time is
+// twice either's, yet neither budget is spent; one picture alone past its time is stopped.
+struct SideBySideCase {
+  const char* name;
+  int pictures;
+  double seconds_each;  // the processor time each spends
+  bool spent;
+};
+
+class SideBySide : public testing::TestWithParam<SideBySideCase> {};
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+TEST_P(SideBySide, EachPictureSpendsItsOwnTime) {
+  const SideBySideCase& c = GetParam();
+  std::barrier all_open(c.pictures);
+  std::vector<int> spent(c.pictures);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < c.pictures; ++i) {
+    threads.emplace_back([&, i] {
+      const raw::Budget budget;
+      all_open.arrive_and_wait();
+      volatile uint64_t work = 0;
+      for (const double start = ThreadSeconds();
+           ThreadSeconds() - start < c.seconds_each && !budget.SpentTime();) {
+        for (int n = 0; n < 100000; ++n) work = work + n;
+      }
+      spent[i] = budget.SpentTime();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(spent, std::vector<int>(c.pictures, c.spent));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideBySide,
+                         testing::Values(SideBySideCase{"TwoWithinTheirBudgets", 2,
+                                                        0.6 * raw::kMostProcessorSeconds, false},
+                                         SideBySideCase{"OnePastItsBudget", 1,
+                                                        1.4 * raw::kMostProcessorSeconds, true}),
+                         [](const testing::TestParamInfo<SideBySideCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

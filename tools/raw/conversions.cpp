@@ -12,9 +12,9 @@
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
 #include "tools/raw/image_file.h"
-#include "tools/raw/image_loader.h"
 #include "tools/raw/image_signature.h"
 #include "tools/raw/palette_file.h"
+#include "tools/raw/picture_loads.h"
 #include "tools/raw/png_writer.h"
 #include "tools/raw/raw_picture.h"
 #include "tools/raw/set_names.h"
@@ -40,9 +40,7 @@ std::vector<RawPicture> Convert(const std::vector<std::string>& paths, const Com
   // Every file is read before anything is written, so a bad one leaves no output behind.
   QuantizeOptions options = command.quantize;
   options.fixed_colours = FixedColours(command.palette);
-  std::vector<FittedPicture> fitted;
-  for (const std::string& path : paths) fitted.push_back(LoadPicture(path, command.fit));
-  return QuantizeTogether(fitted, options);
+  return QuantizeTogether(LoadPictures(paths, command.fit), options);
 }
 
 // The inputs are known before anything is read, so that an output that is one of them is

@@ -88,11 +88,15 @@ FittedPicture LoadPicture(const std::string& path, Fit fit) {
     return Load(path, file, fit);
   } catch (const vips::VError&) {
     const std::string reason = TakeVipsError();
-    if (const std::string spent = BudgetSpent(); !spent.empty()) {
-      throw tools::FileError(path, "too costly to decode (" + spent + ")");
-    }
-    throw tools::FileError(path, reason.empty() ? "damaged or unsupported image"
-                                                : "damaged or unsupported image (" + reason + ")");
+    const std::string spent = budget.Spent();
+    tools::ToolError error =
+        !spent.empty()   ? tools::FileError(path, "too costly to decode (" + spent + ")")
+        : reason.empty() ? tools::FileError(path, "damaged or unsupported image")
+                         : tools::FileError(path, "damaged or unsupported image (" + reason + ")");
+    // Beside another picture, the memory that stopped this one or the message libvips left may
+    // have been the other's.
+    if (budget.Shared() && !budget.SpentTime()) throw SharedLoadError(error.what());
+    throw error;
   }
 }
 

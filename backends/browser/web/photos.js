@@ -1,8 +1,9 @@
-// Photos into pixels for the converter: decoded by the browser, already shrunk while decoding but
-// never past twice the size they take on the screen, so the converter's own resampler makes the
-// last step, as the native converter's does. A photo larger than the native converter takes is
-// refused from its header, before a byte of its pixels is read; a damaged file is called so; a
-// format the browser cannot decode is named.
+// Photos into pixels for the converter: decoded by the browser, a JPEG already shrunk while
+// decoding but never past twice the size it takes on the screen, so the converter's own resampler
+// makes the last step, as the native converter's does. Other formats are decoded whole, as the
+// native converter decodes them, so the same pixels make the same pictures. A photo larger than
+// the native converter takes is refused from its header, before a byte of its pixels is read; a
+// damaged file is called so; a format the browser cannot decode is named.
 import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
 import { SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
@@ -149,6 +150,23 @@ async function shownSize(blob) {
   }
 }
 
+// Whether the photo's stored values are to be taken as sRGB as they are: a PNG without a colour
+// profile, whose gamma and chromaticities (gAMA, cHRM) the native converter does not read. The
+// browser would apply them; a colour profile (iCCP) both apply. The chunks before the pixels are
+// looked at, not the pixels.
+async function storedValuesAreSrgb(blob) {
+  if (await sniffFormat(blob) !== 'PNG') return false;
+  // A profile comes before the pixels, after a few other chunks; a file of thousands is no photo's.
+  for (let at = 8, chunks = 0; at + 8 <= blob.size && chunks < 1000; ++chunks) {
+    const head = new DataView(await blob.slice(at, at + 8).arrayBuffer());
+    const type = String.fromCharCode(head.getUint8(4), head.getUint8(5), head.getUint8(6), head.getUint8(7));
+    if (type === 'iCCP') return false;
+    if (type === 'IDAT' || type === 'IEND') return true;
+    at += 12 + head.getUint32(0);
+  }
+  return true;
+}
+
 // The size to decode a width x height photo at for this fit: as small as it goes while still
 // twice what the screen shows of it (or the photo's own size, when smaller).
 export function decodeSize(width, height, fit) {
@@ -162,7 +180,8 @@ export function decodeSize(width, height, fit) {
   return { width: Math.max(1, Math.ceil(width * scale)), height: Math.max(1, Math.ceil(height * scale)) };
 }
 
-// A photo as { width, height, rgba } (straight, not premultiplied, sRGB), shrunk while decoding.
+// A photo as { width, height, rgba } (straight, not premultiplied, sRGB), a JPEG shrunk while
+// decoding.
 // Throws UndecodablePhoto with one line to show when the browser cannot decode it.
 export async function decodePhoto(blob, fit = 'cover') {
   await checkSize(blob);
@@ -172,9 +191,11 @@ export async function decodePhoto(blob, fit = 'cover') {
   try {
     const size = await shownSize(blob);
     const wanted = decodeSize(size.width, size.height, fit);
-    const resize = wanted.width < size.width || wanted.height < size.height
+    const shrinks = format === 'JPEG' && (wanted.width < size.width || wanted.height < size.height);
+    const resize = shrinks
       ? { resizeWidth: wanted.width, resizeHeight: wanted.height, resizeQuality: 'high' } : {};
-    bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', imageOrientation: 'from-image', ...resize });
+    const colours = await storedValuesAreSrgb(blob) ? { colorSpaceConversion: 'none' } : {};
+    bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', imageOrientation: 'from-image', ...colours, ...resize });
   } catch {
     if (BROWSER_FORMATS.has(format)) throw damaged(blob, format);
     throw new UndecodablePhoto(await undecodableMessage(blob));
