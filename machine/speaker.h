@@ -13,6 +13,11 @@ inline constexpr double kBellHz = 1193182.0 / 1331;
 inline constexpr int kBellToneMs = 300;
 inline constexpr int kBellGapMs = 33;
 
+// How long count bells ring, one after the other.
+inline constexpr double BellsSeconds(int count) {
+  return count * (kBellToneMs + kBellGapMs) / 1000.0;
+}
+
 // The samples (mono, signed 16-bit) of count bells one after the other at this sample rate.
 std::vector<int16_t> BellSamples(int count, int sample_rate);
 

@@ -1,6 +1,7 @@
 // The program as a WebAssembly module for the page: the page starts a run, hands it the keys
 // typed, and reads the screen to draw it. One run per module instance: the page makes a fresh
 // instance for every run, as a new process is made for every run on the PC.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,8 +10,11 @@
 #include "backends/browser/browser_console.h"
 #include "backends/browser/browser_display.h"
 #include "backends/browser/page.h"
-#include "backends/browser/recording_display.h"
+#include "backends/browser/page_sink.h"
 #include "backends/browser/screen_pixels.h"
+#include "backends/null/answering_console.h"
+#include "backends/record/held_start.h"
+#include "backends/record/recorder.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "machine/speaker.h"
@@ -78,21 +82,31 @@ BANDSWEEP_EXPORT(bandsweep_speed_range) const char* SpeedRange() {
   return settings::kSpeedRangeText;
 }
 
-// Runs the program for a recording, at once and to its end (see RecordingDisplay): the scratch
-// buffer holds word_count words of the command line; frames go to the page at fps a second.
-// Returns 0, or 1 when the run never showed the graphics screen. A module instance makes one run.
-BANDSWEEP_EXPORT(bandsweep_record_run) int RecordRun(int word_count, int fps) {
+// Runs the program for a recording, at once and to its end, as bandsweep-record runs it: the
+// recorder takes the screen at the moments every asks for (0 tick, 1 square, 2 pass) at fps
+// frames a second and speed, the first picture held first_hold_seconds, and hands the frames to
+// the page (PageSink). The scratch buffer holds word_count words of the command line. The
+// options are checked before, by the recorder's rules in its module. Returns 0, or 1 when the run
+// never showed the graphics screen. A module instance makes one run.
+BANDSWEEP_EXPORT(bandsweep_record_run)
+int RecordRun(int word_count, int every, int fps, double speed, double first_hold_seconds) {
   static std::vector<std::string> words;
   static std::vector<char*> argv;
   words = ScratchStrings(word_count);
   words.insert(words.begin(), "bandsweep");
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  // On the heap: it keeps a whole screen, more than the module's 64 KB stack holds.
-  const auto recording = std::make_unique<host::RecordingDisplay>(fps);
-  pc::Install(console, *recording);
+  static host::PageSink sink;
+  static host::AnsweringConsole answering;
+  record::HeldStart held(sink, std::llround(first_hold_seconds * 1e9));
+  // On the heap: it keeps whole screens, more than the module's 64 KB stack holds. No progress
+  // bar: the page says how far the recording has come from the frames' times.
+  const auto recorder = std::make_unique<record::Recorder>(
+      record::Timing{static_cast<record::Every>(every), fps, speed}, record::RunLength{0, 0}, held,
+      nullptr);
+  pc::Install(answering, *recorder);
   RunProgram(static_cast<int>(words.size()), argv.data());
-  return recording->Finish() ? 0 : 1;
+  return recorder->Finish() ? 0 : 1;
 }
 
 // A key pressed on the page: the scratch buffer holds its name and its code. modifiers: 1 Shift,

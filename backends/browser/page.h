@@ -32,10 +32,11 @@ BANDSWEEP_PAGE_IMPORT(run_state) void page_run_state(int state);
 // A pass of the sweep begins or has ended (for the page's tests: the screen can be read then).
 BANDSWEEP_PAGE_IMPORT(pass) void page_pass(int ended, int band_start);
 
-// A recording run's frame, shown from time_ns on (whole nanoseconds since the first frame; see
-// RecordingDisplay): 64,000 colour indices and the colour table (256 x red, green, blue, 6 bits).
+// A recording run's frame, shown from time_ns on (whole nanoseconds since the first frame, as the
+// recorder times it; see PageSink): 64,000 colour indices and the palette (256 x red, green,
+// blue, widened to 8 bits as the recorder widens it).
 BANDSWEEP_PAGE_IMPORT(recorded_frame)
-void page_recorded_frame(double time_ns, const uint8_t* pixels, const uint8_t* colours);
+void page_recorded_frame(double time_ns, const uint8_t* pixels, const uint8_t* palette);
 
 }  // extern "C"
 

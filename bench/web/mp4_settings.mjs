@@ -50,7 +50,7 @@ try {
       const { makeMp4 } = await import(`./${mp4}`);
       const webp = await (await fetch('fixtures/run.webp')).blob();
       const started = performance.now();
-      const blob = await makeMp4(webp, { settings: given.contentHint === '' ? { contentHint: undefined } : given });
+      const blob = await makeMp4(webp, { encoder: given.contentHint === '' ? { contentHint: undefined } : given });
       const seconds = (performance.now() - started) / 1000;
       const video = document.createElement('video');
       video.muted = true;

@@ -133,9 +133,11 @@ export function recordedDigests(folder, words) {
 // In the page: what saving and converting ask of the network. Two photos painted in the page
 // become a pair; the run is saved as a (small) GIF and as the final PNG; the MP4's module loads.
 // Resolves to what each gave, or the line it failed with.
+// The PNG, a picture of the final screen, takes no frame rate.
 export const SMALL = { raw: true, fps: 10 };
+const SMALL_PNG = { raw: true };
 export async function everyRoad(page, { mp4 = true } = {}) {
-  return page.evaluate(async (small, mp4Module, withMp4) => {
+  return page.evaluate(async (small, smallPng, mp4Module, withMp4) => {
     const outcome = (promise) => promise.then((value) => value, (error) => `failed: ${error.message}`);
     const photo = async (colour) => {
       const canvas = new OffscreenCanvas(64, 48);
@@ -148,11 +150,11 @@ export async function everyRoad(page, { mp4 = true } = {}) {
     const pair = await outcome(window.bandsweep.pair(await photo('#48c'), await photo('#c84'))
       .then(({ pic1, pic2 }) => `${pic1.length} + ${pic2.length} bytes`));
     const gif = await outcome(window.bandsweep.record('gif', small).then(head));
-    const png = await outcome(window.bandsweep.record('png', small).then(head));
+    const png = await outcome(window.bandsweep.record('png', smallPng).then(head));
     const result = { pair, gif, png };
     if (withMp4) result.mp4 = await outcome(import(mp4Module).then((module) => typeof module.makeMp4));
     return result;
-  }, SMALL, built('mp4.js'), mp4);
+  }, SMALL, SMALL_PNG, built('mp4.js'), mp4);
 }
 export const EVERY_ROAD_WORKS = { pair: '64800 + 64800 bytes', gif: 'GIF8', png: '\x89PNG', mp4: 'function' };
 export const WITHOUT_MP4 = Object.fromEntries(Object.entries(EVERY_ROAD_WORKS).filter(([road]) => road !== 'mp4'));

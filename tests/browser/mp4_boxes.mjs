@@ -53,6 +53,8 @@ export function describeMp4(bytes) {
         const at = start + (version === 1 ? 88 : 76);
         track.width = view.getUint32(at) / 65536;
         track.height = view.getUint32(at + 4) / 65536;
+      } else if (type === 'mdhd') {
+        track.timescale = view.getUint32(start + (bytes[start] === 1 ? 20 : 12));
       } else if (type === 'hdlr') {
         track.handler = String.fromCharCode(...bytes.subarray(start + 8, start + 12));
       } else if (type === 'stts') {

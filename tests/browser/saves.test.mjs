@@ -52,6 +52,12 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
       flags: ['--size', '320x240', '--hold', '0.5', '--first-hold', '0', '--loop', '3', '--fps', '25', '100'] },
     { name: 'a WebP of the stored screen at 70 frames a second', format: 'webp',
       options: { raw: true, fps: 70, width: '12abc' }, flags: ['--raw', '--fps', '70', '12abc'] },
+    { name: 'a GIF of the passes', format: 'gif',
+      options: { raw: true, every: 'pass', hold: 1, loop: 3, width: 40 },
+      flags: ['--raw', '--every', 'pass', '--hold', '1', '--loop', '3', '--', '40'] },
+    { name: 'a WebP four times as fast, taken square by square', format: 'webp',
+      options: { size: '960x720', fps: 30, speed: 4, every: 'square', 'first-hold': 0.5, width: 9 },
+      flags: ['--size', '960x720', '--fps', '30', '--speed', '4', '--every', 'square', '--first-hold', '0.5', '--', '9'] },
   ];
   for (const c of cases) {
     it(c.name, limit, async () => {
@@ -118,26 +124,60 @@ describe('The final PNG: the native recorder\'s bytes', () => {
     });
   }
 
-  it('options it does not take are refused in one line', limit, async () => {
-    const { page, errors } = await harness.open(served, {});
-    const refusals = await page.evaluate(async () => Promise.all(
-      [{ look: 'green' }, { size: '640x480', raw: true }, { scale: 11 }].map((options) =>
-        window.bandsweep.record('png', options).then(() => 'made', (error) => error.message))));
-    assert.deepEqual(refusals, [
-      'look "green" is not understood (sharp or crt)',
-      'size, raw and scale/aspect each set the size: give one',
-      'scale 11 is not understood (a whole number from 1 to 10)',
-    ]);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
-
   it('the PNG button saves the final screen in the page\'s look', limit, async () => {
     const { page, errors } = await harness.open(served, { width: '64', look: 'crt' });
     const saved = await saveByButton(page, 'png');
     assert.equal(saved.name, 'bandsweep.png');
     assert.equal(saved.type, 'image/png');
     assert.ok(Buffer.from(saved.bytes).equals(nativeFile('button.png', ['--look', 'crt', '64'])));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('The script API refuses what it is not given rightly, in its own words', () => {
+  // [call, its arguments ('BLOB' stands for an empty Blob), the one line it rejects with]
+  const cases = [
+    ['record', ['png', { look: 'green' }], 'look takes "sharp" or "crt", not "green"'],
+    ['record', ['png', { size: '640x480', raw: true }], 'size, raw and scale/aspect each set the size: give one'],
+    ['record', ['png', { scale: 11 }], 'scale takes a whole number from 1 to 10, not 11'],
+    ['record', ['gif', { bogus: 1 }], 'no option "bogus" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop)'],
+    ['record', ['gif', { fristhold: 1 }], 'no option "fristhold" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop)'],
+    ['record', ['mp4', { speed: 2 }], 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['record', ['png', { every: 'pass' }], 'a PNG takes no every option (it takes size, raw, scale, aspect, look)'],
+    ['record', ['gif', { look: 'crt' }], 'a GIF takes no look option (it takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop)'],
+    ['record', ['mp4', { loop: 2 }], 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['record', ['gif', { loop: 'abc' }], 'loop takes a whole number from 0 to 65535, not "abc"'],
+    ['record', ['gif', { loop: 2.5 }], 'loop takes a whole number from 0 to 65535, not 2.5'],
+    ['record', ['webp', { 'first-hold': 700 }], 'first-hold takes 0 to 600 seconds, not 700'],
+    ['record', ['gif', null], "record's options are an object, such as { width: 7 }"],
+    ['record', ['gif', { pic1: 'a.raw' }], 'record: pic1 is a RAW picture (a Blob, an ArrayBuffer or a typed array) or null'],
+    ['record', ['avi', {}], 'format "avi" is not one the page records (gif, webp, png or mp4)'],
+    ['pair', [], 'pair takes two photos (Blobs or Files): the first is missing'],
+    ['pair', ['BLOB'], 'pair takes two photos (Blobs or Files): the second is missing'],
+    ['pair', ['a.jpg', 'b.jpg'], 'pair takes two photos (Blobs or Files): the first is not one'],
+    ['pair', ['BLOB', 'BLOB', { Fit: 'contain' }], 'pair takes no option "Fit" (it takes fit, order, dither, palette)'],
+    ['pair', ['BLOB', 'BLOB', { fit: 'fill' }], 'fit takes "cover", "contain" or "stretch", not "fill"'],
+    ['pair', ['BLOB', 'BLOB', { dither: 1 }], 'dither takes false, true, "diffusion" or "ordered", not 1'],
+    ['pair', ['BLOB', 'BLOB', { palette: 256 }], "palette is a name, or a palette file's text or bytes (a string, a Blob, an ArrayBuffer or a typed array)"],
+    ['set', ['BLOB'], 'set takes an array of photos (Blobs or Files)'],
+    ['set', [['BLOB', 'a.jpg']], 'set takes photos (Blobs or Files): number 2 is not one'],
+    ['set', [[], { order: 'random' }], 'order takes "luma" or "none", not "random"'],
+    ['play', [null], "play's options are an object, such as { width: 7 }"],
+    ['play', [{ speeed: 2 }], 'play takes no option "speeed" (it takes pic1, pic2, width, speed)'],
+  ];
+  it('each case a rejection with its line, and nothing else goes wrong', limit, async () => {
+    const { page, errors } = await harness.open(served, {});
+    const refusals = await page.evaluate(async (calls) => {
+      const said = [];
+      for (const [call, args] of calls) {
+        const blob = (arg) => (arg === 'BLOB' ? new Blob([]) : arg);
+        const given = args.map((arg) => (Array.isArray(arg) ? arg.map(blob) : blob(arg)));
+        said.push(await window.bandsweep[call](...given).then(() => 'taken', (error) => error.message));
+      }
+      return said;
+    }, cases.map(([call, args]) => [call, args]));
+    assert.deepEqual(refusals, cases.map(([, , message]) => message));
     assert.deepEqual(errors, []);
     await page.close();
   });

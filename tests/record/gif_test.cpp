@@ -7,8 +7,9 @@
 
 #include "tests/record/record_test_support.h"
 #include "tests/support/gif_reader.h"
+#include "tools/record/animation_sink.h"
 #include "tools/record/gif/gif_encoder.h"
-#include "tools/record/gif/gif_sink.h"
+#include "tools/record/gif/gif_maker.h"
 
 namespace record_test {
 namespace {
@@ -196,7 +197,7 @@ class Sink : public testing::Test {
 
   GifMovie Write(const std::vector<record::Frame>& frames) {
     const std::string path = folder_ / "sink.gif";
-    record::GifSink sink(path, record::Geometry::Raw(), 0, 100);
+    record::AnimationSink<record::GifMaker> sink(path, record::Geometry::Raw(), 0, 100);
     for (size_t n = 0; n < frames.size(); ++n) {
       sink.Add(frames[n], static_cast<int64_t>(n) * 100'000'000);  // 10 cs apart
     }

@@ -1,7 +1,7 @@
 // The page's cores under Node.js's own WASI give the native tools' bytes: the converter's pair
 // and to-raw against bandsweep-raw on PNG files of the same pixels, the GIF and WebP encoders
-// against the native encoders (cores_reference) on the same screens, the whole run and the final
-// PNG against bandsweep-record.
+// against the native encoders (cores_reference) on the same screens, the final PNG against
+// bandsweep-record, and the recorder's options as a script gives them.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -187,25 +187,6 @@ for (const kind of ['gif', 'webp']) {
   });
 }
 
-// A whole run made while an animation of given screens is under way leaves that animation as it
-// was.
-test('an animation with a run made in the middle: the same bytes as without', () => {
-  const list = screens();
-  const make = (runInTheMiddle) => {
-    const animation = recorder.animation('gif', { width: 320, height: 200 });
-    list.forEach((screen, k) => {
-      if (runInTheMiddle && k === 5) {
-        const raw = (name) => readFileSync(join(process.env.BANDSWEEP_EXAMPLES, name));
-        recorder.record('webp', raw('pic1.raw'), raw('pic2.raw'),
-          { width: 320, height: 200, every: 'pass' });
-      }
-      animation.add(screen.indices, screen.palette, screen.time);
-    });
-    return animation.finish();
-  };
-  assert.deepEqual(make(true), make(false));
-});
-
 // Two animations made at once, screens added to each in turn (two saves whose runs take turns):
 // each the bytes it has when made alone.
 test('a GIF and a WebP made at once: each the bytes it has alone', () => {
@@ -226,26 +207,6 @@ test('a GIF and a WebP made at once: each the bytes it has alone', () => {
   assert.deepEqual(together.gif, alone('gif'));
   assert.deepEqual(together.webp, alone('webp'));
 });
-
-// The whole run, against bandsweep-record on the example pictures.
-for (const [kind, options, flags] of [
-  ['gif', {}, []],
-  ['webp', {}, []],
-  ['gif', { width: 320, height: 200, every: 'pass', holdSeconds: 1, loop: 3, words: '40' },
-    ['--raw', '--every', 'pass', '--hold', '1', '--loop', '3', '--', '40']],
-  ['webp', { width: 960, height: 720, fps: 30, speed: 4, firstHoldSeconds: 0.5, words: '9' },
-    ['--size', '960x720', '--fps', '30', '--speed', '4', '--first-hold', '0.5', '--', '9']],
-]) {
-  test(`the run to a ${kind} (${flags.join(' ') || 'defaults'}): bandsweep-record's bytes`, () => {
-    const examples = process.env.BANDSWEEP_EXAMPLES;
-    const out = join(work, `run-${flags.length}.${kind}`);
-    execFileSync(process.env.BANDSWEEP_RECORD, ['-C', examples, '-o', out, ...flags],
-      { stdio: ['ignore', 'ignore', 'inherit'] });
-    const ours = recorder.record(kind, readFileSync(join(examples, 'pic1.raw')),
-      readFileSync(join(examples, 'pic2.raw')), options);
-    assert.deepEqual(ours, new Uint8Array(readFileSync(out)));
-  });
-}
 
 // The final PNG from the run's final screen (the recorder's last frame with --every pass), against
 // bandsweep-record -o OUT.png: sharp and indexed, drawn with the CRT look at another size, and at
@@ -277,6 +238,61 @@ for (const [options, flags] of [
     assert.deepEqual(recorder.png(indices, palette, options), new Uint8Array(readFileSync(out)));
   });
 }
+
+// The recorder's options as a script gives them, checked by the recorder's own rules: what each
+// format takes with the native defaults filled in, and each kind of refusal in the script's words.
+test('the recorder\'s options from a script: the native defaults and ranges, refusals in its words', () => {
+  const gif = { every: 0, fps: 50, speed: 1, firstHoldSeconds: 1, holdSeconds: 2, loop: 0, width: 640, height: 480, look: 'sharp' };
+  for (const [format, options, settled] of [
+    ['gif', {}, gif],
+    ['webp', { fps: 90, loop: 65535, 'first-hold': 0, hold: 600, every: 'pass', speed: 0.01 },
+      { ...gif, fps: 90, loop: 65535, firstHoldSeconds: 0, holdSeconds: 600, every: 2, speed: 0.01 }],
+    ['mp4', {}, { ...gif, fps: 60, width: 1600, height: 1200 }],
+    ['mp4', { size: '320x240', fps: 30, hold: 0, 'first-hold': 0 },
+      { ...gif, fps: 30, width: 320, height: 240, holdSeconds: 0, firstHoldSeconds: 0 }],
+    ['png', { scale: 1 }, { ...gif, width: 320, height: 200 }],
+    ['png', { scale: 3, aspect: true }, { ...gif, width: 960, height: 720 }],
+    ['png', { aspect: true }, { ...gif, width: 320, height: 240 }],
+    ['png', { raw: true, size: undefined }, { ...gif, width: 320, height: 200 }],
+  ]) {
+    assert.deepEqual(recorder.recordSettings(format, options), settled, `${format} ${JSON.stringify(options)}`);
+  }
+  const takes = 'a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop';
+  for (const [format, options, message] of [
+    ['gif', { bogus: 1 }, `no option "bogus" (${takes})`],
+    ['gif', { fristhold: 1 }, `no option "fristhold" (${takes})`],
+    ['gif', { Hold: 1 }, `no option "Hold" (${takes})`],
+    ['gif', { loop: 'abc' }, 'loop takes a whole number from 0 to 65535, not "abc"'],
+    ['gif', { loop: 2.5 }, 'loop takes a whole number from 0 to 65535, not 2.5'],
+    ['gif', { hold: '2' }, 'hold takes 0 to 600 seconds, not "2"'],
+    ['gif', { raw: 1 }, 'raw takes true or false, not 1'],
+    ['gif', { size: 640 }, 'size takes a 4:3 size in steps of 320x240 ("320x240", "640x480", ... "3200x2400"), not 640'],
+    ['gif', { fps: null }, 'fps takes a whole number from 1 to 50 for a GIF, not null'],
+    ['gif', { 'first-hold': 700 }, 'first-hold takes 0 to 600 seconds, not 700'],
+    ['gif', { hold: -1 }, 'hold takes 0 to 600 seconds, not -1'],
+    ['gif', { hold: NaN }, 'hold takes 0 to 600 seconds, not NaN'],
+    ['gif', { fps: 51 }, 'fps takes a whole number from 1 to 50 for a GIF, not 51'],
+    ['webp', { fps: 91 }, 'fps takes a whole number from 1 to 90 for a WebP, not 91'],
+    ['mp4', { look: 'crt' }, 'an MP4 takes no look option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['mp4', { fps: 1001 }, 'fps takes a whole number from 1 to 1000 for an MP4, not 1001'],
+    ['png', { scale: 11 }, 'scale takes a whole number from 1 to 10, not 11'],
+    ['png', { size: '640x400' }, 'size takes a 4:3 size in steps of 320x240 ("320x240", "640x480", ... "3200x2400"), not "640x400"'],
+    ['png', { look: 'green' }, 'look takes "sharp" or "crt", not "green"'],
+    ['png', { size: '640x480', raw: true }, 'size, raw and scale/aspect each set the size: give one'],
+    ['png', { size: '640x480', aspect: true }, 'size, raw and scale/aspect each set the size: give one'],
+    ['gif', { look: 'crt' }, `a GIF takes no look option (it takes ${takes.slice(12)})`],
+    ['png', { hold: 2 }, 'a PNG takes no hold option (it takes size, raw, scale, aspect, look)'],
+    ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['mp4', { speed: 2 }, 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['png', { every: 'pass' }, 'a PNG takes no every option (it takes size, raw, scale, aspect, look)'],
+    ['gif', { every: 'often' }, 'every takes "tick", "square" or "pass", not "often"'],
+    ['webp', { speed: 0 }, 'speed takes 0.01 to 1000, not 0'],
+  ]) {
+    assert.throws(() => recorder.recordSettings(format, options),
+      (error) => error.refused && error.message === message, `${format} ${JSON.stringify(options)}`);
+  }
+  assert.throws(() => recorder.recordSettings('gif', null), /the options are an object/);
+});
 
 // libpng has no setjmp in the page: its errors trap (bandsweep_cores.h). A trap is a CoreError with
 // the message the module kept, and the module, in no state to go on, refuses further calls.

@@ -7,10 +7,8 @@ include(${PROJECT_SOURCE_DIR}/tools/common/png_file.cmake)
 add_library(bandsweep_record_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/crt_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/enlarge.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/screen_change.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/screen_schedule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/option_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frames/picture_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif/colour_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif/gif_encoder.cpp
@@ -19,4 +17,5 @@ add_library(bandsweep_record_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/webp/webp_maker.cpp
 )
 target_include_directories(bandsweep_record_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(bandsweep_record_core PUBLIC bandsweep_machine bandsweep_look bandsweep_png_file)
+target_link_libraries(bandsweep_record_core
+  PUBLIC bandsweep_backend_record bandsweep_machine bandsweep_look bandsweep_png_file)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backends/look/crt_look.h"
-#include "tools/record/frame.h"
+#include "backends/record/frame.h"
 #include "tools/record/geometry.h"
 
 namespace record {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/record/frame.h"
+#include "backends/record/frame.h"
 #include "tools/record/geometry.h"
 
 namespace record {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "backends/record/frame.h"
 #include "machine/monitor.h"
-#include "tools/record/frame.h"
 
 namespace record {
 

@@ -20,17 +20,14 @@ namespace {
 
 // --size: a 4:3 size whose width is a whole number of times the screen's.
 int SizeScale(const std::string& text) {
-  int width = 0, height = 0;
-  char end = 0;
-  const bool parsed = std::sscanf(text.c_str(), "%5dx%5d%c", &width, &height, &end) == 2;
-  if (!parsed || width % kWidth != 0 || width < kWidth || width > kWidth * kMaxSizeScale ||
-      height * vga::kAspectWidth != width * vga::kAspectHeight) {
+  const int scale = SizeScaleOf(text);
+  if (scale == 0) {
     throw tools::ToolError("--size takes a 4:3 size in steps of 320 x 240 (320x240, 640x480, ... " +
                            std::to_string(kWidth * kMaxSizeScale) + "x" +
-                           std::to_string(vga::kSquarePixelHeight * kMaxSizeScale) +
-                           "), not " + pc::QuotedValue(text));
+                           std::to_string(vga::kSquarePixelHeight * kMaxSizeScale) + "), not " +
+                           pc::QuotedValue(text));
   }
-  return width / kWidth;
+  return scale;
 }
 
 bool EndsWith(std::string_view text, std::string_view ending) {
@@ -43,6 +40,9 @@ bool EndsWith(std::string_view text, std::string_view ending) {
 }
 
 constexpr char kSeconds[] = "of seconds from 0 to 600";
+static_assert(Rule("hold").most == 600 && Rule("first-hold").most == 600, "kSeconds says 600");
+
+constexpr long Whole(double bound) { return static_cast<long>(bound); }
 
 // Every option: what it is called, what it takes, what it does and its default, and how it
 // sets the options.
@@ -70,14 +70,15 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "frames a second with --every tick, from 1 to 1000 (default 50, 60 for .mp4; a GIF takes "
        "at most 50, a WebP 90)",
        [&](const std::string& v) {
-         o.timing.fps = static_cast<int>(tools::WholeNumber("--fps", v, 1, kMaxFps));
+         o.timing.fps = static_cast<int>(
+             tools::WholeNumber("--fps", v, Whole(Rule("fps").least), Whole(Rule("fps").most)));
          o.fps_given = true;
        }},
       {"--speed", "X",
        "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, from 0.01 to "
        "1000 (default 1)",
        [&](const std::string& v) {
-         o.timing.speed = tools::Number("--speed", v, settings::kMinSpeed, settings::kMaxSpeed,
+         o.timing.speed = tools::Number("--speed", v, Rule("speed").least, Rule("speed").most,
                                         settings::kSpeedRangeText);
        }},
       {"--size", "WxH",
@@ -90,13 +91,15 @@ std::vector<tools::Option> OptionTable(Options& o) {
        "the screen's pixels enlarged N times, from 1 to 10, not stretched to 4:3 unless --aspect "
        "is given too",
        [&](const std::string& v) {
-         o.scale = static_cast<int>(tools::WholeNumber("--scale", v, 1, 10));
+         o.scale = static_cast<int>(tools::WholeNumber("--scale", v, Whole(Rule("scale").least),
+                                                       Whole(Rule("scale").most)));
        }},
       {"--aspect", "", "with --scale: the 200 rows stretched to 240, as a VGA monitor shows them",
        [&](const std::string&) { o.aspect = true; }},
       {"--look", "sharp|crt",
        "how .mp4, .png and PNG frames draw the screen: sharp, exactly its pixels (the default), or "
-       "crt, as a CRT monitor glowed (scanlines, a soft blur along them, a faint colour mask); GIF, "
+       "crt, as a CRT monitor glowed (scanlines, a soft blur along them, a faint colour mask); "
+       "GIF, "
        "WebP and RAW frames always keep the exact screen",
        [&](const std::string& v) {
          const auto look = look::LookNamed(v);
@@ -106,14 +109,18 @@ std::vector<tools::Option> OptionTable(Options& o) {
       {"--first-hold", "SECONDS",
        "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",
        [&](const std::string& v) {
-         o.first_hold_s = tools::Number("--first-hold", v, 0, 600, kSeconds);
+         o.first_hold_s = tools::Number("--first-hold", v, Rule("first-hold").least,
+                                        Rule("first-hold").most, kSeconds);
        }},
       {"--hold", "SECONDS",
        "how long an animation holds the final screen, from 0 to 600 (default 2)",
-       [&](const std::string& v) { o.hold_s = tools::Number("--hold", v, 0, 600, kSeconds); }},
+       [&](const std::string& v) {
+         o.hold_s = tools::Number("--hold", v, Rule("hold").least, Rule("hold").most, kSeconds);
+       }},
       {"--loop", "N", "how many times a GIF or WebP plays, from 0 to 65535 (default 0: for ever)",
        [&](const std::string& v) {
-         o.loop = static_cast<int>(tools::WholeNumber("--loop", v, 0, 65535));
+         o.loop = static_cast<int>(
+             tools::WholeNumber("--loop", v, Whole(Rule("loop").least), Whole(Rule("loop").most)));
        }},
       {"--format", "raw|png",
        "the frames in a folder as RAW pictures the program loads (the default) or as PNG",
@@ -192,14 +199,14 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
       throw tools::ToolError("cannot tell what to write to " + tools::Quoted(options.output) +
                              ": -o takes " + kEndings);
     case OutputKind::kGif:
-      if (options.timing.fps > kMaxGifFps) {
+      if (options.timing.fps > MostFps(kGifOutput)) {
         throw tools::ToolError(
             "--fps above " + std::to_string(kMaxGifFps) +
             " cannot be shown by a GIF (viewers slow delays under 2 cs to 10 cs)");
       }
       break;
     case OutputKind::kWebp:
-      if (options.timing.fps > kMaxWebpFps) {
+      if (options.timing.fps > MostFps(kWebpOutput)) {
         throw tools::ToolError(
             "--fps above " + std::to_string(kMaxWebpFps) +
             " cannot be shown by a WebP (browsers slow frames under 11 ms to 100 ms)");
@@ -255,7 +262,7 @@ std::optional<std::string> LookNote(const Options& options, OutputKind kind) {
 
 Timing TimingFor(const Options& options, OutputKind kind) {
   Timing timing = options.timing;
-  if (kind == OutputKind::kMp4 && !options.fps_given) timing.fps = kMp4Fps;
+  if (kind == OutputKind::kMp4 && !options.fps_given) timing.fps = DefaultFps(kMp4Output);
   return timing;
 }
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/record/recorder.h"
 #include "settings/look.h"
 #include "tools/record/frames/folder_sink.h"
 #include "tools/record/geometry.h"
-#include "tools/record/recorder.h"
+#include "tools/record/option_rules.h"
 
 namespace record {
 
@@ -21,8 +22,8 @@ struct Options {
   bool fps_given = false;
   bool format_given = false;
   FrameFormat format = FrameFormat::kRaw;
-  double first_hold_s = 1.0;  // the first picture, before the sweep
-  double hold_s = 2.0;        // the final screen
+  double first_hold_s = Rule("first-hold").fallback;  // the first picture, before the sweep
+  double hold_s = Rule("hold").fallback;              // the final screen
   int loop = 0;
   int scale = 1;
   bool aspect = false;
@@ -33,12 +34,6 @@ struct Options {
   bool version = false;
   std::vector<std::string> words;  // the program's own command-line words, WIDTH
 };
-
-inline constexpr int kMaxGifFps = 50;
-inline constexpr int kMaxWebpFps = 90;  // browsers slow frames of 10 ms or less to 100 ms
-inline constexpr int kMaxFps = 1000;
-inline constexpr int kMp4Fps = 60;  // the most video platforms take; --fps 70 is the VGA's refresh
-inline constexpr int kMaxSizeScale = 10;
 
 // Reads the words after the program's name. Throws ToolError.
 Options ParseOptions(int argc, char** argv);

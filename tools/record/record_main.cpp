@@ -12,21 +12,22 @@
 #include <vector>
 
 #include "backends/null/answering_console.h"
+#include "backends/record/held_start.h"
+#include "backends/record/recorder.h"
+#include "backends/record/screen_schedule.h"
 #include "bandsweep_version.h"
 #include "machine/machine.h"
 #include "machine/messages.h"
 #include "tools/common/input_files.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
+#include "tools/record/animation_sink.h"
 #include "tools/record/frames/folder_sink.h"
-#include "tools/record/gif/gif_sink.h"
-#include "tools/record/held_start.h"
+#include "tools/record/gif/gif_maker.h"
 #include "tools/record/mp4/mp4_sink.h"
 #include "tools/record/options.h"
 #include "tools/record/progress_bar.h"
-#include "tools/record/recorder.h"
-#include "tools/record/screen_schedule.h"
-#include "tools/record/webp/webp_sink.h"
+#include "tools/record/webp/webp_maker.h"
 #include "transition/driver.h"
 
 namespace record {
@@ -88,11 +89,11 @@ std::unique_ptr<FrameSink> MakeSink(const Options& options, const tools::OutputN
                                     const RunLength& length) {
   switch (kind) {
     case OutputKind::kGif:
-      return std::make_unique<GifSink>(out, geometry, options.loop,
-                                       std::llround(options.hold_s * 100));
+      return std::make_unique<AnimationSink<GifMaker>>(out, geometry, options.loop,
+                                                       std::llround(options.hold_s * 100));
     case OutputKind::kWebp:
-      return std::make_unique<WebpSink>(out, geometry, options.loop,
-                                        std::llround(options.hold_s * 1000));
+      return std::make_unique<AnimationSink<WebpMaker>>(out, geometry, options.loop,
+                                                        std::llround(options.hold_s * 1000));
     case OutputKind::kMp4:
       return std::make_unique<Mp4Sink>(out, geometry, timing.fps,
                                        std::llround(options.hold_s * 1e9), LookFor(options, kind));

@@ -4,7 +4,7 @@
  *
  *   cores/bandsweep-raw.wasm     the converter: a pair of pictures, or one, to RAW pictures
  *   cores/bandsweep-record.wasm  the recorder: GIF and WebP from screens, the final PNG from
- *                                a screen, and a whole run to a GIF or a WebP
+ *                                a screen, and the recorder's options checked by its rules
  *
  * Both give the same bytes as the native tools given the same pixels (bandsweep-raw pair and
  * to-raw from a picture of these pixels, bandsweep-record with these options).
@@ -103,23 +103,16 @@ enum { BS_LOOK_SHARP = 0, BS_LOOK_CRT = 1 };
 int32_t bs_png(const uint8_t* indices, const uint8_t* palette, uint32_t width, uint32_t height,
                uint32_t look);
 
-/* bandsweep-record's whole run, to a GIF or a WebP: the program run on pic1 and pic2 (the bytes
- * of the two RAW files; the program reads them as it reads files: 64,800 bytes each, a shorter
- * one loads what it has, a longer one its first 64,800 bytes), answering both key waits at once,
- * and its screens taken as the recorder takes them. Output: the whole file, the bytes
- * bandsweep-record -o OUT.gif|.webp writes with the same options:
- *   kind, width, height, loop, hold_seconds: as for bs_animation_begin (--size and so on,
- *     --loop, --hold).
- *   every: 0 tick, 1 square, 2 pass (--every, default tick). fps: --fps, 0 for the default (50);
- *     at most 50 for a GIF, 90 for a WebP. speed: --speed (0.01 to 1000, default 1).
- *   first_hold_seconds: --first-hold (0 to 600, default 1).
- *   words: the program's own words after its name (WIDTH and any further), separated by spaces,
- *     ending in a zero byte; empty or null for none.
- * The run is the emulated PC's: it takes a few seconds of processor time, never real time. */
-int32_t bs_record(const uint8_t* pic1, uint32_t size1, const uint8_t* pic2, uint32_t size2,
-                  uint32_t kind, uint32_t width, uint32_t height, uint32_t every, uint32_t fps,
-                  double speed, double first_hold_seconds, double hold_seconds, uint32_t loop,
-                  const char* words);
+/* The recorder's options as a script gives them, checked by the recorder's own rules and said
+ * in the script's words ("hold takes 0 to 600 seconds, not 700"): an unknown name, one the
+ * output does not take, a value of the wrong type or out of range is refused.
+ *   output: 0 GIF, 1 WebP, 2 MP4, 3 PNG (the final screen).
+ *   options: one a line, name, a tab, the value's type (n number, t text, b true or false, o
+ *     anything else), a tab, the value as text; ending in a zero byte.
+ * Output: the settings with every default filled in, as JSON: every (0 tick, 1 square, 2 pass),
+ * fps, speed, firstHoldSeconds, holdSeconds, loop, width, height, look. */
+enum { BS_OUTPUT_GIF = 0, BS_OUTPUT_WEBP = 1, BS_OUTPUT_MP4 = 2, BS_OUTPUT_PNG = 3 };
+int32_t bs_record_settings(uint32_t output, const char* options);
 
 #ifdef __cplusplus
 }

@@ -20,7 +20,7 @@ const PALETTE_NAMED = 1;
 const PALETTE_FILE = 2;
 const PALETTE_NAMES = ['vga'];
 const KINDS = { gif: 0, webp: 1 };
-const EVERY = { tick: 0, square: 1, pass: 2 };
+const OUTPUTS = { gif: 0, webp: 1, mp4: 2, png: 3 };
 const LOOKS = { sharp: 0, crt: 1 };
 const SCREEN_BYTES = 64000;
 const PALETTE_BYTES = 768;
@@ -161,16 +161,22 @@ export class Cores {
       this.exports.bs_png(i, p, width, height, choice(LOOKS, look, 'look')))[0];
   }
 
-  // bandsweep-record's whole run to a GIF or a WebP: pic1 and pic2 are the two RAW files' bytes;
-  // options as the recorder's (width and height as --size makes them; words: the program's own,
-  // as a string, such as '7').
-  record(kind, pic1, pic2, { width = 640, height = 480, every = 'tick', fps = 0, speed = 1,
-    firstHoldSeconds = 1, holdSeconds = 2, loop = 0, words = '' } = {}) {
-    const text = new TextEncoder().encode(`${words}\0`);
-    return this.#withCopies([pic1, pic2, text], ([a, b, w]) =>
-      this.exports.bs_record(a, pic1.length, b, pic2.length, choice(KINDS, kind, 'kind'), width,
-        height, choice(EVERY, every, 'every'), fps, speed, firstHoldSeconds, holdSeconds, loop,
-        w))[0];
+  // The recorder's options as a script gives them ({ hold: 2, size: '640x480', ... }) for format
+  // 'gif', 'webp', 'mp4' or 'png', checked by the recorder's own rules: the settings with every
+  // default filled in ({ fps, firstHoldSeconds, holdSeconds, loop, width, height, look }), or a
+  // CoreError that names the option as the script does.
+  recordSettings(format, options) {
+    if (options === null || typeof options !== 'object' || Array.isArray(options)) {
+      throw new CoreError('the options are an object, such as { hold: 2 }', true);
+    }
+    const TYPES = { number: 'n', string: 't', boolean: 'b' };
+    const line = (text) => String(text).replace(/[\t\n\0]/g, ' ');
+    const lines = Object.entries(options).filter(([, value]) => value !== undefined)
+      .map(([name, value]) => `${line(name)}\t${TYPES[typeof value] ?? 'o'}\t${line(value)}\n`);
+    const text = new TextEncoder().encode(`${lines.join('')}\0`);
+    const [json] = this.#withCopies([text], ([t]) =>
+      this.exports.bs_record_settings(choice(OUTPUTS, format, 'format'), t));
+    return JSON.parse(new TextDecoder().decode(json));
   }
 
   // Copies the inputs into the module's memory, calls, frees them, and returns the results.

@@ -5,23 +5,25 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "settings/look.h"
 #include "tools/record/frames/picture_files.h"
 #include "tools/record/gif/gif_maker.h"
+#include "tools/record/option_rules.h"
 #include "tools/record/webp/webp_maker.h"
-#include "tools/wasm/animation_options.h"
 #include "tools/wasm/outputs.h"
 
 #define BS_EXPORT(name) __attribute__((export_name(#name)))
 
 namespace {
 
-// The limits of the recorder's options, which the page's caller keeps too.
-constexpr uint32_t kMostScale = 10;
-constexpr uint32_t kMostLoops = 65535;
-constexpr double kMostHoldSeconds = 600;
+// The limits of the recorder's options.
+constexpr auto kMostScale = static_cast<uint32_t>(record::Rule("scale").most);
+constexpr auto kMostLoops = static_cast<uint32_t>(record::Rule("loop").most);
+constexpr double kMostHoldSeconds = record::Rule("hold").most;
 
 // The size of a picture as the recorder's --size, --scale, --aspect or --raw make it, or a
 // refusal.
@@ -59,31 +61,53 @@ std::map<uint32_t, Animation>& Animations() {
   return animations;
 }
 
+// A script's options as the page hands them over, one a line: name, a tab, the type of its value
+// (n number, t text, b true or false, o anything else), a tab, the value as text.
+std::vector<record::GivenOption> GivenOptions(const char* text) {
+  std::vector<record::GivenOption> given;
+  std::istringstream lines(text == nullptr ? "" : text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab + 1 >= line.size()) continue;
+    using Type = record::GivenOption::Type;
+    const char type = line[tab + 1];
+    given.push_back({line.substr(0, tab),
+                     type == 'n'   ? Type::kNumber
+                     : type == 't' ? Type::kText
+                     : type == 'b' ? Type::kSwitch
+                                   : Type::kOther,
+                     tab + 3 <= line.size() ? line.substr(tab + 3) : ""});
+  }
+  return given;
+}
+
 }  // namespace
 
-namespace cores {
+namespace {
 
+// The picture's size, or nothing after a refusal (BS_REFUSED, with the recorder's words for the
+// first option out of its range).
 std::optional<record::Geometry> CheckAnimation(uint32_t kind, uint32_t width, uint32_t height,
                                                uint32_t loop, double hold_seconds) {
-  StartCall();
+  cores::StartCall();
   if (kind > BS_WEBP) {
-    Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
+    cores::Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
     return std::nullopt;
   }
   std::optional<record::Geometry> geometry = PictureGeometry(width, height);
   if (!geometry) return std::nullopt;
   if (loop > kMostLoops) {
-    Fail(BS_REFUSED, "--loop takes 0 to 65535");
+    cores::Fail(BS_REFUSED, "--loop takes 0 to 65535");
     return std::nullopt;
   }
   if (!(hold_seconds >= 0 && hold_seconds <= kMostHoldSeconds)) {
-    Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
+    cores::Fail(BS_REFUSED, "--hold takes 0 to 600 seconds");
     return std::nullopt;
   }
   return geometry;
 }
 
-}  // namespace cores
+}  // namespace
 
 extern "C" {
 
@@ -92,7 +116,7 @@ int32_t bs_animation_begin(uint32_t id, uint32_t kind, uint32_t width, uint32_t 
                            uint32_t loop, double hold_seconds) {
   Animations().erase(id);
   const std::optional<record::Geometry> geometry =
-      cores::CheckAnimation(kind, width, height, loop, hold_seconds);
+      CheckAnimation(kind, width, height, loop, hold_seconds);
   if (!geometry) return BS_REFUSED;
   Animation& animation = Animations()[id];
   if (kind == BS_GIF) {
@@ -161,6 +185,28 @@ int32_t bs_png(const uint8_t* indices, const uint8_t* palette, uint32_t width, u
                             look == BS_LOOK_CRT ? look::Look::kCrt : look::Look::kSharp);
   if (!png.ok()) return cores::Fail(BS_FAILED, png.failure().message);
   cores::AddOutput(std::move(png.value()));
+  return BS_OK;
+}
+
+BS_EXPORT(bs_record_settings)
+int32_t bs_record_settings(uint32_t output, const char* options) {
+  cores::StartCall();
+  if (output > BS_OUTPUT_PNG) return cores::Fail(BS_REFUSED, "no such output");
+  constexpr record::Output kOutputs[] = {record::kGifOutput, record::kWebpOutput,
+                                         record::kMp4Output, record::kPngOutput};
+  const tools::Outcome<record::RecordingSettings> settings =
+      record::CheckScriptOptions(kOutputs[output], GivenOptions(options));
+  if (!settings.ok()) return cores::Fail(BS_REFUSED, settings.failure().message);
+  const record::RecordingSettings& s = settings.value();
+  const record::Geometry geometry = s.geometry();
+  std::ostringstream json;
+  json.precision(17);
+  json << "{\"every\":" << static_cast<int>(s.timing.every) << ",\"fps\":" << s.timing.fps
+       << ",\"speed\":" << s.timing.speed << ",\"firstHoldSeconds\":" << s.first_hold_s
+       << ",\"holdSeconds\":" << s.hold_s << ",\"loop\":" << s.loop
+       << ",\"width\":" << geometry.width() << ",\"height\":" << geometry.height() << ",\"look\":\""
+       << record::kLookWords[static_cast<size_t>(s.look)] << "\"}";
+  cores::AddOutput(json.str());
   return BS_OK;
 }
 

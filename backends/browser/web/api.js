@@ -23,14 +23,97 @@
 // record(format, { pic1, pic2, width, ...options }) records the run as bandsweep-record does:
 //   format 'gif', 'webp' or 'png' (the final screen; the native recorder's bytes) or 'mp4'
 //   (H.264 and the bells, made by the browser; see the README). pic1, pic2, width as play takes
-//   them, the page's own when not given; the recorder's options by their long names: fps, size
-//   ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, and look ('sharp' or 'crt', for
-//   the PNG). Resolves to a Blob.
+//   them, the page's own when not given; the recorder's options by their long names: every,
+//   fps, speed, size ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, and look ('sharp'
+//   or 'crt', for the PNG), each for the formats the recorder's rules give it. Resolves to a
+//   Blob.
+//
+// Every call checks what it is given before doing anything, and rejects with one line in these
+// words: an option the call does not take (misspelt or not), a value of the wrong type or out
+// of its range, a picture or photo missing or of a kind it cannot read. The recorder's options are
+// checked by the recorder's own rules, compiled into its module, so a script meets the very
+// ranges and defaults bandsweep-record has ("hold takes 0 to 600 seconds, not 700").
+const PICTURE_OPTIONS = ['pic1', 'pic2', 'width'];
+const PLAY_OPTIONS = [...PICTURE_OPTIONS, 'speed'];
+
+const isPlainObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+const isBytes = (value) => value instanceof Blob || value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+
+// options: undefined or an object; returns it as an object.
+function optionsOf(call, options) {
+  if (options === undefined) return {};
+  if (!isPlainObject(options)) throw new TypeError(`${call}'s options are an object, such as { width: 7 }`);
+  return options;
+}
+
+function checkPictures(call, options) {
+  for (const name of ['pic1', 'pic2']) {
+    const value = options[name];
+    if (value !== undefined && value !== null && !isBytes(value)) {
+      throw new TypeError(`${call}: ${name} is a RAW picture (a Blob, an ArrayBuffer or a typed array) or null`);
+    }
+  }
+  const { width } = options;
+  if (width !== undefined && typeof width !== 'number' && typeof width !== 'string') {
+    throw new TypeError(`${call}: width is a number or text, as the program's command line takes it`);
+  }
+}
+
+function checkPlay(given) {
+  const options = optionsOf('play', given);
+  const unknown = Object.keys(options).find((name) => !PLAY_OPTIONS.includes(name));
+  if (unknown !== undefined) throw new RangeError(`play takes no option ${JSON.stringify(unknown)} (it takes ${PLAY_OPTIONS.join(', ')})`);
+  checkPictures('play', options);
+  return options;
+}
+
+// The converter's options, by their names and values in converter.js (loaded when photos are
+// first converted): a name it does not have or a value it does not take is refused here.
+async function checkConverterOptions(call, given) {
+  const options = optionsOf(call, given);
+  const { PAIR_OPTIONS } = await import('./converter.js');
+  const names = [...Object.keys(PAIR_OPTIONS), 'palette'];
+  const shown = (value) => (typeof value === 'string' ? JSON.stringify(value) : String(value));
+  for (const [name, value] of Object.entries(options)) {
+    if (value === undefined) continue;
+    if (!names.includes(name)) throw new RangeError(`${call} takes no option ${JSON.stringify(name)} (it takes ${names.join(', ')})`);
+    if (name === 'palette') {
+      if (value !== null && typeof value !== 'string' && !isBytes(value)) {
+        throw new TypeError('palette is a name, or a palette file\'s text or bytes (a string, a Blob, an ArrayBuffer or a typed array)');
+      }
+    } else if (!PAIR_OPTIONS[name].includes(value)) {
+      const words = PAIR_OPTIONS[name].map(shown);
+      throw new RangeError(`${name} takes ${words.slice(0, -1).join(', ')} or ${words.at(-1)}, not ${shown(value)}`);
+    }
+  }
+  return options;
+}
+
+async function checkPair(first, second, given) {
+  for (const [which, photo] of [['first', first], ['second', second]]) {
+    if (!(photo instanceof Blob)) throw new TypeError(`pair takes two photos (Blobs or Files): the ${which} is ${photo === undefined ? 'missing' : 'not one'}`);
+  }
+  return checkConverterOptions('pair', given);
+}
+
+async function checkSet(photos, given) {
+  if (!Array.isArray(photos)) throw new TypeError('set takes an array of photos (Blobs or Files)');
+  const other = photos.findIndex((photo) => !(photo instanceof Blob));
+  if (other >= 0) throw new TypeError(`set takes photos (Blobs or Files): number ${other + 1} is not one`);
+  return checkConverterOptions('set', given);
+}
+
+function checkRecord(format, given) {
+  const options = optionsOf('record', given);
+  checkPictures('record', options);
+  return options;
+}
+
 export function installApi(page) {
   window.bandsweep = Object.freeze({
-    play: (options) => page.play(options),
-    pair: (first, second, options) => page.pair(first, second, options),
-    set: (photos, options) => page.set(photos, options),
-    record: (format, options) => page.record(format, options),
+    play: async (options) => page.play(checkPlay(options)),
+    pair: async (first, second, options) => page.pair(first, second, await checkPair(first, second, options)),
+    set: async (photos, options) => page.set(photos, await checkSet(photos, options)),
+    record: async (format, options) => page.record(format, checkRecord(format, options)),
   });
 }

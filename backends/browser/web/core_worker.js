@@ -27,11 +27,12 @@ const compiledProgram = () => {
   });
   return program;
 };
-const widen = (v) => (v << 2) | (v >> 4);
 
-// The program run for a recording (see RecordingDisplay): calls frame(timeNs, indices, palette)
-// for every frame, the palette widened to 8 bits as the recorder widens it.
-async function recordingRun({ files, words, fps }, frame) {
+// The program run for a recording by the recorder itself (backends/record), as bandsweep-record
+// runs it: calls frame(timeNs, indices, palette) for every frame it takes, with the time it shows
+// from (the first hold included) and the palette widened to 8 bits. settings: as the recorder's
+// rules settled them.
+async function recordingRun({ files, words, settings }, frame) {
   const module = await compiledProgram();
   const wasi = new Wasi({ files });
   let exports = null;
@@ -39,28 +40,37 @@ async function recordingRun({ files, words, fps }, frame) {
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
     if (from === 'page') page[name] = () => 0;
   }
-  page.recorded_frame = (timeNs, pixels, colours) => {
+  page.recorded_frame = (timeNs, pixels, palette) => {
     const memory = new Uint8Array(exports.memory.buffer);
-    frame(timeNs, memory.subarray(pixels, pixels + 64000), memory.slice(colours, colours + 768).map(widen));
+    frame(timeNs, memory.subarray(pixels, pixels + 64000), memory.slice(palette, palette + 768));
   };
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.imports, page });
   exports = instance.exports;
   wasi.bind(exports.memory);
   exports._initialize();
   writeScratch(exports, words);
-  if (exports.bandsweep_record_run(words.length, fps) !== 0) throw new Error('the run showed no graphics screen');
+  const { every = 0, fps, speed = 1, firstHoldSeconds = 0 } = settings;
+  if (exports.bandsweep_record_run(words.length, every, fps, speed, firstHoldSeconds) !== 0) {
+    throw new Error('the run showed no graphics screen');
+  }
 }
 
 const JOBS = {
-  // A run recorded as a GIF or WebP, the native recorder's bytes: the frames of the program's run
-  // at fps a second, the first picture held firstHoldSeconds before the sweep starts.
-  async record({ kind, files, words, fps, width, height, loop, holdSeconds, firstHoldSeconds }, progress) {
+  // The recorder's options as a script gives them, checked by the recorder's rules: the settings
+  // with every default filled in.
+  async settings({ format, options }) {
+    return { result: (await core('bandsweep-record')).recordSettings(format, options), transfer: [] };
+  },
+
+  // A run recorded as a GIF or WebP, the native recorder's bytes: the frames the recorder takes,
+  // into the recorder's encoder. settings: as the recorder's rules settled them.
+  async record({ kind, files, words, settings }, progress) {
+    const { width, height, loop, holdSeconds, fps } = settings;
     const animation = (await core('bandsweep-record')).animation(kind, { width, height, loop, holdSeconds });
-    const firstHoldNs = Math.round(firstHoldSeconds * 1e9);
     let frames = 0;
     try {
-      await recordingRun({ files, words, fps }, (timeNs, indices, palette) => {
-        animation.add(indices, palette, frames === 0 ? timeNs : timeNs + firstHoldNs);
+      await recordingRun({ files, words, settings }, (timeNs, indices, palette) => {
+        animation.add(indices, palette, timeNs);
         frames += 1;
         if (frames % fps === 0) progress(`Recording: ${frames / fps} s of the run…`);
       });
@@ -74,14 +84,15 @@ const JOBS = {
   },
 
   // The final screen as a PNG, the native recorder's bytes: the run's last frame, at the size
-  // and with the look asked for.
-  async png({ files, words, fps, width, height, look }, progress) {
+  // and with the look asked for. The recorder takes the screen after each pass, as for a PNG.
+  async png({ files, words, settings }, progress) {
     const recorder = core('bandsweep-record');
     let last = null;
-    await recordingRun({ files, words, fps }, (_timeNs, indices, palette) => {
+    await recordingRun({ files, words, settings: { ...settings, every: 2 } }, (_timeNs, indices, palette) => {
       last = { indices: indices.slice(), palette };
     });
     progress('Writing the file…');
+    const { width, height, look } = settings;
     const bytes = (await recorder).png(last.indices, last.palette, { width, height, look });
     return { result: bytes, transfer: [bytes.buffer] };
   },

@@ -12,10 +12,10 @@ import {
   VideoSample, VideoSampleSource, canEncodeVideo,
 } from './modules/muxer.js';
 
+// The video's size and frame rate when none is asked for, as the native MP4's: the WebP it is
+// made from is recorded at the video's rate, so every frame starts at one of its ticks.
 export const MP4_SIZE = { width: 1600, height: 1200 };
 const SCREEN = { width: 320, height: 200 };
-// The video's frame rate, as the native MP4's by default (the most video platforms take): the
-// WebP it is made from is recorded at this rate, so every frame starts at one of its ticks.
 export const MP4_FPS = 60;
 // The browser's H.264 encoder, set for a screen of flat colours in sharp blocks that seldom moves
 // (bench/web/mp4_settings.mjs measured the choices): told it is text, and with one key frame for
@@ -33,48 +33,48 @@ const MICROSECONDS = 1e6;
 const AAC_CODEC = 'mp4a.40.2';
 
 // Why this browser cannot make the MP4, or '' when it can.
-export async function whyNoMp4() {
+export async function whyNoMp4({ width = MP4_SIZE.width, height = MP4_SIZE.height } = {}) {
   if (typeof VideoEncoder === 'undefined' || typeof ImageDecoder === 'undefined') {
     return 'This browser has no video encoder for pages (WebCodecs): save a GIF or WebP instead.';
   }
-  if (!(await canEncodeVideo('avc', MP4_SIZE))) {
+  if (!(await canEncodeVideo('avc', { width, height }))) {
     return 'This browser cannot encode H.264 video: save a GIF or WebP instead.';
   }
   return '';
 }
 
-// A screen of 320 x 200 RGBA pixels as a 1600 x 1200 I420 picture in TV range by the BT.709
-// matrix, each screen pixel a 5 x 6 block; each colour sample the mean of the two screen pixels
-// its 2 x 2 block may straddle across (5 is odd; 6 is even, so rows never straddle).
-function toI420(rgba) {
-  const { width, height } = MP4_SIZE;
-  const [blockWidth, blockHeight] = [width / SCREEN.width, height / SCREEN.height];
-  const y = new Uint8Array(SCREEN.width * SCREEN.height);
-  const cb = new Float32Array(SCREEN.width * SCREEN.height);
-  const cr = new Float32Array(SCREEN.width * SCREEN.height);
-  for (let k = 0; k < SCREEN.width * SCREEN.height; k++) {
+// A screen of 320 x 200 RGBA pixels as a width x height I420 picture in TV range by the BT.709
+// matrix, each video pixel the screen pixel under it (as the native MP4 enlarges, nearest pixel),
+// each colour sample the mean of the screen pixels under its 2 x 2 block.
+function toI420(rgba, width, height) {
+  const pixels = SCREEN.width * SCREEN.height;
+  const y = new Uint8Array(pixels);
+  const cb = new Float32Array(pixels);
+  const cr = new Float32Array(pixels);
+  for (let k = 0; k < pixels; k++) {
     const [r, g, b] = [rgba[4 * k] / 255, rgba[4 * k + 1] / 255, rgba[4 * k + 2] / 255];
     const luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
     y[k] = Math.round(16 + 219 * luma);
     cb[k] = 224 * ((b - luma) / 1.8556);
     cr[k] = 224 * ((r - luma) / 1.5748);
   }
-  const frame = new Uint8Array((width * height * 3) / 2);
-  for (let row = 0; row < height; row++) {
-    const from = Math.floor(row / blockHeight) * SCREEN.width;
-    const to = frame.subarray(row * width, (row + 1) * width);
-    for (let x = 0; x < SCREEN.width; x++) to.fill(y[from + x], x * blockWidth, (x + 1) * blockWidth);
+  const column = Array.from({ length: width }, (_, x) => Math.floor((x * SCREEN.width) / width));
+  const row = Array.from({ length: height }, (_, v) => Math.floor((v * SCREEN.height) / height) * SCREEN.width);
+  const [chromaWidth, chromaHeight] = [Math.ceil(width / 2), Math.ceil(height / 2)];
+  const frame = new Uint8Array(width * height + 2 * chromaWidth * chromaHeight);
+  for (let v = 0; v < height; v++) {
+    const to = v * width;
+    for (let x = 0; x < width; x++) frame[to + x] = y[row[v] + column[x]];
   }
-  const [chromaWidth, chromaHeight] = [width / 2, height / 2];
   const u = frame.subarray(width * height, width * height + chromaWidth * chromaHeight);
-  const v = frame.subarray(width * height + chromaWidth * chromaHeight);
-  for (let row = 0; row < chromaHeight; row++) {
-    const from = Math.floor((2 * row) / blockHeight) * SCREEN.width;
-    for (let column = 0; column < chromaWidth; column++) {
-      const left = from + Math.floor((2 * column) / blockWidth);
-      const right = from + Math.floor((2 * column + 1) / blockWidth);
-      u[row * chromaWidth + column] = Math.round(128 + (cb[left] + cb[right]) / 2);
-      v[row * chromaWidth + column] = Math.round(128 + (cr[left] + cr[right]) / 2);
+  const w = frame.subarray(width * height + chromaWidth * chromaHeight);
+  for (let v = 0; v < chromaHeight; v++) {
+    const [top, bottom] = [row[2 * v], row[Math.min(2 * v + 1, height - 1)]];
+    for (let x = 0; x < chromaWidth; x++) {
+      const [left, right] = [column[2 * x], column[Math.min(2 * x + 1, width - 1)]];
+      const [a, b, c, d] = [top + left, top + right, bottom + left, bottom + right];
+      u[v * chromaWidth + x] = Math.round(128 + (cb[a] + cb[b] + cb[c] + cb[d]) / 4);
+      w[v * chromaWidth + x] = Math.round(128 + (cr[a] + cr[b] + cr[c] + cr[d]) / 4);
     }
   }
   return frame;
@@ -104,9 +104,9 @@ async function addBells(audio, finalAt, end) {
   audio.close();
 }
 
-// webp: the run as an animated WebP of the screen's own pixels at MP4_FPS. progress(done, total):
-// as frames are encoded. settings: the encoder's, in place of VIDEO_SETTINGS' (for measuring them).
-// Resolves to a Blob.
+// webp: the run as an animated WebP of the screen's own pixels at fps. width, height: the video's
+// size. progress(done, total): as frames are encoded. encoder: the encoder's settings, in place of
+// VIDEO_SETTINGS' (for measuring them). Resolves to a Blob.
 //
 // One sample at every tick, in a timescale of ticks: a screen held for several ticks is repeated
 // (a repeat costs the encoder little), and only the final screen is one long sample. The muxer
@@ -115,35 +115,39 @@ async function addBells(audio, finalAt, end) {
 // screen, then one tick), every later picture would be decoded after the time it is shown, which
 // players and ffmpeg take for broken timing. With every step one tick, each picture is decoded at
 // the time it is shown.
-export async function makeMp4(webp, { progress = () => {}, settings = {} } = {}) {
+export async function makeMp4(webp, {
+  fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, progress = () => {}, encoder = {},
+} = {}) {
   const decoder = new ImageDecoder({ data: await webp.arrayBuffer(), type: 'image/webp' });
   await decoder.tracks.ready;
   const frames = decoder.tracks.selectedTrack.frameCount;
 
   const target = new BufferTarget();
   const output = new Output({ format: new Mp4OutputFormat({ fastStart: 'in-memory' }), target });
-  const video = new VideoSampleSource({ ...VIDEO_SETTINGS, ...settings });
-  output.addVideoTrack(video, { frameRate: MP4_FPS });
+  const video = new VideoSampleSource({ ...VIDEO_SETTINGS, ...encoder });
+  output.addVideoTrack(video, { frameRate: fps });
   const audio = new EncodedAudioPacketSource('aac');
   output.addAudioTrack(audio);
   await output.start();
 
   const context = new OffscreenCanvas(SCREEN.width, SCREEN.height).getContext('2d', { willReadFrequently: true });
-  const tick = (microseconds) => Math.round((microseconds * MP4_FPS) / MICROSECONDS);
+  const tick = (microseconds) => Math.round((microseconds * fps) / MICROSECONDS);
   let from = 0;
   let to = 0;
   for (let index = 0; index < frames; ++index) {
     const { image } = await decoder.decode({ frameIndex: index });
     context.drawImage(image, 0, 0);
-    const picture = toI420(context.getImageData(0, 0, SCREEN.width, SCREEN.height).data);
+    const picture = toI420(context.getImageData(0, 0, SCREEN.width, SCREEN.height).data, width, height);
     from = tick(image.timestamp);
     to = Math.max(from + 1, tick(image.timestamp + (image.duration ?? 0)));
+    // As the native MP4's: the final screen stays while the bells ring, however short the hold.
+    if (index === frames - 1) to = Math.max(to, from + Math.ceil(BELLS_AAC.seconds * fps));
     image.close();
     const step = index === frames - 1 ? to - from : 1;
     for (let at = from; at < to; at += step) {
       const sample = new VideoSample(picture, {
-        format: 'I420', codedWidth: MP4_SIZE.width, codedHeight: MP4_SIZE.height, colorSpace: COLOUR_SPACE,
-        timestamp: at / MP4_FPS, duration: step / MP4_FPS,
+        format: 'I420', codedWidth: width, codedHeight: height, colorSpace: COLOUR_SPACE,
+        timestamp: at / fps, duration: step / fps,
       });
       await video.add(sample);
       sample.close();
@@ -153,7 +157,7 @@ export async function makeMp4(webp, { progress = () => {}, settings = {} } = {})
   decoder.close();
   video.close();
 
-  await addBells(audio, from / MP4_FPS, to / MP4_FPS);
+  await addBells(audio, from / fps, to / fps);
   await output.finalize();
   return new Blob([target.buffer], { type: 'video/mp4' });
 }

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/record/frame_sink.h"
 #include "settings/look.h"
 #include "tools/common/cleanup_on_signal.h"
 #include "tools/common/output_file.h"
 #include "tools/record/crt_painter.h"
-#include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 
 namespace record {

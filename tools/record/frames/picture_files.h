@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "backends/record/frame.h"
 #include "settings/look.h"
 #include "tools/common/outcome.h"
-#include "tools/record/frame.h"
 #include "tools/record/geometry.h"
 
 namespace record {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/record/screen_change.h"
+#include "backends/record/screen_change.h"
 
 namespace record {
 

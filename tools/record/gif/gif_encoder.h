@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tools/record/frame.h"
+#include "backends/record/frame.h"
+#include "backends/record/screen_change.h"
 #include "tools/record/geometry.h"
-#include "tools/record/screen_change.h"
 
 namespace record {
 

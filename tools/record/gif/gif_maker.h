@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/record/frame.h"
+#include "backends/record/screen_change.h"
+#include "backends/record/screen_schedule.h"
 #include "tools/common/outcome.h"
-#include "tools/record/frame.h"
 #include "tools/record/geometry.h"
 #include "tools/record/gif/colour_plan.h"
-#include "tools/record/screen_change.h"
-#include "tools/record/screen_schedule.h"
 
 namespace record {
 
@@ -35,7 +35,7 @@ class GifMaker {
   struct Step {
     int64_t delay_cs = 0;
     std::optional<vga::Palette> palette;  // when the colour table changed
-    std::vector<uint32_t> changes;   // offset << 8 | index
+    std::vector<uint32_t> changes;        // offset << 8 | index
   };
 
   void Keep(const Frame& frame, int64_t delay_cs);

@@ -101,6 +101,8 @@ std::string Module(AVCodecContext* aac) {
   text += "  frameSamples: " + std::to_string(frame) + ",\n";
   text += "  config: '" + Base64(aac->extradata, static_cast<size_t>(aac->extradata_size)) + "',\n";
   text += "  silence: '" + Base64(silence.data(), silence.size()) + "',\n";
+  text += "  // How long they ring: the video's final screen lasts at least as long.\n";
+  text += "  seconds: " + std::to_string(pc::BellsSeconds(kBells)) + ",\n";
   text += "  // The bells are heard from packets[bellsFrom] on.\n";
   text += "  bellsFrom: " + std::to_string(heard - first) + ",\n";
   text += "  packets: [\n";

@@ -9,8 +9,6 @@
 
 namespace record {
 
-double BellsSeconds(int count) { return count * (pc::kBellToneMs + pc::kBellGapMs) / 1000.0; }
-
 std::vector<float> BellTrack(int count, double at_s, double end_s) {
   std::vector<float> track(static_cast<size_t>(std::llround(end_s * kAudioSampleRate)), 0.0f);
   const std::vector<int16_t> bells = pc::BellSamples(count, kAudioSampleRate);
@@ -57,7 +55,7 @@ void Mp4Sink::Finish() {
   // A frame at least, or the final screen would not be seen; and the bells are not cut short.
   const int64_t hold =
       std::max<int64_t>({1, (hold_ns_ * fps_ + 500'000'000) / 1'000'000'000,
-                         static_cast<int64_t>(std::ceil(BellsSeconds(bells_) * fps_))});
+                         static_cast<int64_t>(std::ceil(pc::BellsSeconds(bells_) * fps_))});
   if (!schedule_.Finish(hold)) throw tools::ToolError(kNoScreen);
   // The bells ring as the final screen appears.
   writer_.PutAudio(

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/record/frame_sink.h"
+#include "backends/record/screen_schedule.h"
 #include "settings/look.h"
 #include "tools/common/output_file.h"
 #include "tools/record/crt_painter.h"
-#include "tools/record/frame_sink.h"
 #include "tools/record/geometry.h"
 #include "tools/record/mp4/mp4_writer.h"
-#include "tools/record/screen_schedule.h"
 
 namespace record {
 
@@ -49,8 +49,5 @@ class Mp4Sink final : public FrameSink {
 
 // The sound track of a video end_s seconds long: silence, and count bells from at_s on.
 std::vector<float> BellTrack(int count, double at_s, double end_s);
-
-// How long count bells ring, in seconds.
-double BellsSeconds(int count);
 
 }  // namespace record

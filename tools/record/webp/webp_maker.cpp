@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "backends/record/screen_change.h"
 #include "tools/record/enlarge.h"
-#include "tools/record/screen_change.h"
 
 namespace record {
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/record/frame.h"
+#include "backends/record/screen_schedule.h"
 #include "tools/common/outcome.h"
-#include "tools/record/frame.h"
 #include "tools/record/geometry.h"
-#include "tools/record/screen_schedule.h"
 
 namespace record {
 

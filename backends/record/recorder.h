@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
+#include "backends/record/frame.h"
+#include "backends/record/frame_sink.h"
+#include "backends/record/recording_clock.h"
+#include "backends/record/run_progress.h"
 #include "machine/back_end.h"
-#include "tools/record/frame.h"
-#include "tools/record/frame_sink.h"
-#include "tools/record/recording_clock.h"
 
 namespace record {
-
-class ProgressBar;
 
 enum class Every {
   kTick,    // every 1/fps second of the run's time
@@ -35,7 +34,7 @@ RunLength LengthOfRun(int16_t range);
 class Recorder final : public pc::Display {
  public:
   // length: what the run will take, for the progress bar; progress may be null.
-  Recorder(Timing timing, RunLength length, FrameSink& sink, ProgressBar* progress);
+  Recorder(Timing timing, RunLength length, FrameSink& sink, RunProgress* progress);
 
   void Progress(const pc::Moment& moment, vga::ScreenSource& screen) override;
   // A recording shows the graphics screen alone: mode switches and key waits leave it as it is,
@@ -56,7 +55,7 @@ class Recorder final : public pc::Display {
   Timing timing_;
   RecordingClock clock_;
   FrameSink& sink_;
-  ProgressBar* progress_;
+  RunProgress* progress_;
   uint64_t length_ns_;  // expected emulated time of all passes, for the progress bar
   Frame frame_{};
   Frame final_{};  // the screen after the latest pass

@@ -1,4 +1,4 @@
-#include "tools/record/screen_schedule.h"
+#include "backends/record/screen_schedule.h"
 
 #include <algorithm>
 

@@ -1,9 +1,8 @@
-#include "tools/record/recorder.h"
+#include "backends/record/recorder.h"
 
 #include <optional>
 
 #include "machine/emulated_cost.h"
-#include "tools/record/progress_bar.h"
 #include "transition/driver.h"
 
 namespace record {
@@ -13,7 +12,7 @@ RunLength LengthOfRun(int16_t range) {
   return {passes, static_cast<uint64_t>(passes) * pc::PassCostNs()};
 }
 
-Recorder::Recorder(Timing timing, RunLength length, FrameSink& sink, ProgressBar* progress)
+Recorder::Recorder(Timing timing, RunLength length, FrameSink& sink, RunProgress* progress)
     : timing_(timing),
       clock_(timing.fps, timing.speed),
       sink_(sink),

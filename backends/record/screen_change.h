@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/record/frame.h"
+#include "backends/record/frame.h"
 
 namespace record {
 

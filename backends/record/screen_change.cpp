@@ -1,4 +1,4 @@
-#include "tools/record/screen_change.h"
+#include "backends/record/screen_change.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tools/record/frame_sink.h"
+#include "backends/record/frame_sink.h"
 
 namespace record {
 

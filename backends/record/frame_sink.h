@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tools/record/frame.h"
+#include "backends/record/frame.h"
 
 namespace record {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "tools/record/frame.h"
+#include "backends/record/frame.h"
 
 namespace record {
 

@@ -1,4 +1,4 @@
-#include "tools/record/frame.h"
+#include "backends/record/frame.h"
 
 namespace record {
 

@@ -1,6 +1,6 @@
 // When screens show in an animation with a shortest frame: rounding from the start, repeats
 // lengthening the screen shown, and screens too soon after the one before giving way.
-#include "tools/record/screen_schedule.h"
+#include "backends/record/screen_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-// Which screens a recording takes, and at which of its moments: the recorder's rule, in one place
-// for bandsweep-record and for the page's recordings (backends/browser/recording_display), so
-// the page's encoders get the very screens the native files are made of.
+// Which screens a recording takes, and at which of its moments: the recorder's rule, for
+// bandsweep-record and the page's recordings alike, which both run the Recorder.
 //
 // The recording starts when the first pass begins: the first picture as loaded, at time 0. Tick
 // k falls at k / fps seconds of the recording, k x speed / fps seconds of the emulated clock; the
@@ -54,9 +53,7 @@ class RecordingClock {
   }
 
   // Tick k's time in the recording, in whole nanoseconds.
-  int64_t TickNs(int64_t k) const {
-    return std::llround(static_cast<double>(k) * 1e9 / fps_);
-  }
+  int64_t TickNs(int64_t k) const { return std::llround(static_cast<double>(k) * 1e9 / fps_); }
 
   // A moment's time in the recording: its emulated time since the start, scaled by the speed.
   int64_t RealNs(uint64_t emulated_ns) const {
