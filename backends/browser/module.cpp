@@ -1,6 +1,7 @@
 // The program as a WebAssembly module for the page: the page starts a run, hands it the keys
 // typed, and reads the screen to draw it. One run per module instance: the page makes a fresh
 // instance for every run, as a new process is made for every run on the PC.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -86,16 +87,26 @@ BANDSWEEP_EXPORT(bandsweep_speed_range) const char* SpeedRange() {
 // recorder takes the screen at the moments every asks for (0 tick, 1 square, 2 pass) at fps
 // frames a second and speed, the first picture held first_hold_seconds, and hands the frames to
 // the page (PageSink). The scratch buffer holds word_count words of the command line. The
-// options are checked before, by the recorder's rules in its module. Returns 0, or 1 when the run
-// never showed the graphics screen. A module instance makes one run.
+// options are checked before, by the recorder's rules in its module; duration_seconds, when not
+// 0, sets the pace so the sweep lasts that long. Returns 0; 1 when the run never showed the
+// graphics screen; 2 when the duration needs a pace beyond the speed range. A module instance
+// makes one run.
 BANDSWEEP_EXPORT(bandsweep_record_run)
-int RecordRun(int word_count, int every, int fps, double speed, double first_hold_seconds) {
+int RecordRun(int word_count, int every, int fps, double speed, double first_hold_seconds,
+              double duration_seconds) {
   static std::vector<std::string> words;
   static std::vector<char*> argv;
   words = ScratchStrings(word_count);
   words.insert(words.begin(), "bandsweep");
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  if (duration_seconds > 0) {
+    speed = record::SpeedForSeconds(
+        record::LengthOfRun(RangeFromCommandLine(
+            static_cast<int16_t>(std::min<size_t>(argv.size() - 1, 32767)), argv.data())),
+        duration_seconds);
+    if (!(speed >= settings::kMinSpeed && speed <= settings::kMaxSpeed)) return 2;
+  }
   static host::PageSink sink;
   static host::AnsweringConsole answering;
   record::HeldStart held(sink, std::llround(first_hold_seconds * 1e9));

@@ -19,6 +19,10 @@ class FrameSink {
   // screen appears; a picture or an animation without sound has nothing to do with them.
   virtual void Bells(int count) = 0;
 
+  // Bells of an earlier run of a recording that joins several, rung as its final screen appeared
+  // at time_ns: a video sounds them there; nothing else has anything to do with them.
+  virtual void BellsAt(int /*count*/, int64_t /*time_ns*/) {}
+
   // The frame added last is the final screen: write what is left and put the output in place.
   virtual void Finish() = 0;
 };

@@ -17,6 +17,9 @@ class HeldStart final : public FrameSink {
     started_ = true;
   }
   void Bells(int count) override { sink_.Bells(count); }
+  void BellsAt(int count, int64_t time_ns) override {
+    sink_.BellsAt(count, time_ns > 0 ? time_ns + hold_ns_ : time_ns);
+  }
   void Finish() override { sink_.Finish(); }
 
  private:

@@ -1,5 +1,6 @@
 #include "backends/record/recorder.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "machine/emulated_cost.h"
@@ -10,6 +11,10 @@ namespace record {
 RunLength LengthOfRun(int16_t range) {
   const int passes = PassCount(range);
   return {passes, static_cast<uint64_t>(passes) * pc::PassCostNs()};
+}
+
+double SpeedForSeconds(const RunLength& length, double seconds) {
+  return static_cast<double>(length.emulated_ns) / (seconds * 1e9);
 }
 
 Recorder::Recorder(Timing timing, RunLength length, FrameSink& sink, RunProgress* progress)
@@ -51,8 +56,9 @@ void Recorder::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
     CaptureScreen(screen.Take(), final_);
   }
   if (progress_ != nullptr && length_ns_ > 0) {
-    progress_->Show(static_cast<double>(clock_.EmulatedSinceStart(now)) /
-                    static_cast<double>(length_ns_));
+    const double fraction =
+        static_cast<double>(clock_.EmulatedSinceStart(now)) / static_cast<double>(length_ns_);
+    progress_->Show((run_ + std::min(fraction, 1.0)) / runs_);
   }
 }
 
@@ -62,7 +68,7 @@ bool Recorder::Finish() {
     if (const std::optional<int64_t> final_ns = clock_.FinalTickNs()) sink_.Add(final_, *final_ns);
   }
   sink_.Finish();
-  if (progress_ != nullptr) progress_->Done();
+  if (progress_ != nullptr && run_ + 1 == runs_) progress_->Done();
   return true;
 }
 

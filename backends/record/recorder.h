@@ -31,6 +31,9 @@ struct RunLength {
 };
 RunLength LengthOfRun(int16_t range);
 
+// The pace (as Timing::speed) at which the passes of a run of length last seconds: --duration.
+double SpeedForSeconds(const RunLength& length, double seconds);
+
 class Recorder final : public pc::Display {
  public:
   // length: what the run will take, for the progress bar; progress may be null.
@@ -43,6 +46,13 @@ class Recorder final : public pc::Display {
   void Bells(int count, bool) override { sink_.Bells(count); }
   bool WaitKeys(pc::Console& console, pc::KeyBuffer& keys, vga::ScreenSource&) override {
     return console.WaitKeys(keys, -1);
+  }
+
+  // This run is one of runs recorded one after another (run counts from 0): the progress bar
+  // shows all of them, and is cleared after the last.
+  void SharesProgress(int run, int runs) {
+    run_ = run;
+    runs_ = runs;
   }
 
   // After the run: the final screen goes out and the sink finishes. False, with nothing sent,
@@ -59,6 +69,8 @@ class Recorder final : public pc::Display {
   uint64_t length_ns_;  // expected emulated time of all passes, for the progress bar
   Frame frame_{};
   Frame final_{};  // the screen after the latest pass
+  int run_ = 0;
+  int runs_ = 1;
 };
 
 }  // namespace record

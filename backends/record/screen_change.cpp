@@ -79,4 +79,18 @@ ScreenChange CompareScreens(const Frame* before, const Frame& after, Sameness sa
   return change;
 }
 
+Colour AddCanvasColour(ScreenChange& first) {
+  constexpr Colour kBlack = 0;
+  if (std::find(first.colours.begin(), first.colours.end(), kBlack) != first.colours.end()) {
+    return kBlack;
+  }
+  if (first.colours.size() < 256) {
+    first.colours.push_back(kBlack);
+    return kBlack;
+  }
+  const auto light = [](Colour c) { return (c >> 16) + (c >> 8 & 0xFF) + (c & 0xFF); };
+  return *std::min_element(first.colours.begin(), first.colours.end(),
+                           [&](Colour a, Colour b) { return light(a) < light(b); });
+}
+
 }  // namespace record

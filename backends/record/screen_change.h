@@ -46,4 +46,9 @@ enum class Sameness {
 ScreenChange CompareScreens(const Frame* before, const Frame& after,
                             Sameness sameness = Sameness::kIndex);
 
+// The first image of a picture on a canvas draws the canvas's black too: black joins its colours
+// when it has room. Returns the colour the canvas is drawn in: black, or with all 256 colours on
+// the screen and none black, the darkest of them.
+Colour AddCanvasColour(ScreenChange& first);
+
 }  // namespace record

@@ -58,6 +58,13 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
     { name: 'a WebP four times as fast, taken square by square', format: 'webp',
       options: { size: '960x720', fps: 30, speed: 4, every: 'square', 'first-hold': 0.5, width: 9 },
       flags: ['--size', '960x720', '--fps', '30', '--speed', '4', '--every', 'square', '--first-hold', '0.5', '--', '9'] },
+    { name: 'a square GIF', format: 'gif', options: { frame: '1:1', width: 100 },
+      flags: ['--frame', '1:1', '100'] },
+    { name: 'a GIF whose sweep takes four seconds', format: 'gif', options: { duration: 4, width: 64 },
+      flags: ['--duration', '4', '64'] },
+    { name: 'a vertical WebP of a smaller picture', format: 'webp',
+      options: { frame: '9:16', size: '320x240', every: 'pass' },
+      flags: ['--frame', '9:16', '--size', '320x240', '--every', 'pass'] },
   ];
   for (const c of cases) {
     it(c.name, limit, async () => {
@@ -108,6 +115,7 @@ describe('The final PNG: the native recorder\'s bytes', () => {
     { name: 'the CRT look at 960 x 720, width 7', options: { look: 'crt', size: '960x720', width: 7 },
       flags: ['--look', 'crt', '--size', '960x720', '7'] },
     { name: 'the screen\'s own pixels, three times', options: { scale: 3 }, flags: ['--scale', '3'] },
+    { name: 'wide, with the CRT look', options: { frame: '16:9', look: 'crt' }, flags: ['--frame', '16:9', '--look', 'crt'] },
   ];
   for (const c of cases) {
     it(c.name, limit, async () => {
@@ -141,11 +149,11 @@ describe('The script API refuses what it is not given rightly, in its own words'
     ['record', ['png', { look: 'green' }], 'look takes "sharp" or "crt", not "green"'],
     ['record', ['png', { size: '640x480', raw: true }], 'size, raw and scale/aspect each set the size: give one'],
     ['record', ['png', { scale: 11 }], 'scale takes a whole number from 1 to 10, not 11'],
-    ['record', ['gif', { bogus: 1 }], 'no option "bogus" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop)'],
-    ['record', ['gif', { fristhold: 1 }], 'no option "fristhold" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop)'],
+    ['record', ['gif', { bogus: 1 }], 'no option "bogus" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration)'],
+    ['record', ['gif', { fristhold: 1 }], 'no option "fristhold" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration)'],
     ['record', ['mp4', { speed: 2 }], 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
-    ['record', ['png', { every: 'pass' }], 'a PNG takes no every option (it takes size, raw, scale, aspect, look)'],
-    ['record', ['gif', { look: 'crt' }], 'a GIF takes no look option (it takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop)'],
+    ['record', ['png', { every: 'pass' }], 'a PNG takes no every option (it takes size, raw, scale, aspect, look, frame)'],
+    ['record', ['gif', { look: 'crt' }], 'a GIF takes no look option (it takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration)'],
     ['record', ['mp4', { loop: 2 }], 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
     ['record', ['gif', { loop: 'abc' }], 'loop takes a whole number from 0 to 65535, not "abc"'],
     ['record', ['gif', { loop: 2.5 }], 'loop takes a whole number from 0 to 65535, not 2.5'],

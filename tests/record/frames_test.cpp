@@ -231,7 +231,8 @@ TEST_P(BadInput, OneLineExitTwoNothingWritten) {
     }
     args.push_back(arg);
   }
-  if (std::find(args.begin(), args.end(), "-C") == args.end()) {
+  if (std::find(args.begin(), args.end(), "-C") == args.end() &&
+      std::find(args.begin(), args.end(), "--set") == args.end()) {
     args.insert(args.begin(), {"-C", folder.path().string()});
   }
   const ToolRun result = RunRecorder(args);
@@ -242,8 +243,9 @@ TEST_P(BadInput, OneLineExitTwoNothingWritten) {
   EXPECT_NE(result.error_output.find(GetParam().says), std::string::npos) << result.error_output;
   EXPECT_EQ(FileNames(out), std::vector<std::string>{});
   EXPECT_EQ(FileNames(folder / "taken.gif"), std::vector<std::string>{});
-  EXPECT_EQ((std::vector<std::string>{ReadBytes(folder / "pic1.raw"), ReadBytes(folder / "pic2.raw")}),
-            pictures);
+  EXPECT_EQ(
+      (std::vector<std::string>{ReadBytes(folder / "pic1.raw"), ReadBytes(folder / "pic2.raw")}),
+      pictures);
 }
 
 // A missing output folder is made, with its parents, whatever the output.
@@ -299,7 +301,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FramesIntoAFile", {"-o", "FILE"}, "file"},
         BadCase{"GifThatIsAFolder", {"-o", "PICS/taken.gif"}, "is a folder"},
         BadCase{"PngLinkedToAPicture", {"-o", "PICS/final.png"}, "also an input"},
-        BadCase{"WebpHardLinkedToAPicture", {"-o", "PICS/run.webp"}, "also an input"}),
+        BadCase{"WebpHardLinkedToAPicture", {"-o", "PICS/run.webp"}, "also an input"},
+        BadCase{"SetAndFolder", {"-C", "PICS", "--set", "PICS", "-o", "OUT/a.gif"}, "give one"},
+        BadCase{"SetOfNone", {"--set", "PICS", "-o", "OUT/a.gif"}, "holds 0 pictures"},
+        BadCase{"MissingSet", {"--set", "PICS/nowhere", "-o", "OUT/a.gif"}, "nowhere"},
+        BadCase{
+            "DurationAndSpeed", {"-o", "OUT/a.gif", "--duration", "2", "--speed", "2"}, "give one"},
+        BadCase{"DurationZero", {"-o", "OUT/a.gif", "--duration", "0"}, "--duration"},
+        BadCase{"DurationBeyondThePace",
+                {"-o", "OUT/a.gif", "--duration", "600", "256"},
+                "from 0.01 to 1000"},
+        BadCase{"UnknownFrame", {"-o", "OUT/a.gif", "--frame", "3:2"}, "3:2"},
+        BadCase{"FrameWithRaw", {"-o", "OUT/a.png", "--frame", "1:1", "--raw"}, "--frame"},
+        BadCase{"FramedRawFrames", {"-o", "OUT", "--frame", "1:1"}, "--format png"},
+        BadCase{"SizeBeyondTheFrame",
+                {"-o", "OUT/a.gif", "--frame", "16:9", "--size", "1600x1200"},
+                "does not fit"}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 }  // namespace

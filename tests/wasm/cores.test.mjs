@@ -165,10 +165,11 @@ function screens() {
   return list;
 }
 
-for (const kind of ['gif', 'webp']) {
-  test(`${kind}: the native encoder's bytes for the same screens`, () => {
+for (const [kind, canvas] of [['gif', []], ['webp', []], ['gif', [1080, 1920]], ['webp', [1920, 1080]]]) {
+  test(`${kind}${canvas.length ? ` on a ${canvas.join('x')} canvas` : ''}: the native encoder's bytes for the same screens`, () => {
     const list = screens();
     const options = { width: 640, height: 480, loop: 2, holdSeconds: 1.5 };
+    if (canvas.length) [options.canvasWidth, options.canvasHeight] = canvas;
     const animation = recorder.animation(kind, options);
     const records = [];
     for (const screen of list) {
@@ -181,7 +182,8 @@ for (const kind of ['gif', 'webp']) {
     const input = join(work, `${kind}.screens`);
     const out = join(work, `native.${kind}`);
     writeFileSync(input, Buffer.concat(records));
-    execFileSync(process.env.BANDSWEEP_CORES_REFERENCE, [kind, '640', '480', '2', '1.5', input, out],
+    execFileSync(process.env.BANDSWEEP_CORES_REFERENCE,
+      [kind, '640', '480', '2', '1.5', input, out, ...canvas.map(String)],
       { stdio: ['ignore', 'ignore', 'inherit'] });
     assert.deepEqual(ours, new Uint8Array(readFileSync(out)));
   });
@@ -229,6 +231,7 @@ for (const [options, flags] of [
   [{}, []],
   [{ width: 960, height: 720, look: 'crt' }, ['--size', '960x720', '--look', 'crt']],
   [{ width: 960, height: 600 }, ['--scale', '3']],
+  [{ width: 960, height: 720, canvasWidth: 1080, canvasHeight: 1920, look: 'crt' }, ['--frame', '9:16', '--look', 'crt']],
 ]) {
   test(`the final PNG (${flags.join(' ') || 'defaults'}): bandsweep-record's bytes`, () => {
     const out = join(work, `final-${flags.length}-${options.width ?? 640}.png`);
@@ -242,22 +245,28 @@ for (const [options, flags] of [
 // The recorder's options as a script gives them, checked by the recorder's own rules: what each
 // format takes with the native defaults filled in, and each kind of refusal in the script's words.
 test('the recorder\'s options from a script: the native defaults and ranges, refusals in its words', () => {
-  const gif = { every: 0, fps: 50, speed: 1, firstHoldSeconds: 1, holdSeconds: 2, loop: 0, width: 640, height: 480, look: 'sharp' };
+  const gif = { every: 0, fps: 50, speed: 1, durationSeconds: 0, firstHoldSeconds: 1, holdSeconds: 2, loop: 0, width: 640, height: 480, canvasWidth: 640, canvasHeight: 480, look: 'sharp' };
   for (const [format, options, settled] of [
     ['gif', {}, gif],
     ['webp', { fps: 90, loop: 65535, 'first-hold': 0, hold: 600, every: 'pass', speed: 0.01 },
       { ...gif, fps: 90, loop: 65535, firstHoldSeconds: 0, holdSeconds: 600, every: 2, speed: 0.01 }],
-    ['mp4', {}, { ...gif, fps: 60, width: 1600, height: 1200 }],
+    ['mp4', {}, { ...gif, fps: 60, width: 1600, height: 1200, canvasWidth: 1600, canvasHeight: 1200 }],
     ['mp4', { size: '320x240', fps: 30, hold: 0, 'first-hold': 0 },
-      { ...gif, fps: 30, width: 320, height: 240, holdSeconds: 0, firstHoldSeconds: 0 }],
-    ['png', { scale: 1 }, { ...gif, width: 320, height: 200 }],
-    ['png', { scale: 3, aspect: true }, { ...gif, width: 960, height: 720 }],
-    ['png', { aspect: true }, { ...gif, width: 320, height: 240 }],
-    ['png', { raw: true, size: undefined }, { ...gif, width: 320, height: 200 }],
+      { ...gif, fps: 30, width: 320, height: 240, canvasWidth: 320, canvasHeight: 240, holdSeconds: 0, firstHoldSeconds: 0 }],
+    ['png', { scale: 1 }, { ...gif, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200 }],
+    ['png', { scale: 3, aspect: true }, { ...gif, width: 960, height: 720, canvasWidth: 960, canvasHeight: 720 }],
+    ['png', { aspect: true }, { ...gif, width: 320, height: 240, canvasWidth: 320, canvasHeight: 240 }],
+    ['png', { raw: true, size: undefined }, { ...gif, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200 }],
+    // On a canvas: the largest whole-pixel picture that fits, or the size given.
+    ['gif', { frame: '1:1' }, { ...gif, width: 960, height: 720, canvasWidth: 1080, canvasHeight: 1080 }],
+    ['webp', { frame: '16:9' }, { ...gif, width: 1280, height: 960, canvasWidth: 1920, canvasHeight: 1080 }],
+    ['png', { frame: '9:16', size: '640x480' }, { ...gif, width: 640, height: 480, canvasWidth: 1080, canvasHeight: 1920 }],
+    ['gif', { frame: '4:3' }, gif],
+    ['webp', { duration: 2.5 }, { ...gif, durationSeconds: 2.5 }],
   ]) {
     assert.deepEqual(recorder.recordSettings(format, options), settled, `${format} ${JSON.stringify(options)}`);
   }
-  const takes = 'a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop';
+  const takes = 'a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration';
   for (const [format, options, message] of [
     ['gif', { bogus: 1 }, `no option "bogus" (${takes})`],
     ['gif', { fristhold: 1 }, `no option "fristhold" (${takes})`],
@@ -281,12 +290,20 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['png', { size: '640x480', raw: true }, 'size, raw and scale/aspect each set the size: give one'],
     ['png', { size: '640x480', aspect: true }, 'size, raw and scale/aspect each set the size: give one'],
     ['gif', { look: 'crt' }, `a GIF takes no look option (it takes ${takes.slice(12)})`],
-    ['png', { hold: 2 }, 'a PNG takes no hold option (it takes size, raw, scale, aspect, look)'],
+    ['png', { hold: 2 }, 'a PNG takes no hold option (it takes size, raw, scale, aspect, look, frame)'],
     ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
     ['mp4', { speed: 2 }, 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
-    ['png', { every: 'pass' }, 'a PNG takes no every option (it takes size, raw, scale, aspect, look)'],
+    ['png', { every: 'pass' }, 'a PNG takes no every option (it takes size, raw, scale, aspect, look, frame)'],
     ['gif', { every: 'often' }, 'every takes "tick", "square" or "pass", not "often"'],
     ['webp', { speed: 0 }, 'speed takes 0.01 to 1000, not 0'],
+    ['gif', { frame: '3:2' }, 'frame takes "4:3", "1:1", "9:16" or "16:9", not "3:2"'],
+    ['png', { frame: '9:16', raw: true }, 'frame places the 4:3 picture on its canvas: give size, not raw, scale or aspect'],
+    ['gif', { frame: '16:9', size: '1600x1200' }, "size 1600x1200 does not fit in the frame's 1920x1080"],
+    ['mp4', { frame: '1:1' }, 'an MP4 takes no frame option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['gif', { 'there-and-back': true }, `a GIF takes no there-and-back option (it takes ${takes.slice(12)})`],
+    ['png', { duration: 3 }, 'a PNG takes no duration option (it takes size, raw, scale, aspect, look, frame)'],
+    ['gif', { duration: 0 }, 'duration takes 0.1 to 600 seconds, not 0'],
+    ['gif', { duration: 2, speed: 2 }, 'speed and duration each set the pace: give one'],
   ]) {
     assert.throws(() => recorder.recordSettings(format, options),
       (error) => error.refused && error.message === message, `${format} ${JSON.stringify(options)}`);

@@ -1,7 +1,8 @@
 // The recorder's encoders natively, fed the screens the WebAssembly test feeds the page's module:
 //
-//   cores_reference gif|webp WIDTH HEIGHT LOOP HOLD_SECONDS SCREENS OUT
+//   cores_reference gif|webp WIDTH HEIGHT LOOP HOLD_SECONDS SCREENS OUT [CANVAS_W CANVAS_H]
 //
+// With a canvas, the picture is in its middle on black (--frame).
 // SCREENS holds, for each screen, its time (8 bytes, little-endian nanoseconds), its 768-byte
 // palette and its 64,000 indices. OUT receives the file.
 #include <cmath>
@@ -35,9 +36,11 @@ tools::Outcome<std::string> Make(Maker& maker, const std::vector<char>& screens)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 8) {
-    std::fputs("usage: cores_reference gif|webp WIDTH HEIGHT LOOP HOLD_SECONDS SCREENS OUT\n",
-               stderr);
+  if (argc != 8 && argc != 10) {
+    std::fputs(
+        "usage: cores_reference gif|webp WIDTH HEIGHT LOOP HOLD_SECONDS SCREENS OUT "
+        "[CANVAS_W CANVAS_H]\n",
+        stderr);
     return 2;
   }
   const std::string kind = argv[1];
@@ -45,7 +48,8 @@ int main(int argc, char** argv) {
   const double hold_s = std::stod(argv[5]);
   std::ifstream in(argv[6], std::ios::binary);
   const std::vector<char> screens((std::istreambuf_iterator<char>(in)), {});
-  const record::Geometry geometry(width / record::kWidth, height);
+  record::Geometry geometry(width / record::kWidth, height);
+  if (argc == 10) geometry = geometry.OnCanvas(std::stoi(argv[8]), std::stoi(argv[9]));
   tools::Outcome<std::string> file = tools::Failure{"no such kind " + kind};
   if (kind == "gif") {
     record::GifMaker maker(geometry, loop, std::llround(hold_s * 100));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "backends/record/frame.h"
@@ -21,8 +22,20 @@ class Geometry {
   // The screen as stored: 320 x 200.
   static Geometry Raw() { return Geometry(1, false); }
 
+  // The same picture in the middle of a black canvas at least its size, its corner at even
+  // coordinates (as a WebP stores a frame's), for the shapes platforms ask for.
+  Geometry OnCanvas(int canvas_width, int canvas_height) const;
+
+  // The picture's size.
   int width() const { return width_; }
   int height() const { return height_; }
+  // The size of the whole output, and where the picture's corner is on it; the picture itself
+  // unless on a canvas.
+  int canvas_width() const { return canvas_width_; }
+  int canvas_height() const { return canvas_height_; }
+  int left() const { return left_; }
+  int top() const { return top_; }
+  bool on_canvas() const { return canvas_width_ != width_ || canvas_height_ != height_; }
   int scale() const { return scale_; }
   // Whether each screen pixel keeps its shape, 5 wide by 6 tall, rather than showing as on a 4:3
   // monitor.
@@ -37,7 +50,15 @@ class Geometry {
   int scale_;
   int width_;
   int height_;
+  int canvas_width_;
+  int canvas_height_;
+  int left_ = 0;
+  int top_ = 0;
   std::vector<int> source_row_;
 };
+
+// The picture, width x height of the geometry, placed on its canvas; the rest opaque black.
+void PlaceOnCanvas(const std::vector<uint32_t>& picture, const Geometry& geometry,
+                   std::vector<uint32_t>& canvas);
 
 }  // namespace record

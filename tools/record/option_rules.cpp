@@ -1,5 +1,6 @@
 #include "tools/record/option_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,23 @@ int MostFps(Output output) {
 }
 
 int DefaultFps(Output output) { return output == kMp4Output ? kMp4Fps : kFps; }
+
+CanvasSize CanvasOfFrame(size_t frame) {
+  // The sizes platforms take for a square, a vertical and a wide video.
+  constexpr std::array<CanvasSize, kFrameWords.size()> kCanvases{
+      {{0, 0}, {1080, 1080}, {1080, 1920}, {1920, 1080}}};
+  return frame < kCanvases.size() ? kCanvases[frame] : CanvasSize{0, 0};
+}
+
+std::optional<Geometry> FramedGeometry(size_t frame, int scale) {
+  const CanvasSize canvas = CanvasOfFrame(frame);
+  if (scale == 0) scale = std::min(canvas.width / kWidth, canvas.height / vga::kSquarePixelHeight);
+  if (scale < 1 || kWidth * scale > canvas.width ||
+      vga::kSquarePixelHeight * scale > canvas.height) {
+    return std::nullopt;
+  }
+  return Geometry(scale, true).OnCanvas(canvas.width, canvas.height);
+}
 
 int SizeScaleOf(const std::string& text) {
   int width = 0, height = 0;
@@ -69,9 +87,16 @@ std::string WhatItTakes(const OptionRule& rule, Output output) {
     case Takes::kNumber:
     case Takes::kWholeNumber: {
       const double most = rule.name == "fps" ? MostFps(output) : rule.most;
-      std::string range = (rule.takes == Takes::kWholeNumber ? "a whole number from " : "") +
-                          Shown(rule.least) + " to " + Shown(most);
-      if (!rule.unit.empty()) range += " " + std::string(rule.unit);
+      // Appended piece by piece: GCC 12 at -O3 takes a literal + string for overlapping copies
+      // (-Wrestrict), and a packager's build is at -O3.
+      std::string range = rule.takes == Takes::kWholeNumber ? "a whole number from " : "";
+      range += Shown(rule.least);
+      range += " to ";
+      range += Shown(most);
+      if (!rule.unit.empty()) {
+        range += ' ';
+        range += rule.unit;
+      }
       if (rule.name == "fps") range += std::string(" for ") + OutputName(output);
       return range;
     }
@@ -133,6 +158,7 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
       if (rule.name == "first-hold") settings.first_hold_s = *value;
       if (rule.name == "hold") settings.hold_s = *value;
       if (rule.name == "loop") settings.loop = static_cast<int>(*value);
+      if (rule.name == "duration") settings.duration_s = *value;
       if (rule.name == "scale") settings.scale = static_cast<int>(*value);
       return std::nullopt;
     }
@@ -141,6 +167,7 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
         if (given.type != GivenOption::Type::kText || given.text != rule.words[k]) continue;
         if (rule.name == "every") settings.timing.every = static_cast<Every>(k);
         if (rule.name == "look") settings.look = static_cast<look::Look>(k);
+        if (rule.name == "frame") settings.frame = k;
         return std::nullopt;
       }
       return Refusal(rule, output, given);
@@ -149,6 +176,7 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
       if (scale == 0) return Refusal(rule, output, given);
       settings.scale = scale;
       settings.aspect = true;
+      settings.size_given = true;
       return std::nullopt;
     }
     case Takes::kSwitch:
@@ -194,6 +222,27 @@ tools::Outcome<RecordingSettings> CheckScriptOptions(Output output,
   if (raw) settings.scale = 1, settings.aspect = false;
   if (scaled || aspect) settings.aspect = aspect;
   if (aspect && !scaled) settings.scale = 1;
+  const auto given_named = [&](std::string_view name) {
+    return std::any_of(given.begin(), given.end(),
+                       [&](const GivenOption& option) { return option.name == name; });
+  };
+  if (given_named("speed") && given_named("duration")) {
+    return tools::Failure{"speed and duration each set the pace: give one"};
+  }
+  if (settings.frame != 0) {
+    if (raw || scaled || aspect) {
+      return tools::Failure{
+          "frame places the 4:3 picture on its canvas: give size, not raw, "
+          "scale or aspect"};
+    }
+    if (!FramedGeometry(settings.frame, settings.size_given ? settings.scale : 0)) {
+      const CanvasSize canvas = CanvasOfFrame(settings.frame);
+      return tools::Failure{"size " + std::to_string(kWidth * settings.scale) + "x" +
+                            std::to_string(vga::kSquarePixelHeight * settings.scale) +
+                            " does not fit in the frame's " + std::to_string(canvas.width) + "x" +
+                            std::to_string(canvas.height)};
+    }
+  }
   return settings;
 }
 

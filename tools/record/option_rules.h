@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ inline constexpr int kMaxSizeScale = 10;
 inline constexpr std::array<std::string_view, 3> kEveryWords{"tick", "square", "pass"};
 inline constexpr std::array<std::string_view, 2> kLookWords{"sharp", "crt"};
 inline constexpr std::array<std::string_view, 2> kFormatWords{"raw", "png"};
+// The output's shape: the 4:3 picture alone, or on a square, a vertical or a wide black canvas.
+inline constexpr std::array<std::string_view, 4> kFrameWords{"4:3", "1:1", "9:16", "16:9"};
 
 inline constexpr std::array kOptionRules{
     OptionRule{.name = "every",
@@ -113,6 +116,21 @@ inline constexpr std::array kOptionRules{
                .words = kFormatWords,
                .outputs = kFramesOutput,
                .in_page = 0},
+    // The runs after the first: the pair swapped, or a set's last picture into its first.
+    OptionRule{.name = "there-and-back", .takes = Takes::kSwitch, .in_page = 0},
+    OptionRule{.name = "frame",
+               .takes = Takes::kWord,
+               .words = kFrameWords,
+               .outputs = kAnimations | kPngOutput | kFramesOutput,
+               .in_page = kGifOutput | kWebpOutput | kPngOutput},
+    // The pace that makes each sweep last this long; instead of speed.
+    OptionRule{.name = "duration",
+               .takes = Takes::kNumber,
+               .least = 0.1,
+               .most = 600,
+               .unit = "seconds",
+               .outputs = kAnimations | kFramesOutput,
+               .in_page = kGifOutput | kWebpOutput},
 };
 
 // The rule of that name; every name asked for here is in the table.
@@ -122,6 +140,17 @@ constexpr const OptionRule& Rule(std::string_view name) {
   }
   return kOptionRules[0];  // unreachable for the names this program asks for
 }
+
+// The canvas of the frame shape numbered as kFrameWords; 0 x 0 for 4:3, the picture alone.
+struct CanvasSize {
+  int width;
+  int height;
+};
+CanvasSize CanvasOfFrame(size_t frame);
+
+// The 4:3 picture on the frame's canvas: at the size scale gives (the width of a screen pixel),
+// or with scale 0 the largest in whole pixels that fits. Nothing when it does not fit.
+std::optional<Geometry> FramedGeometry(size_t frame, int scale);
 
 // The most frames a second an output shows, and its default.
 int MostFps(Output output);
@@ -148,7 +177,13 @@ struct RecordingSettings {
   int scale = 2;
   bool aspect = true;
   look::Look look = look::Look::kSharp;
-  Geometry geometry() const { return Geometry(scale, aspect); }
+  double duration_s = 0;    // each sweep's length, which sets the pace; 0 when not given
+  size_t frame = 0;         // kFrameWords' order: 0 is 4:3, the picture alone
+  bool size_given = false;  // the picture's size; else on a canvas, the largest that fits
+  Geometry geometry() const {
+    if (frame != 0) return *FramedGeometry(frame, size_given ? scale : 0);  // checked to fit
+    return Geometry(scale, aspect);
+  }
 };
 
 // The options a script gives for an output, checked by the rules and said in the script's words

@@ -1,5 +1,6 @@
 #include "tools/record/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -41,6 +42,9 @@ bool EndsWith(std::string_view text, std::string_view ending) {
 
 constexpr char kSeconds[] = "of seconds from 0 to 600";
 static_assert(Rule("hold").most == 600 && Rule("first-hold").most == 600, "kSeconds says 600");
+static_assert(Rule("duration").least == 0.1 && Rule("duration").most == 600,
+              "--duration's help and message say 0.1 to 600");
+static_assert(Rule("frame").words.size() == 4, "--frame's help and message name four shapes");
 
 constexpr long Whole(double bound) { return static_cast<long>(bound); }
 
@@ -49,7 +53,22 @@ constexpr long Whole(double bound) { return static_cast<long>(bound); }
 std::vector<tools::Option> OptionTable(Options& o) {
   return {
       {"-C", "DIR", "read pic1.raw and pic2.raw from DIR (default: the current folder)",
-       [&](const std::string& v) { o.picture_folder = v; }},
+       [&](const std::string& v) {
+         o.picture_folder = v;
+         o.folder_given = true;
+       }},
+      {"--set", "DIR",
+       "record a set of pictures sharing one palette, DIR/01.raw, DIR/02.raw, ... (two or more, "
+       "in the order of their numbers), each sweeping into the next in one animation",
+       [&](const std::string& v) {
+         if (v.empty()) throw tools::ToolError("--set needs a folder name");
+         o.picture_folder = v;
+         o.set = true;
+       }},
+      {"--there-and-back", "",
+       "after the sweep, hold, then the program again on the pair swapped, so the last picture "
+       "sweeps back to the first and a looping animation has no jump",
+       [&](const std::string&) { o.there_and_back = true; }},
       {"-o", "OUT",
        "what to write, chosen by its ending: .gif or .webp an animation (640x480), .mp4 a video "
        "with the bells (1600x1200), .png the final screen (640x480); any other name is a folder "
@@ -80,6 +99,14 @@ std::vector<tools::Option> OptionTable(Options& o) {
        [&](const std::string& v) {
          o.timing.speed = tools::Number("--speed", v, Rule("speed").least, Rule("speed").most,
                                         settings::kSpeedRangeText);
+         o.speed_given = true;
+       }},
+      {"--duration", "SECONDS",
+       "the pace set so each sweep, first key to the bells, takes SECONDS, from 0.1 to 600, "
+       "whatever the band width (the holds stay as set)",
+       [&](const std::string& v) {
+         o.duration_s = tools::Number("--duration", v, Rule("duration").least,
+                                      Rule("duration").most, "of seconds from 0.1 to 600");
        }},
       {"--size", "WxH",
        "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "
@@ -105,6 +132,18 @@ std::vector<tools::Option> OptionTable(Options& o) {
          const auto look = look::LookNamed(v);
          if (!look) throw tools::ToolError("--look takes sharp or crt, not " + tools::Quoted(v));
          o.look = *look;
+       }},
+      {"--frame", "4:3|1:1|9:16|16:9",
+       "the output's shape: the 4:3 picture alone (the default), or in the middle of a black "
+       "canvas of 1080x1080 (1:1), 1080x1920 (9:16) or 1920x1080 (16:9), the picture in whole "
+       "pixels at the largest size that fits (960x720, 960x720, 1280x960) or at --size",
+       [&](const std::string& v) {
+         const auto& words = Rule("frame").words;
+         const auto found = std::find(words.begin(), words.end(), v);
+         if (found == words.end()) {
+           throw tools::ToolError("--frame takes 4:3, 1:1, 9:16 or 16:9, not " + tools::Quoted(v));
+         }
+         o.frame = static_cast<FrameShape>(found - words.begin());
        }},
       {"--first-hold", "SECONDS",
        "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",
@@ -138,11 +177,12 @@ std::vector<tools::Option> OptionTable(Options& o) {
 
 std::string Usage() {
   Options unused;
-  return "usage: bandsweep-record [-C DIR] -o OUT [OPTION...] [WIDTH]\n"
+  return "usage: bandsweep-record [-C DIR | --set DIR] -o OUT [OPTION...] [WIDTH]\n"
          "       bandsweep-record --help | --version\n"
          "\n"
          "Runs bandsweep on DIR/pic1.raw and DIR/pic2.raw, answering both key waits at\n"
-         "once, and records the graphics screen. WIDTH and any further words reach the\n"
+         "once, and records the graphics screen; with --set, on each picture of a set and\n"
+         "the next in turn, as one recording. WIDTH and any further words reach the\n"
          "program as its own command line.\n"
          "\n" +
          tools::OptionHelp(OptionTable(unused));
@@ -156,6 +196,12 @@ Options ParseOptions(int argc, char** argv) {
   if (options.help || options.version) return options;
   if (options.output.empty()) {
     throw tools::ToolError(std::string("-o OUT is required: ") + kEndings);
+  }
+  if (options.set && options.folder_given) {
+    throw tools::ToolError("-C and --set each name the pictures' folder: give one");
+  }
+  if (options.duration_s != 0 && options.speed_given) {
+    throw tools::ToolError("--speed and --duration each set the pace: give one");
   }
   const int sizes =
       (options.size_scale != 0) + options.raw + (options.scale != 1 || options.aspect);
@@ -190,7 +236,30 @@ OutputKind KindOfOutput(const std::string& output, bool is_folder) {
                                      std::string(kEndings) + " (a folder of frames has no ending)");
 }
 
+namespace {
+
+// The 4:3 picture on the shape's canvas: at --size, or as large as fits in whole pixels.
+void CheckFrame(const Options& options) {
+  if (options.frame == FrameShape::k4x3) return;
+  if (options.raw || options.scale != 1 || options.aspect) {
+    throw tools::ToolError(
+        "--frame places the 4:3 picture on its canvas: give --size, not --raw, "
+        "--scale or --aspect");
+  }
+  const auto frame = static_cast<size_t>(options.frame);
+  const CanvasSize canvas = CanvasOfFrame(frame);
+  if (options.size_scale != 0 && !FramedGeometry(frame, options.size_scale)) {
+    throw tools::ToolError("--size " + std::to_string(kWidth * options.size_scale) + "x" +
+                           std::to_string(vga::kSquarePixelHeight * options.size_scale) +
+                           " does not fit in the frame's " + std::to_string(canvas.width) + "x" +
+                           std::to_string(canvas.height));
+  }
+}
+
+}  // namespace
+
 void CheckFitsOutput(const Options& options, OutputKind kind) {
+  CheckFrame(options);
   if (kind != OutputKind::kFolder && options.format_given && kind != OutputKind::kPng) {
     throw tools::ToolError("--format is for a folder of frames, not a single file");
   }
@@ -220,6 +289,9 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
       }
       break;
     case OutputKind::kFolder:
+      if (options.format == FrameFormat::kRaw && options.frame != FrameShape::k4x3) {
+        throw tools::ToolError("RAW frames are always 320 x 200: --frame needs --format png");
+      }
       if (options.format == FrameFormat::kRaw &&
           (options.scale != 1 || options.aspect || options.size_scale != 0)) {
         throw tools::ToolError(
@@ -230,6 +302,9 @@ void CheckFitsOutput(const Options& options, OutputKind kind) {
 }
 
 Geometry GeometryFor(const Options& options, OutputKind kind) {
+  if (options.frame != FrameShape::k4x3) {
+    return *FramedGeometry(static_cast<size_t>(options.frame), options.size_scale);  // checked
+  }
   if (options.scale != 1 || options.aspect) return Geometry(options.scale, options.aspect);
   if (options.raw) return Geometry::Raw();
   if (options.size_scale != 0) return Geometry(options.size_scale, true);
@@ -258,6 +333,17 @@ std::optional<std::string> LookNote(const Options& options, OutputKind kind) {
                                                  : "RAW frames";
   return std::string("--look crt: ") + what +
          " keeps the exact screen; the look is drawn in .mp4, .png and PNG frames";
+}
+
+double SpeedForDuration(double seconds, const RunLength& length) {
+  const double speed = SpeedForSeconds(length, seconds);
+  if (speed < settings::kMinSpeed || speed > settings::kMaxSpeed) {
+    char text[160];
+    std::snprintf(text, sizeof text, "--duration %g needs a pace of %g, and a run's pace is %s",
+                  seconds, speed, std::string(settings::kSpeedRangeText).c_str());
+    throw tools::ToolError(text);
+  }
+  return speed;
 }
 
 Timing TimingFor(const Options& options, OutputKind kind) {

@@ -15,8 +15,17 @@ namespace record {
 
 enum class OutputKind { kGif, kWebp, kMp4, kPng, kFolder, kUnknown };
 
+// The shape of the whole output: the 4:3 picture alone, or on a black canvas at the size
+// platforms take for that shape (CanvasOfFrame); in the order of the rule's words (kFrameWords).
+enum class FrameShape { k4x3, k1x1, k9x16, k16x9 };
+
 struct Options {
   std::string picture_folder = ".";
+  bool folder_given = false;    // -C
+  bool set = false;             // --set: picture_folder holds a set of pictures
+  bool there_and_back = false;  // the last picture sweeps back to the first
+  double duration_s = 0;        // --duration: how long each sweep takes; 0 when not given
+  bool speed_given = false;
   std::string output;  // required
   Timing timing;
   bool fps_given = false;
@@ -30,6 +39,7 @@ struct Options {
   int size_scale = 0;  // --size: the width of a screen pixel at 4:3; 0 when not given
   bool raw = false;    // --raw: the screen's 320 x 200 pixels as stored
   look::Look look = look::Look::kSharp;
+  FrameShape frame = FrameShape::k4x3;
   bool help = false;
   bool version = false;
   std::vector<std::string> words;  // the program's own command-line words, WIDTH
@@ -59,6 +69,10 @@ std::optional<std::string> LookNote(const Options& options, OutputKind kind);
 
 // The frame timing for the kind: the options', with the kind's frame rate unless --fps is given.
 Timing TimingFor(const Options& options, OutputKind kind);
+
+// The pace at which a sweep of length takes seconds. Throws ToolError when that is beyond the
+// speeds a run takes.
+double SpeedForDuration(double seconds, const RunLength& length);
 
 // What --help shows.
 std::string Usage();

@@ -13,6 +13,7 @@
 
 #include "backends/null/answering_console.h"
 #include "backends/record/held_start.h"
+#include "backends/record/joined_runs.h"
 #include "backends/record/recorder.h"
 #include "backends/record/screen_schedule.h"
 #include "bandsweep_version.h"
@@ -26,6 +27,7 @@
 #include "tools/record/gif/gif_maker.h"
 #include "tools/record/mp4/mp4_sink.h"
 #include "tools/record/options.h"
+#include "tools/record/picture_set.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/webp/webp_maker.h"
 #include "transition/driver.h"
@@ -83,6 +85,27 @@ struct ProgramWords {
   std::vector<char*> argv;
 };
 
+// A picture of a set, read whole: the runs take their pair from these in turn.
+std::vector<uint8_t> ReadPicture(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw tools::SystemError(path, "cannot read", errno);
+  Folder closes{fd};  // closed on every way out, as a folder is
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    throw tools::FileError(path, "is not a regular file: a set holds RAW pictures");
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t piece[65536];
+  for (;;) {
+    const ssize_t got = read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw tools::SystemError(path, "cannot read", errno);
+    if (got == 0) break;
+    bytes.insert(bytes.end(), piece, piece + got);
+  }
+  return bytes;
+}
+
 // out: the output as the user named it and as resolved.
 std::unique_ptr<FrameSink> MakeSink(const Options& options, const tools::OutputName& out,
                                     OutputKind kind, const Geometry& geometry, const Timing& timing,
@@ -124,7 +147,15 @@ int Run(int argc, char** argv) {
   CheckFitsOutput(options, kind);
   if (const auto note = LookNote(options, kind)) pc::Message(*note);
   const Geometry geometry = GeometryFor(options, kind);
-  const Timing timing = TimingFor(options, kind);
+  Timing timing = TimingFor(options, kind);
+
+  // A set, or a pair there and back: the program runs once for each transition, each on its own
+  // pair of pictures, read first.
+  const bool joined = options.set || options.there_and_back;
+  const std::vector<std::string> names = options.set
+                                             ? SetPictures(options.picture_folder)
+                                             : std::vector<std::string>{"pic1.raw", "pic2.raw"};
+  const std::vector<Transition> transitions = TransitionsOf(names.size(), options.there_and_back);
 
   Folder pictures;
   pictures.fd = open(options.picture_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -133,18 +164,26 @@ int Run(int argc, char** argv) {
   }
   ProgramWords program(options.words);
   const RunLength length = program.Length();
+  if (options.duration_s != 0) timing.speed = SpeedForDuration(options.duration_s, length);
   // The pictures are read by these names, and no output may replace one of them.
   const std::string picture_prefix = options.picture_folder + "/";
-  tools::NoteInput(picture_prefix + "pic1.raw");
-  tools::NoteInput(picture_prefix + "pic2.raw");
+  for (const std::string& name : names) tools::NoteInput(picture_prefix + name);
   if (kind != OutputKind::kFolder) tools::RefuseIfInput(options.output);
+  std::vector<std::vector<uint8_t>> picture_bytes;
+  if (joined) {
+    for (const std::string& name : names)
+      picture_bytes.push_back(ReadPicture(picture_prefix + name));
+  }
+  const RunLength all_runs{length.passes * static_cast<int>(transitions.size()),
+                           length.emulated_ns * transitions.size()};
 
   // The folder the output goes to, made when missing; a run that fails leaves no folder it made.
   const bool frames = kind == OutputKind::kFolder;
   tools::OutputFolder folder(frames ? options.output : tools::FolderOf(options.output));
   const tools::OutputName out(
       options.output, frames ? folder.path() : folder.PathOf(tools::BaseName(options.output)));
-  const std::unique_ptr<FrameSink> sink = MakeSink(options, out, kind, geometry, timing, length);
+  const std::unique_ptr<FrameSink> sink =
+      MakeSink(options, out, kind, geometry, timing, joined ? all_runs : length);
   // Animations rest on the first picture before the sweep; frames are for the program, and a
   // final picture has no time.
   const bool animation =
@@ -154,12 +193,32 @@ int Run(int argc, char** argv) {
   if (kind == OutputKind::kPng) sink_timing.every = Every::kPass;  // only the final screen counts
 
   ProgressBar progress(STDERR_FILENO);
-  Recorder recorder(sink_timing, length, held, &progress);
-  host::AnsweringConsole console;
-  pc::Install(console, recorder);
-  pc::SetFileFolder(pictures.fd, options.picture_folder);
-  RunProgram(program.argc(), program.argv.data());
-  if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
+  if (!joined) {
+    Recorder recorder(sink_timing, length, held, &progress);
+    host::AnsweringConsole console;
+    pc::Install(console, recorder);
+    pc::SetFileFolder(pictures.fd, options.picture_folder);
+    RunProgram(program.argc(), program.argv.data());
+    if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
+    folder.Keep();
+    return 0;
+  }
+
+  JoinedRuns runs(held, animation ? std::llround(options.hold_s * 1e9) : 0);
+  for (size_t k = 0; k < transitions.size(); ++k) {
+    const auto [from, to] = transitions[k];
+    const pc::MemoryFile files[] = {{"pic1.raw", picture_bytes[from]},
+                                    {"pic2.raw", picture_bytes[to]}};
+    runs.NextRun();
+    Recorder recorder(sink_timing, length, runs, &progress);
+    recorder.SharesProgress(static_cast<int>(k), static_cast<int>(transitions.size()));
+    host::AnsweringConsole console;
+    pc::Install(console, recorder);
+    pc::SetFilesInMemory(files);
+    RunProgram(program.argc(), program.argv.data());
+    if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
+  }
+  runs.FinishAll();
   folder.Keep();
   return 0;
 }

@@ -80,13 +80,16 @@ int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint3
  *   width x height: the picture's size, as the recorder's --size, --scale, --aspect or --raw
  *     make it: width 320 x scale (scale 1 to 10), height 200 x scale (the screen as stored) or
  *     240 x scale (4:3); the recorder's default is 640 x 480.
+ *   canvas_width x canvas_height: the whole output, the picture in its middle on black (--frame;
+ *     up to 1920 each); the picture's own size for none.
  *   loop: --loop (0 for ever, up to 65535). hold_seconds: --hold (0 to 600, default 2).
  *   A screen: 64,000 colour indices, row by row, and the 768-byte palette of 8-bit red, green,
  *   blue (a RAW picture's palette, or the adapter's 6-bit table widened as the tools widen it).
  * finish's output is the whole file. */
 enum { BS_GIF = 0, BS_WEBP = 1 };
 int32_t bs_animation_begin(uint32_t id, uint32_t kind, uint32_t width, uint32_t height,
-                           uint32_t loop, double hold_seconds);
+                           uint32_t canvas_width, uint32_t canvas_height, uint32_t loop,
+                           double hold_seconds);
 int32_t bs_animation_add(uint32_t id, const uint8_t* indices, const uint8_t* palette,
                          double time_ns);
 int32_t bs_animation_finish(uint32_t id);
@@ -96,12 +99,13 @@ int32_t bs_animation_drop(uint32_t id);
  * the 768-byte palette, as for bs_animation_add).
  *   width x height: as for bs_animation_begin (--size and so on; the recorder's default 640 x
  *     480). The screen's own shape (height 200 x scale) is stated in a pHYs chunk.
+ *   canvas_width x canvas_height: as for bs_animation_begin; on a canvas the PNG is truecolour.
  *   look: 0 sharp, an indexed PNG with the palette as its colour table; 1 crt, a truecolour PNG
  *     of the screen drawn with the CRT look (--look).
  * Output: the PNG file. */
 enum { BS_LOOK_SHARP = 0, BS_LOOK_CRT = 1 };
 int32_t bs_png(const uint8_t* indices, const uint8_t* palette, uint32_t width, uint32_t height,
-               uint32_t look);
+               uint32_t canvas_width, uint32_t canvas_height, uint32_t look);
 
 /* The recorder's options as a script gives them, checked by the recorder's own rules and said
  * in the script's words ("hold takes 0 to 600 seconds, not 700"): an unknown name, one the
@@ -110,7 +114,8 @@ int32_t bs_png(const uint8_t* indices, const uint8_t* palette, uint32_t width, u
  *   options: one a line, name, a tab, the value's type (n number, t text, b true or false, o
  *     anything else), a tab, the value as text; ending in a zero byte.
  * Output: the settings with every default filled in, as JSON: every (0 tick, 1 square, 2 pass),
- * fps, speed, firstHoldSeconds, holdSeconds, loop, width, height, look. */
+ * fps, speed, firstHoldSeconds, holdSeconds, loop, width, height, canvasWidth, canvasHeight (the
+ * picture's canvas, --frame; the picture's own size without one), look. */
 enum { BS_OUTPUT_GIF = 0, BS_OUTPUT_WEBP = 1, BS_OUTPUT_MP4 = 2, BS_OUTPUT_PNG = 3 };
 int32_t bs_record_settings(uint32_t output, const char* options);
 

@@ -132,10 +132,13 @@ export class Cores {
   // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each
   // screen (64,000 indices, 768 palette bytes, whole nanoseconds from the first); finish() gives
   // the file's bytes, drop() ends it without one. Any number may be under way at once.
-  animation(kind, { width = 640, height = 480, loop = 0, holdSeconds = 2 } = {}) {
+  // canvasWidth x canvasHeight: the whole output, the picture in its middle on black (--frame);
+  // the picture's own size unless given.
+  animation(kind, { width = 640, height = 480, canvasWidth = width, canvasHeight = height, loop = 0,
+    holdSeconds = 2 } = {}) {
     const id = this.animations++;
     this.#call(() => this.exports.bs_animation_begin(id, choice(KINDS, kind, 'kind'), width,
-      height, loop, holdSeconds));
+      height, canvasWidth, canvasHeight, loop, holdSeconds));
     return {
       add: (indices, palette, timeNs) => {
         if (indices.length !== SCREEN_BYTES || palette.length !== PALETTE_BYTES) {
@@ -153,17 +156,20 @@ export class Cores {
 
   // bandsweep-record -o OUT.png from the final screen (64,000 indices, 768 palette bytes): width
   // and height as --size makes them, look 'sharp' or 'crt'. Returns the PNG's bytes.
-  png(indices, palette, { width = 640, height = 480, look = 'sharp' } = {}) {
+  png(indices, palette, { width = 640, height = 480, canvasWidth = width, canvasHeight = height,
+    look = 'sharp' } = {}) {
     if (indices.length !== SCREEN_BYTES || palette.length !== PALETTE_BYTES) {
       throw new CoreError('a screen is 64,000 indices and 768 palette bytes', true);
     }
     return this.#withCopies([indices, palette], ([i, p]) =>
-      this.exports.bs_png(i, p, width, height, choice(LOOKS, look, 'look')))[0];
+      this.exports.bs_png(i, p, width, height, canvasWidth, canvasHeight,
+        choice(LOOKS, look, 'look')))[0];
   }
 
   // The recorder's options as a script gives them ({ hold: 2, size: '640x480', ... }) for format
   // 'gif', 'webp', 'mp4' or 'png', checked by the recorder's own rules: the settings with every
-  // default filled in ({ fps, firstHoldSeconds, holdSeconds, loop, width, height, look }), or a
+  // default filled in ({ fps, firstHoldSeconds, holdSeconds, loop, width, height, canvasWidth,
+  // canvasHeight, look }), or a
   // CoreError that names the option as the script does.
   recordSettings(format, options) {
     if (options === null || typeof options !== 'object' || Array.isArray(options)) {

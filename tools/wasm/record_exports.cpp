@@ -40,6 +40,25 @@ std::optional<record::Geometry> PictureGeometry(uint32_t width, uint32_t height)
   return record::Geometry(static_cast<int>(scale), static_cast<int>(height));
 }
 
+// The picture on a black canvas of canvas_width x canvas_height (--frame), or alone when those
+// are the picture's size; or a refusal.
+std::optional<record::Geometry> OnCanvas(std::optional<record::Geometry> picture,
+                                         uint32_t canvas_width, uint32_t canvas_height) {
+  if (!picture) return std::nullopt;
+  const auto width = static_cast<uint32_t>(picture->width());
+  const auto height = static_cast<uint32_t>(picture->height());
+  if (canvas_width == width && canvas_height == height) return picture;
+  constexpr uint32_t kMostCanvas = 1920;  // the widest or tallest of the frame shapes
+  if (canvas_width < width || canvas_height < height || canvas_width > kMostCanvas ||
+      canvas_height > kMostCanvas) {
+    cores::Fail(BS_REFUSED, "no canvas " + std::to_string(canvas_width) + "x" +
+                                std::to_string(canvas_height) + " for a picture of " +
+                                std::to_string(width) + "x" + std::to_string(height));
+    return std::nullopt;
+  }
+  return picture->OnCanvas(static_cast<int>(canvas_width), static_cast<int>(canvas_height));
+}
+
 // A screen as the caller gives it: 64,000 indices and 768 palette bytes.
 record::Frame ScreenFrame(const uint8_t* indices, const uint8_t* palette) {
   record::Frame frame;
@@ -88,13 +107,15 @@ namespace {
 // The picture's size, or nothing after a refusal (BS_REFUSED, with the recorder's words for the
 // first option out of its range).
 std::optional<record::Geometry> CheckAnimation(uint32_t kind, uint32_t width, uint32_t height,
+                                               uint32_t canvas_width, uint32_t canvas_height,
                                                uint32_t loop, double hold_seconds) {
   cores::StartCall();
   if (kind > BS_WEBP) {
     cores::Fail(BS_REFUSED, "kind is 0 (GIF) or 1 (WebP)");
     return std::nullopt;
   }
-  std::optional<record::Geometry> geometry = PictureGeometry(width, height);
+  std::optional<record::Geometry> geometry =
+      OnCanvas(PictureGeometry(width, height), canvas_width, canvas_height);
   if (!geometry) return std::nullopt;
   if (loop > kMostLoops) {
     cores::Fail(BS_REFUSED, "--loop takes 0 to 65535");
@@ -113,10 +134,11 @@ extern "C" {
 
 BS_EXPORT(bs_animation_begin)
 int32_t bs_animation_begin(uint32_t id, uint32_t kind, uint32_t width, uint32_t height,
-                           uint32_t loop, double hold_seconds) {
+                           uint32_t canvas_width, uint32_t canvas_height, uint32_t loop,
+                           double hold_seconds) {
   Animations().erase(id);
   const std::optional<record::Geometry> geometry =
-      CheckAnimation(kind, width, height, loop, hold_seconds);
+      CheckAnimation(kind, width, height, canvas_width, canvas_height, loop, hold_seconds);
   if (!geometry) return BS_REFUSED;
   Animation& animation = Animations()[id];
   if (kind == BS_GIF) {
@@ -174,11 +196,12 @@ int32_t bs_animation_drop(uint32_t id) {
 
 BS_EXPORT(bs_png)
 int32_t bs_png(const uint8_t* indices, const uint8_t* palette, uint32_t width, uint32_t height,
-               uint32_t look) {
+               uint32_t canvas_width, uint32_t canvas_height, uint32_t look) {
   cores::StartCall();
   if (indices == nullptr || palette == nullptr) return cores::Fail(BS_REFUSED, "no screen");
   if (look > BS_LOOK_CRT) return cores::Fail(BS_REFUSED, "--look takes sharp or crt");
-  const std::optional<record::Geometry> geometry = PictureGeometry(width, height);
+  const std::optional<record::Geometry> geometry =
+      OnCanvas(PictureGeometry(width, height), canvas_width, canvas_height);
   if (!geometry) return BS_REFUSED;
   tools::Outcome<std::vector<uint8_t>> png =
       record::FinalPngBytes(ScreenFrame(indices, palette), *geometry,
@@ -202,9 +225,11 @@ int32_t bs_record_settings(uint32_t output, const char* options) {
   std::ostringstream json;
   json.precision(17);
   json << "{\"every\":" << static_cast<int>(s.timing.every) << ",\"fps\":" << s.timing.fps
-       << ",\"speed\":" << s.timing.speed << ",\"firstHoldSeconds\":" << s.first_hold_s
-       << ",\"holdSeconds\":" << s.hold_s << ",\"loop\":" << s.loop
-       << ",\"width\":" << geometry.width() << ",\"height\":" << geometry.height() << ",\"look\":\""
+       << ",\"speed\":" << s.timing.speed << ",\"durationSeconds\":" << s.duration_s
+       << ",\"firstHoldSeconds\":" << s.first_hold_s << ",\"holdSeconds\":" << s.hold_s
+       << ",\"loop\":" << s.loop << ",\"width\":" << geometry.width()
+       << ",\"height\":" << geometry.height() << ",\"canvasWidth\":" << geometry.canvas_width()
+       << ",\"canvasHeight\":" << geometry.canvas_height() << ",\"look\":\""
        << record::kLookWords[static_cast<size_t>(s.look)] << "\"}";
   cores::AddOutput(json.str());
   return BS_OK;

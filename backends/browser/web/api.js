@@ -24,9 +24,10 @@
 //   format 'gif', 'webp' or 'png' (the final screen; the native recorder's bytes) or 'mp4'
 //   (H.264 and the bells, made by the browser; see the README). pic1, pic2, width as play takes
 //   them, the page's own when not given; the recorder's options by their long names: every,
-//   fps, speed, size ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, and look ('sharp'
-//   or 'crt', for the PNG), each for the formats the recorder's rules give it. Resolves to a
-//   Blob.
+//   fps, speed, size ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, look ('sharp'
+//   or 'crt', for the PNG), frame ('4:3', '1:1', '9:16' or '16:9': the picture on a black canvas
+//   of that shape) and duration (seconds of sweep), each for the formats the recorder's rules
+//   give it. Resolves to a Blob.
 //
 // Every call checks what it is given before doing anything, and rejects with one line in these
 // words: an option the call does not take (misspelt or not), a value of the wrong type or out

@@ -49,10 +49,10 @@ async function recordingRun({ files, words, settings }, frame) {
   wasi.bind(exports.memory);
   exports._initialize();
   writeScratch(exports, words);
-  const { every = 0, fps, speed = 1, firstHoldSeconds = 0 } = settings;
-  if (exports.bandsweep_record_run(words.length, every, fps, speed, firstHoldSeconds) !== 0) {
-    throw new Error('the run showed no graphics screen');
-  }
+  const { every = 0, fps, speed = 1, firstHoldSeconds = 0, durationSeconds = 0 } = settings;
+  const ran = exports.bandsweep_record_run(words.length, every, fps, speed, firstHoldSeconds, durationSeconds);
+  if (ran === 2) throw new RangeError(`duration ${durationSeconds} needs a pace beyond the speeds a run takes`);
+  if (ran !== 0) throw new Error('the run showed no graphics screen');
 }
 
 const JOBS = {
@@ -65,8 +65,9 @@ const JOBS = {
   // A run recorded as a GIF or WebP, the native recorder's bytes: the frames the recorder takes,
   // into the recorder's encoder. settings: as the recorder's rules settled them.
   async record({ kind, files, words, settings }, progress) {
-    const { width, height, loop, holdSeconds, fps } = settings;
-    const animation = (await core('bandsweep-record')).animation(kind, { width, height, loop, holdSeconds });
+    const { width, height, canvasWidth, canvasHeight, loop, holdSeconds, fps } = settings;
+    const animation = (await core('bandsweep-record')).animation(kind,
+      { width, height, canvasWidth, canvasHeight, loop, holdSeconds });
     let frames = 0;
     try {
       await recordingRun({ files, words, settings }, (timeNs, indices, palette) => {
@@ -92,8 +93,9 @@ const JOBS = {
       last = { indices: indices.slice(), palette };
     });
     progress('Writing the file…');
-    const { width, height, look } = settings;
-    const bytes = (await recorder).png(last.indices, last.palette, { width, height, look });
+    const { width, height, canvasWidth, canvasHeight, look } = settings;
+    const bytes = (await recorder).png(last.indices, last.palette,
+      { width, height, canvasWidth, canvasHeight, look });
     return { result: bytes, transfer: [bytes.buffer] };
   },
 

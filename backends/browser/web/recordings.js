@@ -32,7 +32,7 @@ export async function record(format, { files, words, options = {}, progress = ()
   if (why) throw new Error(why);
   // The screen's own pixels at the video's frame rate; the video enlarges them.
   const webp = await animation('webp', files, words,
-    { ...settings, width: 320, height: 200, loop: 0 }, progress);
+    { ...settings, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200, loop: 0 }, progress);
   return makeMp4(webp, {
     ...settings,
     progress: (done, total) => progress(`Encoding the video: frame ${done} of ${total}…`),

@@ -27,6 +27,12 @@ std::vector<uint8_t> RawBytes(const Frame& frame) {
 
 tools::Outcome<std::vector<uint8_t>> PngBytes(const Frame& frame, const Geometry& geometry,
                                               PixelShape shape) {
+  if (geometry.on_canvas()) {
+    // The canvas's black need not be one of the screen's colours: true colour.
+    std::vector<uint32_t> argb;
+    Enlarge(frame, geometry, ArgbOf(frame.palette), argb);
+    return PngBytes(argb, geometry, shape);
+  }
   std::vector<uint8_t> indices;
   Enlarge(frame, geometry, SameIndices(), indices);
   return StateShape(
@@ -36,6 +42,11 @@ tools::Outcome<std::vector<uint8_t>> PngBytes(const Frame& frame, const Geometry
 
 tools::Outcome<std::vector<uint8_t>> PngBytes(const std::vector<uint32_t>& argb,
                                               const Geometry& geometry, PixelShape shape) {
+  if (geometry.on_canvas()) {
+    std::vector<uint32_t> canvas;
+    PlaceOnCanvas(argb, geometry, canvas);
+    return tools::EncodeRgbPng(geometry.canvas_width(), geometry.canvas_height(), RgbBytes(canvas));
+  }
   return StateShape(tools::EncodeRgbPng(geometry.width(), geometry.height(), RgbBytes(argb)),
                     geometry, shape);
 }

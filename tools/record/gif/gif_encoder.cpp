@@ -61,8 +61,8 @@ GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& c
   if (table.size() < 256) table.push_back(0);
 
   bytes_ = kSignature;
-  PutWord(bytes_, geometry_.width());
-  PutWord(bytes_, geometry_.height());
+  PutWord(bytes_, geometry_.canvas_width());
+  PutWord(bytes_, geometry_.canvas_height());
   PutByte(bytes_, kColourTableFlag | kEightBitColour | (TableBits(table.size()) - 1));
   PutByte(bytes_, 0);  // background colour
   PutByte(bytes_, 0);  // pixel aspect: not stated
@@ -80,7 +80,8 @@ GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& c
 }
 
 void GifEncoder::Put(const Frame& frame, int64_t delay_cs) {
-  const ScreenChange change = CompareScreens(any_ ? &shown_ : nullptr, frame, Sameness::kColour);
+  ScreenChange change = CompareScreens(any_ ? &shown_ : nullptr, frame, Sameness::kColour);
+  if (!any_ && geometry_.on_canvas()) canvas_colour_ = AddCanvasColour(change);
   if (!change.empty()) {
     const int first_delay = static_cast<int>(std::min<int64_t>(delay_cs, kMaxDelayCs));
     PutImage(frame, change, first_delay);
@@ -151,15 +152,7 @@ GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
   const bool own = drawn_images_ < own_table_.size() && own_table_[drawn_images_];
   numbers.global = !own && std::all_of(change.colours.begin(), change.colours.end(),
                                        [&](Colour c) { return global_.contains(c); });
-  const auto number_of = [&](Colour colour) {
-    if (numbers.global) {
-      const auto found = global_.find(colour);
-      return found != global_.end() ? found->second : -1;
-    }
-    const auto at = std::find(change.colours.begin(), change.colours.end(), colour);
-    const auto number = static_cast<int>(at - change.colours.begin());
-    return number < 256 ? number : -1;  // -1 for a colour this image's table lacks
-  };
+  const auto number_of = [&](Colour colour) { return NumberOf(colour, numbers, change); };
   for (int k = 0; k < 256; ++k) {
     numbers.of_index[static_cast<size_t>(k)] = number_of(ColourOf(frame.palette, k));
   }
@@ -176,6 +169,16 @@ GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
     numbers.largest = std::max(numbers.largest, numbers.transparent);
   }
   return numbers;
+}
+
+int GifEncoder::NumberOf(Colour colour, const Numbers& numbers, const ScreenChange& change) const {
+  if (numbers.global) {
+    const auto found = global_.find(colour);
+    return found != global_.end() ? found->second : -1;
+  }
+  const auto at = std::find(change.colours.begin(), change.colours.end(), colour);
+  const auto number = static_cast<int>(at - change.colours.begin());
+  return number < 256 ? number : -1;  // -1 for a colour this image's table lacks
 }
 
 void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int delay_cs) {
@@ -229,8 +232,23 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
       }
     }
   }
-  PutImageData(left, top, width, bottom - top, numbers.global ? nullptr : &change.colours,
-               code_size, pixels_, &or_else_);
+  const std::vector<Colour>* own = numbers.global ? nullptr : &change.colours;
+  if (images_ == 0 && geometry_.on_canvas()) {
+    // The first image draws the whole canvas: the picture, and black around it.
+    const auto black = static_cast<uint8_t>(NumberOf(canvas_colour_, numbers, change));
+    const auto canvas_width = static_cast<size_t>(geometry_.canvas_width());
+    std::vector<uint8_t> canvas(canvas_width * static_cast<size_t>(geometry_.canvas_height()),
+                                black);
+    for (int y = top; y < bottom; ++y) {
+      std::copy_n(&pixels_[static_cast<size_t>(y - top) * row_width], row_width,
+                  &canvas[static_cast<size_t>(y + geometry_.top()) * canvas_width +
+                          static_cast<size_t>(left + geometry_.left())]);
+    }
+    PutImageData(0, 0, geometry_.canvas_width(), geometry_.canvas_height(), own, code_size, canvas);
+  } else {
+    PutImageData(left + geometry_.left(), top + geometry_.top(), width, bottom - top, own,
+                 code_size, pixels_, &or_else_);
+  }
   ++images_;
   ++drawn_images_;
 }

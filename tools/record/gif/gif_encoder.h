@@ -40,6 +40,8 @@ class GifEncoder {
     int transparent = -1;             // the number for "as before"; -1 for an opaque image
   };
   Numbers NumberColours(const Frame& frame, const ScreenChange& change) const;
+  // The number a colour the image draws takes.
+  int NumberOf(Colour colour, const Numbers& numbers, const ScreenChange& change) const;
   void PutImage(const Frame& frame, const ScreenChange& change, int delay_cs);
   void PutDelayOnly(int delay_cs);
   void Lengthen(int64_t delay_cs);
@@ -62,6 +64,7 @@ class GifEncoder {
   Frame shown_{};  // what a viewer shows after the images so far
   std::vector<uint8_t> pixels_;
   std::vector<uint8_t> or_else_;
+  Colour canvas_colour_ = 0;  // on a canvas, what the first image draws around the picture
 };
 
 }  // namespace record

@@ -26,6 +26,7 @@ class Mp4Sink final : public FrameSink {
           look::Look look = look::Look::kSharp);
 
   void Bells(int count) override { bells_ += count; }
+  void BellsAt(int count, int64_t time_ns) override { earlier_bells_.push_back({count, time_ns}); }
 
   void Add(const Frame& frame, int64_t time_ns) override;
   void Finish() override;
@@ -39,15 +40,25 @@ class Mp4Sink final : public FrameSink {
   int64_t hold_ns_;
   Geometry picture_;  // the size the screen is handed to the writer at
   int bells_ = 0;
+  struct Rung {
+    int count;
+    int64_t time_ns;
+  };
+  std::vector<Rung> earlier_bells_;
   std::optional<CrtPainter> crt_;  // with the CRT look
   Mp4Writer writer_;
   ScreenSchedule schedule_;
   std::vector<uint32_t> argb_;
-  int64_t last_start_ = 0;  // the frame the screen shown last starts at
-  int64_t end_ = 0;         // the frame after the last
+  std::vector<uint32_t> canvas_;  // the picture on its canvas, when on one
+  int64_t last_start_ = 0;        // the frame the screen shown last starts at
+  int64_t end_ = 0;               // the frame after the last
 };
 
-// The sound track of a video end_s seconds long: silence, and count bells from at_s on.
-std::vector<float> BellTrack(int count, double at_s, double end_s);
+// The sound track of a video end_s seconds long: silence, and each count of bells from its at_s on.
+struct BellsRung {
+  int count;
+  double at_s;
+};
+std::vector<float> BellTrack(const std::vector<BellsRung>& bells, double end_s);
 
 }  // namespace record

@@ -54,13 +54,23 @@ void WebpMaker::Encode(const Frame& frame, int64_t duration_ms) {
     right = (change.x1 + 1) * scale;
     bottom = geometry_.FirstRow(change.y1 + 1);
   }
-  const int width = right - left, height = bottom - top;
+  // On a canvas, the first frame covers all of it, black around the picture; the others are
+  // moved by the picture's corner, which is even.
+  const bool whole_canvas = !any_ && geometry_.on_canvas();
+  const int x_offset = whole_canvas ? 0 : left + geometry_.left();
+  const int y_offset = whole_canvas ? 0 : top + geometry_.top();
+  const int width = whole_canvas ? geometry_.canvas_width() : right - left;
+  const int height = whole_canvas ? geometry_.canvas_height() : bottom - top;
   const std::array<uint32_t, 256> colours = ArgbOf(frame.palette);
-  argb_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kTransparent);
+  argb_.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
+               whole_canvas ? kOpaqueBlack : kTransparent);
   if (!change.empty()) {
+    const int shift_x = left + geometry_.left() - x_offset;
+    const int shift_y = top + geometry_.top() - y_offset;
     for (int y = top; y < bottom; ++y) {
       const size_t row = static_cast<size_t>(geometry_.SourceRow(y)) * kWidth;
-      uint32_t* out = &argb_[static_cast<size_t>(y - top) * static_cast<size_t>(width)];
+      uint32_t* out = &argb_[static_cast<size_t>(y - top + shift_y) * static_cast<size_t>(width) +
+                             static_cast<size_t>(shift_x)];
       for (int x = left; x < right; ++x, ++out) {
         const size_t i = row + static_cast<size_t>(x / scale);
         if (change.drawn[i]) *out = colours[frame.pixels[i]];
@@ -91,8 +101,8 @@ void WebpMaker::Encode(const Frame& frame, int64_t duration_ms) {
 
   WebPMuxFrameInfo info{};
   info.bitstream = {encoded.writer.mem, encoded.writer.size};
-  info.x_offset = left;
-  info.y_offset = top;
+  info.x_offset = x_offset;
+  info.y_offset = y_offset;
   info.duration = static_cast<int>(duration_ms);
   info.id = WEBP_CHUNK_ANMF;
   info.dispose_method = WEBP_MUX_DISPOSE_NONE;
@@ -115,7 +125,8 @@ tools::Outcome<std::string> WebpMaker::Finish() {
     ~Assembled() { WebPDataClear(&data); }
     WebPData data;
   } assembled;
-  if (WebPMuxSetCanvasSize(mux_, geometry_.width(), geometry_.height()) != WEBP_MUX_OK ||
+  if (WebPMuxSetCanvasSize(mux_, geometry_.canvas_width(), geometry_.canvas_height()) !=
+          WEBP_MUX_OK ||
       WebPMuxSetAnimationParams(mux_, &animation) != WEBP_MUX_OK ||
       WebPMuxAssemble(mux_, &assembled.data) != WEBP_MUX_OK) {
     return tools::Failure{"WebP: cannot assemble the animation"};
