@@ -2,10 +2,11 @@
 #include <unistd.h>
 
 #include "app/usage.h"
-#include "backends/console/unix_console.h"
 #include "backends/open_display.h"
+#include "backends/terminal/unix_console.h"
 #include "machine/machine.h"
 #include "machine/messages.h"
+#include "posix/folder_files.h"
 #include "transition/driver.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   host::UnixConsole console;
   const auto display = host::OpenDisplay(console);
   pc::Install(console, *display);
+  posix::FolderFiles files;  // the current folder
+  pc::UseFiles(files);
   RunProgram(argc, argv);
   pc::ReleaseMessages();
   return 0;

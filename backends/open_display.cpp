@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "backends/console/unix_console.h"
 #include "backends/null/headless_display.h"
 #include "backends/terminal/terminal_display.h"
+#include "backends/terminal/unix_console.h"
 #include "backends/window/open_window.h"
 #include "settings/settings.h"
 

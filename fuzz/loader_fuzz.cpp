@@ -9,6 +9,7 @@
 #include "fuzz/memory_file.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "posix/folder_files.h"
 #include "transition/globals.h"
 #include "transition/loader.h"
 
@@ -46,6 +47,8 @@ void Check(const std::string& name, uint8_t* dst, const uint8_t* data, size_t si
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzzing::MemoryFile file;
+  static posix::FolderFiles files;  // the input is named by its path
+  pc::UseFiles(files);
   const std::string& name = file.Hold(data, size);
 
   pc::ResetMachine();

@@ -1,6 +1,7 @@
 // What the emulated PC needs from the computer it runs on: a console (text screen, standard
-// output, typed keys) and a display (the graphics screen). Back ends implement both; the
-// program's own code never sees them. Every call comes from the run's one thread.
+// output, typed keys), a display (the graphics screen) and the files it reads (the pictures).
+// Back ends implement them; the program's own code never sees them. Every call comes from the
+// run's one thread.
 //
 // A whole run, as the PC services call the back ends:
 //
@@ -27,8 +28,11 @@
 // it took stays valid until the next call. The shape it is shown at is in machine/monitor.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "machine/screen.h"
@@ -70,10 +74,6 @@ class Console {
   // Returns false once the input has ended and no key will ever come.
   virtual bool WaitKeys(KeyBuffer& keys, int timeout_ms) = 0;
 
-  // The descriptor keys arrive on, for a display that waits on it together with its own events;
-  // -1 when there is none.
-  virtual int KeyFd() const = 0;
-
   // Called after the switch back to text mode: the text screen comes back.
   virtual void TextModeSet() = 0;
 };
@@ -95,6 +95,29 @@ class Display {
   // A key wait with an empty buffer: blocks until keys arrive, from the console or the display's
   // own input. Returns false when no key will ever come.
   virtual bool WaitKeys(Console& console, KeyBuffer& keys, vga::ScreenSource& screen) = 0;
+};
+
+// A file the host has opened for the PC, read from its start.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+
+  // Up to size bytes into out, waiting for them while they are still to come: how many arrived;
+  // 0 once the file has ended, or a read failed or stalled, after which the PC reads no more.
+  virtual size_t Read(uint8_t* out, size_t size) = 0;
+};
+
+// The files the PC opens by name: a folder of the computer's, or bytes the host holds.
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // The file of this name, or null with why it cannot be read in why_not ("it is a folder").
+  virtual std::unique_ptr<OpenFile> Open(std::string_view name, std::string& why_not) = 0;
+
+  // The name as the person running the program knows the file: within the folder as it is
+  // shown to them.
+  virtual std::string Shown(std::string_view name) const = 0;
 };
 
 }  // namespace pc

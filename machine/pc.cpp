@@ -17,7 +17,6 @@ class Unplugged final : public Console, public Display {
   void WriteStdout(std::string_view) override {}
   bool StdoutIsTerminal() const override { return false; }
   bool WaitKeys(KeyBuffer&, int) override { return false; }
-  int KeyFd() const override { return -1; }
   void TextModeSet() override {}
 
   void ModeSet(uint8_t, vga::ScreenSource&) override {}

@@ -14,7 +14,6 @@ class BrowserConsole final : public pc::Console {
   // The page is the console: the bells are heard.
   bool StdoutIsTerminal() const override { return true; }
   bool WaitKeys(pc::KeyBuffer& keys, int) override { return !keys.empty(); }
-  int KeyFd() const override { return -1; }
   // Mode 3 clears the text screen as it comes back.
   void TextModeSet() override { page_text_clear(); }
 };

@@ -14,20 +14,19 @@ void BrowserDisplay::ModeSet(uint8_t mode, vga::ScreenSource& screen) {
 }
 
 void BrowserDisplay::NextFrame() {
-  const auto asked = Pacer::Clock::now();
+  pacer_.FrameBegins();
   if (page_next_frame() != 0) pacer_.HeldUp();
   pacer_.FramePresented();
-  frame_length_ = Pacer::Clock::now() - asked;
 }
 
 void BrowserDisplay::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
   source_ = &screen;
   // Ahead of time: frames go by until the frame nearest the due time, so that a page whose frames
   // are slow shows each moment at most half a frame early or late, never a whole frame late.
-  // Behind: one frame whenever one is due, which also keeps the page answering however long the
-  // run.
+  // Behind: one frame whenever one is due and would not make the next moment late, which also
+  // keeps the page answering however long the run.
   const auto due = pacer_.DueTime(moment.emulated_ns);
-  while (Pacer::Clock::now() + frame_length_ / 2 < due) NextFrame();
+  while (Pacer::Clock::now() + pacer_.FrameCost() / 2 < due) NextFrame();
   if (pacer_.FrameDue()) NextFrame();
   if (moment.kind == pc::Moment::kPassBegins || moment.kind == pc::Moment::kPassEnds) {
     page_pass(moment.kind == pc::Moment::kPassEnds ? 1 : 0, moment.value);

@@ -33,7 +33,6 @@ class BrowserDisplay final : public pc::Display {
   void NextFrame();
 
   Pacer pacer_;
-  Pacer::Clock::duration frame_length_{};  // how long the last frame took to come
   vga::ScreenSource* source_ = nullptr;
   bool graphics_shown_ = false;
   bool first_key_taken_ = false;

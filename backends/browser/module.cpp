@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "backends/record/held_start.h"
 #include "backends/record/recorder.h"
 #include "machine/machine.h"
+#include "machine/memory_files.h"
 #include "machine/pc.h"
 #include "machine/speaker.h"
 #include "settings/speed.h"
@@ -34,6 +36,23 @@ alignas(16) uint8_t unwind_stack[16 * 1024];
 
 host::BrowserConsole console;
 std::unique_ptr<host::BrowserDisplay> display;
+
+// The picture files the page hands over before a run (bandsweep_file), and the PC's view of them.
+struct HeldFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+std::deque<HeldFile> held_files;  // a deque: what the page was told of stays where it is
+std::vector<pc::MemoryFile> memory_files;
+std::unique_ptr<pc::MemoryFiles> files;
+
+// The program reads the files the page handed over, and no others.
+void UseHeldFiles() {
+  memory_files.clear();
+  for (const HeldFile& file : held_files) memory_files.push_back({file.name, file.bytes});
+  files = std::make_unique<pc::MemoryFiles>(memory_files);
+  pc::UseFiles(*files);
+}
 
 // The NUL-terminated strings at the start of the scratch buffer.
 std::vector<std::string> ScratchStrings(int count) {
@@ -55,6 +74,13 @@ BANDSWEEP_EXPORT(bandsweep_scratch_size) int ScratchSize() { return sizeof scrat
 BANDSWEEP_EXPORT(bandsweep_unwind_stack) uint8_t* UnwindStack() { return unwind_stack; }
 BANDSWEEP_EXPORT(bandsweep_unwind_stack_size) int UnwindStackSize() { return sizeof unwind_stack; }
 
+// A picture file for the run, named in the scratch buffer: returns where the page writes its size
+// bytes. The program opens it by that name, as it opens a file in its folder natively.
+BANDSWEEP_EXPORT(bandsweep_file) uint8_t* File(int size) {
+  held_files.push_back({ScratchStrings(1)[0], std::vector<uint8_t>(static_cast<size_t>(size))});
+  return held_files.back().bytes.data();
+}
+
 // Runs the program. The scratch buffer holds the speed setting (a number or "max"), then
 // word_count words of the command line after the program's path. Returns when the program has
 // ended; while it waits for a key or a frame, its stack is unwound to the page.
@@ -68,6 +94,7 @@ BANDSWEEP_EXPORT(bandsweep_run) void Run(int word_count) {
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pc::Install(console, *display);
+    UseHeldFiles();
     page_run_state(static_cast<int>(host::RunState::kBanner));
   }
   RunProgram(static_cast<int>(words.size()), argv.data());
@@ -116,6 +143,7 @@ int RecordRun(int word_count, int every, int fps, double speed, double first_hol
       record::Timing{static_cast<record::Every>(every), fps, speed}, record::RunLength{0, 0}, held,
       nullptr);
   pc::Install(answering, *recorder);
+  UseHeldFiles();
   RunProgram(static_cast<int>(words.size()), argv.data());
   return recorder->Finish() ? 0 : 1;
 }

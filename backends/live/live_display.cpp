@@ -16,8 +16,11 @@ void LiveDisplay::ModeSet(uint8_t mode, vga::ScreenSource& screen) {
 }
 
 void LiveDisplay::Progress(const pc::Moment& moment, vga::ScreenSource& screen) {
+  // The run goes as far ahead of its time as the last frame took to draw, so that the frame drawn
+  // now is on the screen at its moment however slowly frames are drawn: the final screen too.
   const auto due = pacer_.DueTime(moment.emulated_ns);
-  if (due > Pacer::Clock::now()) std::this_thread::sleep_until(due);
+  const auto start = graphics_shown_ ? due - pacer_.FrameCost() : due;
+  if (start > Pacer::Clock::now()) std::this_thread::sleep_until(start);
   if (graphics_shown_ && pacer_.FrameDue()) {
     Present(screen);
     pacer_.FramePresented();

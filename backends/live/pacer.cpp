@@ -53,15 +53,23 @@ void Pacer::HeldUp() { held_up_ = started_; }
 
 bool Pacer::FrameDue() {
   const auto now = time_->Now();
-  if (started_ && now - due_ > kRefreshInterval) return false;
-  if (now - last_frame_ < kRefreshInterval) return false;
+  const auto since_last = now - last_frame_;
+  if (since_last < kRefreshInterval) return false;
+  if (started_ && now + frame_cost_ - due_ > kRefreshInterval && since_last < kLongestFrameGap) {
+    return false;
+  }
   frame_asked_ = now;
   return true;
 }
 
+void Pacer::FrameBegins() { frame_asked_ = time_->Now(); }
+
 void Pacer::FramePresented() {
   last_frame_ = time_->Now();
-  if (frame_asked_) presenting_ += last_frame_ - *frame_asked_;
+  if (frame_asked_) {
+    frame_cost_ = last_frame_ - *frame_asked_;
+    presenting_ += frame_cost_;
+  }
   frame_asked_.reset();
 }
 

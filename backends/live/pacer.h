@@ -35,12 +35,23 @@ class Pacer {
   void HeldUp();
 
   // Whether a frame is due: at least one refresh interval (mode 13h refreshes 70 times a second)
-  // since the last one was presented, and the run not behind its time. Behind (after a slow
-  // frame), frames are dropped until it has caught up.
+  // since the last one was presented, and the run, once that frame is drawn at the cost of the
+  // last one, not behind its time. Behind (after a slow frame), frames are dropped until it has
+  // caught up; so is a frame that would make the moment after it late, which may be the final
+  // screen's. Only after kLongestFrameGap without one is a frame drawn however late, so that a
+  // run slower than its pace still shows itself.
   bool FrameDue();
+
+  // A frame is being drawn that FrameDue did not ask for (a display drawing ahead of its time):
+  // its cost counts as the frames' recent cost.
+  void FrameBegins();
 
   // A frame has been presented. The time it took, when FrameDue asked for it, is made up for.
   void FramePresented();
+
+  // What the last frame took to draw and present: a display that starts a frame this long before
+  // its moment has it on the screen at that moment.
+  Clock::duration FrameCost() const { return frame_cost_; }
 
   double speed() const { return speed_; }
 
@@ -56,6 +67,7 @@ class Pacer {
   std::optional<Clock::time_point> frame_asked_;
   Clock::time_point last_frame_{};
   Clock::duration presenting_{};  // spent presenting since the run was last on time
+  Clock::duration frame_cost_{};
 };
 
 inline constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 70};
@@ -64,5 +76,9 @@ inline constexpr std::chrono::nanoseconds kRefreshInterval{1'000'000'000 / 70};
 // slow frames: the pacer counts afresh from then. Far above the quarter of a second a busy page's
 // frame may take, far below any stall a person notices.
 inline constexpr std::chrono::milliseconds kLongestLag{1000};
+
+// The longest the screen goes without a frame while the run is behind: twice the quarter of a
+// second a busy page's frame may take.
+inline constexpr std::chrono::milliseconds kLongestFrameGap{500};
 
 }  // namespace host

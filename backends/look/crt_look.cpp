@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/look/crt_shape.h"
 #include "backends/look/srgb.h"
 
 namespace look {
 namespace {
 
-// The look's shape, tuned by eye on photos and on the example pictures. Lengths are in screen
-// pixels across and screen lines down.
-constexpr double kSoftness = 0.42;    // the blur along a line: a Gaussian's standard deviation
-constexpr double kDarkBeam = 0.32;    // a beam's height, as a Gaussian's deviation, for black
-constexpr double kBrightBeam = 0.40;  // and for full white: bright lines nearly touch
-constexpr double kMaskLets = 0.8;     // what a stripe lets through of the two other colours
-// The overall gain that brings the picture's brightness back to about the sharp one's, lost to
-// the gaps between lines and to the mask.
-constexpr double kGain = 1.15;
 constexpr double kReach = 3.0;  // deviations beyond which a Gaussian counts as nothing
 constexpr int kSubsamples = 8;  // points averaged across each picture pixel, and screen pixel
 constexpr float kNegligible = 1e-4f;

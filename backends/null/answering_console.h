@@ -15,7 +15,6 @@ class AnsweringConsole final : public pc::Console {
     keys.push_back('\r');
     return true;
   }
-  int KeyFd() const override { return -1; }
   void TextModeSet() override {}
 };
 

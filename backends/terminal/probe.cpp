@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "backends/console/terminal_state.h"
+#include "backends/terminal/terminal_state.h"
 
 namespace host {
 namespace {

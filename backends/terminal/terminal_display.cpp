@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/console/key_decoder.h"
-#include "backends/console/terminal_state.h"
-#include "backends/console/unix_console.h"
+#include "backends/terminal/descriptor_console.h"
+#include "backends/terminal/key_decoder.h"
 #include "backends/terminal/probe.h"
+#include "backends/terminal/terminal_state.h"
+#include "backends/terminal/unix_console.h"
 #include "settings/settings.h"
 
 namespace host {
@@ -148,7 +149,7 @@ bool TerminalDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys,
   }
   if (frame_held_) Draw(true, screen);
   for (;;) {
-    const int key_fd = console.KeyFd();
+    const int key_fd = KeyFdOf(console);
     const int change_fd = TerminalChangeFd();
     if (key_fd < 0) return console.WaitKeys(keys, -1);  // the input has ended
     pollfd fds[2] = {{key_fd, POLLIN, 0}, {change_fd, POLLIN, 0}};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "backends/terminal/descriptor_console.h"
 #include "backends/window/open_window.h"
 #include "backends/window/quiet_stderr.h"
 #include "backends/window/sdl_library.h"
@@ -68,7 +69,7 @@ void WindowDisplay::ShowGraphics(bool on) {
     screen_.reset();
     return;
   }
-  screen_ = Monitor::Open(kTitle, look_);
+  screen_ = ScreenWindow::Open(kTitle, look_);
   if (screen_) {
     SDL_StartTextInput();
     EndRunWhenWindowLost(screen_->window(), [this] { EndWithoutWindow(); });
@@ -151,7 +152,7 @@ bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys,
     if (!keys.empty()) return true;
 
     // Sleep until the window has an event or the terminal has input.
-    const int fd = console.KeyFd();
+    const int fd = KeyFdOf(console);
     if (fd >= 0) input_watch_.Start(fd);
     SDL_Event event;
     const bool got = SDL_WaitEvent(&event) == 1;
@@ -163,13 +164,13 @@ bool WindowDisplay::WaitForKeys(pc::Console& console, pc::KeyBuffer& keys,
 namespace {
 // Where an abandoned window's screen stays held. Volatile, so the compiler cannot drop a store that
 // nothing reads and leave the leak checker with an unreachable block.
-Monitor* volatile g_abandoned_monitor = nullptr;
+ScreenWindow* volatile g_abandoned_window = nullptr;
 }  // namespace
 
 void WindowDisplay::EndWithoutWindow() {
   // The window cannot be closed: its connection is gone, or it is. It stays where the leak
   // checker sees it held.
-  g_abandoned_monitor = screen_.release();
+  g_abandoned_window = screen_.release();
   console_.TextModeSet();
   std::fflush(stdout);
   std::exit(0);

@@ -8,7 +8,7 @@
 #include "backends/live/live_display.h"
 #include "backends/window/bell.h"
 #include "backends/window/input_watch.h"
-#include "backends/window/monitor.h"
+#include "backends/window/screen_window.h"
 #include "settings/look.h"
 
 namespace host {
@@ -53,7 +53,7 @@ class WindowDisplay final : public LiveDisplay {
   look::Look look_;
   InputWatch input_watch_;
   SdlBell bell_;
-  std::unique_ptr<Monitor> screen_;
+  std::unique_ptr<ScreenWindow> screen_;
   // The screen handed with the call in progress, for a window uncovered or resized meanwhile.
   vga::ScreenSource* source_ = nullptr;
   pc::KeyBuffer typed_;  // keys typed into the window, held until the next key wait takes them

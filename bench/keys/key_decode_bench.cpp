@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "backends/console/key_decoder.h"
+#include "backends/terminal/key_decoder.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "backends/null/answering_console.h"
 #include "backends/window/window_display.h"
 #include "machine/machine.h"
+#include "posix/folder_files.h"
 #include "settings/settings.h"
 #include "transition/driver.h"
 
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
   }
   PassTimer timer(*window);
   pc::Install(console, timer);
+  posix::FolderFiles files;  // the examples
+  pc::UseFiles(files);
   std::string name = "bandsweep";
   char* words[] = {name.data(), width.data(), nullptr};
   RunProgram(2, words);

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "backends/window/monitor.h"
+#include "backends/window/screen_window.h"
 #include "machine/vga.h"
 
 namespace {
@@ -14,16 +14,17 @@ class Window {
  public:
   Window() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) screen_ = host::Monitor::Open("bandsweep bench");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+      screen_ = host::ScreenWindow::Open("bandsweep bench");
   }
   ~Window() {
     screen_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  host::Monitor* screen() { return screen_.get(); }
+  host::ScreenWindow* screen() { return screen_.get(); }
 
  private:
-  std::unique_ptr<host::Monitor> screen_;
+  std::unique_ptr<host::ScreenWindow> screen_;
 };
 
 void FillScreen() {
@@ -33,7 +34,7 @@ void FillScreen() {
 
 // The window with a test picture in graphics memory; nullptr, the benchmark skipped, where no
 // window opens.
-host::Monitor* FilledScreen(benchmark::State& state, Window& window) {
+host::ScreenWindow* FilledScreen(benchmark::State& state, Window& window) {
   if (window.screen() == nullptr) {
     state.SkipWithError("no window can be opened here");
     return nullptr;
@@ -45,7 +46,7 @@ host::Monitor* FilledScreen(benchmark::State& state, Window& window) {
 // A frame of the passes at a small square: a few rows changed, the colour table did not.
 void BM_PresentFrame(benchmark::State& state) {
   Window window;
-  host::Monitor* screen = FilledScreen(state, window);
+  host::ScreenWindow* screen = FilledScreen(state, window);
   if (screen == nullptr) return;
   for (auto _ : state) {
     ++vga::memory[32000];
@@ -56,7 +57,7 @@ void BM_PresentFrame(benchmark::State& state) {
 // The most a frame of the passes can cost: every row changed (a large square's sides span them).
 void BM_PresentFrameAllRowsChanged(benchmark::State& state) {
   Window window;
-  host::Monitor* screen = FilledScreen(state, window);
+  host::ScreenWindow* screen = FilledScreen(state, window);
   if (screen == nullptr) return;
   for (auto _ : state) {
     for (int y = 0; y < vga::kHeight; ++y) ++vga::memory[y * vga::kWidth + y];
@@ -67,7 +68,7 @@ void BM_PresentFrameAllRowsChanged(benchmark::State& state) {
 // A present with nothing changed, as during a key wait: nothing is drawn or sent.
 void BM_PresentUnchanged(benchmark::State& state) {
   Window window;
-  host::Monitor* screen = FilledScreen(state, window);
+  host::ScreenWindow* screen = FilledScreen(state, window);
   if (screen == nullptr) return;
   for (auto _ : state) screen->Present(vga::AdapterScreen().Take());
 }
@@ -75,7 +76,7 @@ void BM_PresentUnchanged(benchmark::State& state) {
 // A frame after the colour table changed: the colours are converted again and all is drawn.
 void BM_PresentFrameNewColours(benchmark::State& state) {
   Window window;
-  host::Monitor* screen = FilledScreen(state, window);
+  host::ScreenWindow* screen = FilledScreen(state, window);
   if (screen == nullptr) return;
   uint8_t level = 0;
   for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include "backends/null/headless_display.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "posix/folder_files.h"
 #include "transition/driver.h"
 #include "transition/globals.h"
 #include "transition/sweep.h"
@@ -23,12 +24,12 @@ void RunWithWidth(benchmark::State& state, const char* width) {
   const int folder = open(BANDSWEEP_SOURCE_DIR "/examples", O_RDONLY | O_DIRECTORY);
   std::string program = "bandsweep", word = width;
   char* argv[] = {program.data(), word.data(), nullptr};
-  pc::SetFileFolder(folder);
+  posix::FolderFiles files(folder);
+  pc::UseFiles(files);
   for (auto _ : state) {
     RunProgram(2, argv);
     benchmark::DoNotOptimize(pc::VGA[32000]);
   }
-  pc::SetFileFolder(-1);
   close(folder);
 }
 

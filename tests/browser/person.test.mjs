@@ -419,7 +419,7 @@ describe('photos that feel finished', () => {
     await (await page.$('#files')).uploadFile(join(fixtures, 'lake.png'), join(fixtures, 'pic1.raw'));
     await page.waitForSelector('#notice:not([hidden])');
     assert.equal(await page.$eval('#notice', (notice) => notice.textContent),
-      'Give two photos, or the RAW pictures pic1.raw and pic2.raw, not both (1 RAW file and 1 photo given): nothing changed.');
+      'Give 2 to 12 photos, or the RAW pictures pic1.raw and pic2.raw, not both (1 RAW file and 1 photo given): nothing changed.');
     assert.match(await page.$eval('#pictures', (p) => p.textContent), /^Pictures from examples/);
     assert.deepEqual(errors, []);
     await page.close();

@@ -90,6 +90,21 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  // The Shape menu, as a person on a phone makes a square or an upright file for a platform.
+  it('the Shape menu saves the native file on a canvas of that shape', limit, async () => {
+    const { page, errors } = await harness.open(served, { width: '64' },
+      { viewport: { width: 390, height: 844, isMobile: true, hasTouch: true } });
+    for (const { shape, format } of [{ shape: '9:16', format: 'gif' }, { shape: '1:1', format: 'webp' },
+      { shape: '16:9', format: 'png' }]) {
+      await page.select('#frame', shape);
+      const saved = await saveByButton(page, format);
+      const native = nativeFile(`shape.${format}`, ['--frame', shape, '64']);
+      assert.ok(Buffer.from(saved.bytes).equals(native), `${shape} ${format}`);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
 
 describe('saves made at once', () => {

@@ -8,7 +8,9 @@
 #include "machine/back_end.h"
 #include "machine/emulated_cost.h"
 #include "machine/machine.h"
+#include "machine/memory_files.h"
 #include "machine/pc.h"
+#include "posix/folder_files.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_folder.h"
 
@@ -25,6 +27,8 @@ TEST(Files, ReadsArriveInOrderInDiskSizedPiecesAndAdvanceTheClock) {
   testing_support::RecordingDisplay display;
   pc::Install(console, display);
   pc::ResetMachine();
+  posix::FolderFiles files;
+  pc::UseFiles(files);
 
   pc::FILE* f = pc::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -42,7 +46,7 @@ TEST(Files, ReadsArriveInOrderInDiskSizedPiecesAndAdvanceTheClock) {
 }
 
 // A file held in memory reads as a file of its bytes does, piece by piece at the same cost; other
-// names do not open, not even those of the folder, until a folder is set again.
+// names do not open, not even those of the folder, until the folder's files are used again.
 TEST(Files, FilesInMemoryReadAsTheirBytesOnDiskWould) {
   TempFolder folder;
   const auto on_disk = folder.Write("pic2.raw", {9});
@@ -52,8 +56,9 @@ TEST(Files, FilesInMemoryReadAsTheirBytesOnDiskWould) {
   testing_support::RecordingDisplay display;
   pc::Install(console, display);
   pc::ResetMachine();
-  const pc::MemoryFile files[] = {{"pic1.raw", bytes}};
-  pc::SetFilesInMemory(files);
+  const pc::MemoryFile held[] = {{"pic1.raw", bytes}};
+  pc::MemoryFiles files(held);
+  pc::UseFiles(files);
 
   pc::FILE* f = pc::fopen("pic1.raw", "rb");
   ASSERT_NE(f, nullptr);
@@ -69,7 +74,8 @@ TEST(Files, FilesInMemoryReadAsTheirBytesOnDiskWould) {
   EXPECT_EQ(pc::fopen("pic2.raw", "rb"), nullptr);
   EXPECT_EQ(pc::fopen(on_disk.c_str(), "rb"), nullptr);
 
-  pc::SetFileFolder(-1);
+  posix::FolderFiles folder_files;
+  pc::UseFiles(folder_files);
   pc::FILE* again = pc::fopen(on_disk.c_str(), "rb");
   EXPECT_NE(again, nullptr);
   pc::fclose(again);
@@ -78,6 +84,8 @@ TEST(Files, FilesInMemoryReadAsTheirBytesOnDiskWould) {
 TEST(Files, FoldersMissingFilesAndOtherModesDoNotOpen) {
   TempFolder folder;
   const auto path = folder.Write("f.raw", {1, 2, 3});
+  posix::FolderFiles files;
+  pc::UseFiles(files);
   EXPECT_EQ(pc::fopen(folder.path().c_str(), "rb"), nullptr);
   EXPECT_EQ(pc::fopen((folder.path() / "nothing").c_str(), "rb"), nullptr);
   EXPECT_EQ(pc::fopen(path.c_str(), "wb"), nullptr);
@@ -90,9 +98,9 @@ TEST(Files, NamesAreLookedUpInTheFileFolder) {
   pc::Install(console, display);
   folder.Write("pic1.raw", {42});
   const int fd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
-  pc::SetFileFolder(fd);
+  posix::FolderFiles files(fd);
+  pc::UseFiles(files);
   pc::FILE* f = pc::fopen("pic1.raw", "rb");
-  pc::SetFileFolder(-1);
   close(fd);
   ASSERT_NE(f, nullptr);
   uint8_t byte = 0;
@@ -108,6 +116,8 @@ TEST(Files, APipeWithNoWriterDoesNotHang) {
   pc::Install(console, display);
   const auto fifo = folder.path() / "pic.raw";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  posix::FolderFiles files;
+  pc::UseFiles(files);
   pc::FILE* f = pc::fopen(fifo.c_str(), "rb");
   if (f != nullptr) {
     uint8_t byte = 0;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/memory_files.h"
 #include "machine/pc.h"
+#include "posix/folder_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -71,13 +73,27 @@ TEST(Messages, APictureThatCannotBeOpenedIsReportedInOneLine) {
            {"my\npictures", "pic1.raw",
             "bandsweep: cannot open \"my\\npictures/pic1.raw\" (No such file or directory" + tail},
        }) {
-    pc::SetFileFolder(fd, c.shown_as);
+    posix::FolderFiles files(fd, c.shown_as);
+    pc::UseFiles(files);
     testing::internal::CaptureStderr();
     EXPECT_EQ(pc::fopen(c.name, "rb"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
   }
-  pc::SetFileFolder(-1);
   close(fd);
+}
+
+// The page's pictures are held in memory: one it did not hand over is reported as a missing file
+// is natively, word for word.
+TEST(Messages, AHeldPictureMissingIsReportedAsAMissingFile) {
+  const uint8_t bytes[] = {1, 2, 3};
+  const pc::MemoryFile held[] = {{"pic2.raw", bytes}};
+  pc::MemoryFiles files(held);
+  pc::UseFiles(files);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pc::fopen("pic1.raw", "rb"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "bandsweep: cannot open \"pic1.raw\" (No such file or directory): nothing is loaded "
+            "from it and the screen stays as it is\n");
 }
 
 }  // namespace

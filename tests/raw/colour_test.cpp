@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "backends/look/srgb_curve.h"
 #include "machine/vga.h"
 #include "tools/raw/srgb_tables.h"
 
@@ -29,14 +30,15 @@ TEST(ColourTable, DisplayableBytesAreTheNearestShownLevel) {
 TEST(ColourTable, SrgbTablesAreTheCurve) {
   for (int c = 0; c < 256; ++c) {
     const double v = c / 255.0;
-    EXPECT_EQ(raw::kLinearOfSrgb[static_cast<size_t>(c)],
+    EXPECT_EQ(look::kLinearOfSrgb[static_cast<size_t>(c)],
               static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)))
         << c;
   }
   const auto by_curve = [](float v) {
     if (!(v > 0.0f)) return 0L;
     if (v >= 1.0f) return 255L;
-    return std::lround(255.0 * (v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055));
+    return std::lround(255.0 *
+                       (v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055));
   };
   for (int value = 1; value <= 255; ++value) {
     const float least = raw::kLeastLightOfSrgb[static_cast<size_t>(value - 1)];

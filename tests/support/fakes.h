@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/terminal/descriptor_console.h"
 #include "machine/back_end.h"
 
 namespace testing_support {
@@ -43,7 +44,6 @@ class ScriptedConsole : public pc::Console {
     waits_.pop_front();
     return true;
   }
-  int KeyFd() const override { return -1; }
   void TextModeSet() override { log.push_back("text"); }
 
   std::string stdout_bytes;
@@ -58,7 +58,7 @@ class ScriptedConsole : public pc::Console {
 
 // Keys from a pipe, as a console whose standard input is a pipe or a terminal: a display can wait
 // on its descriptor.
-class PipeConsole final : public pc::Console {
+class PipeConsole final : public host::DescriptorConsole {
  public:
   PipeConsole() {
     if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;

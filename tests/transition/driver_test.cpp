@@ -11,6 +11,7 @@
 
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "posix/folder_files.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_folder.h"
 #include "transition/globals.h"
@@ -44,10 +45,7 @@ class DriverTest : public ::testing::Test {
     folder_fd_ = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY);
     pc::Install(console_, display_);
   }
-  void TearDown() override {
-    pc::SetFileFolder(-1);
-    close(folder_fd_);
-  }
+  void TearDown() override { close(folder_fd_); }
 
   void WritePictures(const Pictures& p) {
     folder_.Write("pic1.raw", testing_support::RawPicture(p.palette1, p.pixels1));
@@ -59,7 +57,8 @@ class DriverTest : public ::testing::Test {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    pc::SetFileFolder(folder_fd_);
+    posix::FolderFiles files(folder_fd_);
+    pc::UseFiles(files);
     RunProgram(static_cast<int>(words.size()), argv.data());
   }
 

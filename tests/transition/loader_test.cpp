@@ -9,6 +9,7 @@
 
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "posix/folder_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -35,8 +36,12 @@ std::vector<uint8_t> Prefilled() {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::ResetMachine(); }
+  void SetUp() override {
+    pc::ResetMachine();
+    pc::UseFiles(files_);
+  }
   TempFolder folder_;
+  posix::FolderFiles files_;
 };
 
 // Loads the first `length` bytes of FullFile() over a prefilled destination and checks the

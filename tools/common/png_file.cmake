@@ -3,5 +3,5 @@
 # built from their Debian sources for the page (tools/wasm/third_party.cmake).
 if(NOT TARGET bandsweep_png_file)
   add_library(bandsweep_png_file STATIC ${CMAKE_CURRENT_LIST_DIR}/png_file.cpp)
-  target_include_directories(bandsweep_png_file PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(bandsweep_png_file PUBLIC bandsweep_defaults)
 endif()

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "backends/look/srgb_curve.h"
 #include "tools/raw/srgb_tables.h"
 
 namespace raw {
 
-float SrgbToLinear(uint8_t c) { return kLinearOfSrgb[c]; }
+float SrgbToLinear(uint8_t c) { return look::kLinearOfSrgb[c]; }
 
 uint8_t LinearToSrgb(float v) {
   // The curve rises, so the value is how many of the least lights for each value 1 to 255 are at
   // most v: a search of a table instead of a power per value.
   if (!(v > 0.0f)) return 0;  // NaN too
-  return static_cast<uint8_t>(std::upper_bound(kLeastLightOfSrgb.begin(), kLeastLightOfSrgb.end(),
-                                               v) -
-                              kLeastLightOfSrgb.begin());
+  return static_cast<uint8_t>(
+      std::upper_bound(kLeastLightOfSrgb.begin(), kLeastLightOfSrgb.end(), v) -
+      kLeastLightOfSrgb.begin());
 }
 
 uint8_t NearestLevel(uint8_t c) {

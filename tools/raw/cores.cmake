@@ -13,7 +13,7 @@ add_library(bandsweep_raw_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/screen_fit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_names.cpp
 )
-target_include_directories(bandsweep_raw_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(bandsweep_raw_core PUBLIC bandsweep_defaults)
 target_link_libraries(bandsweep_raw_core PUBLIC bandsweep_machine)
 # The same numbers on every machine: no multiply and add fused where a compiler could.
 target_compile_options(bandsweep_raw_core PRIVATE -ffp-contract=off)

@@ -16,6 +16,6 @@ add_library(bandsweep_record_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gif/gif_maker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webp/webp_maker.cpp
 )
-target_include_directories(bandsweep_record_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(bandsweep_record_core PUBLIC bandsweep_defaults)
 target_link_libraries(bandsweep_record_core
   PUBLIC bandsweep_backend_record bandsweep_machine bandsweep_look bandsweep_png_file)

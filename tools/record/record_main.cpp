@@ -18,7 +18,9 @@
 #include "backends/record/screen_schedule.h"
 #include "bandsweep_version.h"
 #include "machine/machine.h"
+#include "machine/memory_files.h"
 #include "machine/messages.h"
+#include "posix/folder_files.h"
 #include "tools/common/input_files.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
@@ -197,7 +199,8 @@ int Run(int argc, char** argv) {
     Recorder recorder(sink_timing, length, held, &progress);
     host::AnsweringConsole console;
     pc::Install(console, recorder);
-    pc::SetFileFolder(pictures.fd, options.picture_folder);
+    posix::FolderFiles files(pictures.fd, options.picture_folder);
+    pc::UseFiles(files);
     RunProgram(program.argc(), program.argv.data());
     if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
     folder.Keep();
@@ -214,7 +217,8 @@ int Run(int argc, char** argv) {
     recorder.SharesProgress(static_cast<int>(k), static_cast<int>(transitions.size()));
     host::AnsweringConsole console;
     pc::Install(console, recorder);
-    pc::SetFilesInMemory(files);
+    pc::MemoryFiles held_files(files);
+    pc::UseFiles(held_files);
     RunProgram(program.argc(), program.argv.data());
     if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
   }

@@ -1,7 +1,8 @@
 // The worker the portable cores run in (see cores.js): each job's module loads at its first job
 // and stays for the next. A load that failed (the network, the host) is tried again at the next.
 import { Cores, compiled } from './cores/cores.mjs';
-import { writeScratch } from './run.js';
+import { SCREEN_BYTES } from './monitor.js';
+import { handFiles, writeScratch } from './run.js';
 import { Wasi } from './wasi.js';
 
 // Named in full, so that the site's build finds them to rename.
@@ -34,7 +35,7 @@ const compiledProgram = () => {
 // rules settled them.
 async function recordingRun({ files, words, settings }, frame) {
   const module = await compiledProgram();
-  const wasi = new Wasi({ files });
+  const wasi = new Wasi();
   let exports = null;
   const page = {};
   for (const { module: from, name } of WebAssembly.Module.imports(module)) {
@@ -42,12 +43,13 @@ async function recordingRun({ files, words, settings }, frame) {
   }
   page.recorded_frame = (timeNs, pixels, palette) => {
     const memory = new Uint8Array(exports.memory.buffer);
-    frame(timeNs, memory.subarray(pixels, pixels + 64000), memory.slice(palette, palette + 768));
+    frame(timeNs, memory.subarray(pixels, pixels + SCREEN_BYTES), memory.slice(palette, palette + 768));
   };
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.imports, page });
   exports = instance.exports;
   wasi.bind(exports.memory);
   exports._initialize();
+  handFiles(exports, files);
   writeScratch(exports, words);
   const { every = 0, fps, speed = 1, firstHoldSeconds = 0, durationSeconds = 0 } = settings;
   const ran = exports.bandsweep_record_run(words.length, every, fps, speed, firstHoldSeconds, durationSeconds);

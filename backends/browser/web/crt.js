@@ -4,15 +4,13 @@
 // brightened so the picture stays about as bright as the sharp one. A WebGL fragment shader draws
 // it; where WebGL is missing, the same sums in JavaScript on a 2D canvas, only for the lines that
 // changed.
-const SCREEN_WIDTH = 320;
-const SCREEN_HEIGHT = 200;
+import * as shape from './crt_shape.js';
+import { SCREEN_HEIGHT, SCREEN_WIDTH } from './monitor.js';
+
 // The look's shape, as the native programs have it. The blur along a line is a Gaussian over
 // pixels that are boxes of colour: as a Gaussian over points, its deviation grows by a box's.
-const SOFTNESS = Math.sqrt(0.42 ** 2 + 1 / 12);
-const DARK_BEAM = 0.32;
-const BRIGHT_BEAM = 0.40;
-const MASK_LETS = 0.8;
-const GAIN = 1.15;
+const SOFTNESS = Math.sqrt(shape.SOFTNESS ** 2 + 1 / 12);
+const { DARK_BEAM, BRIGHT_BEAM, MASK_LETS, GAIN } = shape;
 
 const VERTEX_SHADER = `
 attribute vec2 corner;

@@ -21,6 +21,13 @@ const RAW_NAME = /\.raw$/i;
 const DEFAULT_SPEED = '1';
 const FITS = ['cover', 'contain'];  // the converter's, the default first
 const FIT_KEPT = 'bandsweep-fit';
+// The shapes a saved file takes (the recorder's frame), the default first.
+const FRAME_SHAPES = ['4:3', '1:1', '9:16', '16:9'];
+// Photos picked together: a pair, or a set that plays as a chain of pairs.
+const FEWEST_PHOTOS = 2;
+const MOST_PHOTOS = 12;
+// How long a chain's final screen of one pair stays before the next pair's run takes over.
+const CHAIN_HOLD_MS = 1000;
 // Keys that only change others: they give the program nothing, and never play again.
 const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
   'ScrollLock', 'Fn', 'OS', 'Tab']);
@@ -59,6 +66,12 @@ let picturesFrom = '';
 // What plays, in words ('the example', 'your photos'), and the photos the pair was made from.
 let playing = 'the example';
 let photos = null;
+// Photos picked three or more at a time: their RAW pictures, one palette for all, in the order
+// picked; the page plays each pair in turn (the first with the second, then the second with the
+// third...), each the program's own run. link: the first picture of the pair playing.
+let chain = null;
+let link = 0;
+const thumbnails = new Map();
 let cover = null;
 // Something on the page is being made (a pair of photos): the cover says so.
 let making = null;
@@ -133,7 +146,42 @@ function setState(state, current) {
     setTimeout(() => run?.key(TAP_KEY));
   }
   showWhatATapDoes();
+  if (chain && link < chain.length - 2) {
+    // Each pair's final screen stays a moment, then the next pair's run takes over from it.
+    if (state === 'final-wait') {
+      const current = run;
+      setTimeout(() => { if (run === current) run.key(TAP_KEY); }, CHAIN_HOLD_MS);
+    } else if (state === 'ended') {
+      // Once the ended run has unwound, the next pair's run, at once past its banner; the chain is
+      // one play for a script waiting on it, which the next pair's run does not replace.
+      const ended = run;
+      setTimeout(() => {
+        if (run !== ended) return;
+        const settle = runSettled;
+        runSettled = null;
+        showLink(link + 1);
+        play();
+        runSettled = settle;
+        tapWaiting = true;
+        showWhatATapDoes();
+      });
+      return;
+    }
+  }
   if (state === 'ended') settleRun('ended');
+}
+
+// The chain's pair from picture k on, as the screen's pictures.
+function showLink(k) {
+  link = k;
+  pictures = new Map([[PICTURE_NAMES[0], chain[k]], [PICTURE_NAMES[1], chain[k + 1]]]);
+  showPictures();
+}
+
+// Starts what the page plays from its beginning: a chain from its first pair.
+function playFromStart() {
+  if (chain) showLink(0);
+  return play();
 }
 
 // The Play button: the run at its banner plays, as a tap on the screen plays it, until a run has
@@ -141,7 +189,7 @@ function setState(state, current) {
 function playButton() {
   bells.unlock();
   if (!played && document.body.dataset.state === 'banner') run?.key(TAP_KEY);
-  else play();
+  else playFromStart();
 }
 
 function settleRun(how) {
@@ -151,7 +199,8 @@ function settleRun(how) {
 
 function showPictures() {
   const names = PICTURE_NAMES.map((name) => `${name}: ${pictures.has(name) ? 'yes' : 'missing'}`);
-  $('pictures').textContent = `Pictures from ${picturesFrom} (${names.join(', ')}).`;
+  const of = chain ? `, pair ${link + 1} of ${chain.length - 1}` : '';
+  $('pictures').textContent = `Pictures from ${picturesFrom}${of} (${names.join(', ')}).`;
   $('swap').disabled = pictures.size === 0;
   showWhatATapDoes();
 }
@@ -230,6 +279,8 @@ async function usePictures(chosen, from) {
   notice('files', '');
   pictures = read;
   picturesFrom = from;
+  chain = null;
+  link = 0;
   playing = { 'your photos': 'your photos', 'your files': 'your pictures', examples: 'the example' }[from] ?? `the pictures from ${from}`;
   showPictures();
 }
@@ -261,8 +312,8 @@ async function makeSet(photos, options) {
   }
 }
 
-// Files picked or dropped: pic1.raw and pic2.raw play as they are; two photos become the pair, in
-// the order given (the first picked is shown first).
+// Files picked or dropped: pic1.raw and pic2.raw play as they are; two photos become the pair, and
+// three to twelve a set played as a chain, in the order given (the first picked is shown first).
 async function usePictureFiles(fileList) {
   const files = [...fileList];
   if (files.length === 0) return;
@@ -274,15 +325,16 @@ async function usePictureFiles(fileList) {
     } catch {
       return; // said on the page
     }
+    showPhotoOrder();
     play();
     return;
   }
   if (raws.length > 0) {
-    notice('files', `Give two photos, or the RAW pictures pic1.raw and pic2.raw, not both (${count(raws.length, 'RAW file')} and ${count(files.length - raws.length, 'photo')} given): nothing changed.`);
+    notice('files', `Give 2 to 12 photos, or the RAW pictures pic1.raw and pic2.raw, not both (${count(raws.length, 'RAW file')} and ${count(files.length - raws.length, 'photo')} given): nothing changed.`);
     return;
   }
-  if (files.length !== 2) {
-    notice('files', `Pick two photos (${files.length} given): the first picked is shown first, the second revealed.`);
+  if (files.length < FEWEST_PHOTOS || files.length > MOST_PHOTOS) {
+    notice('files', `Pick from ${FEWEST_PHOTOS} to ${MOST_PHOTOS} photos (${files.length} given): they play in the order picked.`);
     return;
   }
   await pairPhotos(files);
@@ -296,30 +348,99 @@ const kept = {
 
 const count = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
 
-// Two photos into the pair with the fit chosen on the page, the first shown on the screen at once.
+// Photos into the pair, or three or more into a set, with the fit chosen on the page and in the
+// order given; the first is shown on the screen at once. Resolves when the run is under way.
 async function pairPhotos(chosen) {
   notice('files', '');
-  making = { text: 'Making the pair from your photos…', photo: chosen[0] };
+  const what = chosen.length === 2 ? 'the pair' : `the set of ${chosen.length}`;
+  making = { text: `Making ${what} from your photos…`, photo: chosen[0] };
   showWhatATapDoes();
   try {
-    const { pic1, pic2 } = await makePair(chosen[0], chosen[1], { fit: $('fit').value, order: 'none' });
+    const options = { fit: $('fit').value, order: 'none' };
+    if (chosen.length === 2) {
+      const { pic1, pic2 } = await makePair(chosen[0], chosen[1], options);
+      await usePictures(new Map([[PICTURE_NAMES[0], pic1], [PICTURE_NAMES[1], pic2]]), 'your photos');
+    } else {
+      const made = await makeSet(chosen, options);
+      await usePictures(new Map(), 'your photos');
+      chain = made;
+      showLink(0);
+    }
     photos = chosen;
     making = null;
-    await usePictures(new Map([[PICTURE_NAMES[0], pic1], [PICTURE_NAMES[1], pic2]]), 'your photos');
   } catch (error) {
     making = null;
     showWhatATapDoes();
     notice('files', error.message);
     return;
   }
+  showPhotoOrder();
   play();
 }
 
-// The pair the other way round: the second picture shown first, the first revealed.
+// The photos in the order they play, each with a way to move it earlier or later (buttons, so a
+// key or a tap moves it alike); a move makes the pictures again in the new order.
+function showPhotoOrder() {
+  const list = $('order');
+  // A photo keeps its thumbnail while it is in the list, moved rather than made again, so a move
+  // neither reloads it nor cuts its loading short.
+  for (const [photo, image] of thumbnails) {
+    if (photos?.includes(photo)) continue;
+    URL.revokeObjectURL(image.src);
+    thumbnails.delete(photo);
+  }
+  list.replaceChildren();
+  list.hidden = !photos;
+  if (!photos) return;
+  photos.forEach((photo, k) => {
+    const item = document.createElement('li');
+    if (!thumbnails.has(photo)) {
+      const made = document.createElement('img');
+      made.src = URL.createObjectURL(photo);
+      made.alt = '';
+      thumbnails.set(photo, made);
+    }
+    const image = thumbnails.get(photo);
+    const name = document.createElement('span');
+    name.textContent = photo.name ?? `photo ${k + 1}`;
+    item.append(image, name);
+    for (const [step, label, sign] of [[-1, 'Earlier', '↑'], [1, 'Later', '↓']]) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = sign;
+      button.dataset.move = String(step);
+      button.setAttribute('aria-label', `${label}: ${name.textContent}, now ${k + 1} of ${photos.length}`);
+      button.disabled = k + step < 0 || k + step >= photos.length;
+      button.addEventListener('click', () => movePhoto(k, step));
+      item.append(button);
+    }
+    list.append(item);
+  });
+}
+
+async function movePhoto(from, step) {
+  const to = from + step;
+  if (!photos || to < 0 || to >= photos.length) return;
+  const moved = [...photos];
+  [moved[from], moved[to]] = [moved[to], moved[from]];
+  await pairPhotos(moved);
+  // The focus stays with the photo moved, on the same button while it can still move that way.
+  const buttons = $('order').children[to]?.querySelectorAll('button') ?? [];
+  const same = [...buttons].find((button) => button.dataset.move === String(step) && !button.disabled);
+  (same ?? [...buttons].find((button) => !button.disabled))?.focus();
+}
+
+// The pair the other way round: the second picture shown first, the first revealed; a chain plays
+// backwards.
 async function swapPictures() {
+  if (chain) {
+    await pairPhotos([...photos].reverse());
+    return;
+  }
   if (photos) photos = [photos[1], photos[0]];
   const [first, second] = PICTURE_NAMES.map((name) => pictures.get(name) ?? null);
   await usePictures(new Map([[PICTURE_NAMES[0], second], [PICTURE_NAMES[1], first]]), picturesFrom);
+  showPhotoOrder();
   play();
 }
 
@@ -364,7 +485,7 @@ function onKey(event) {
 
 // After the end, a tap or a key on the screen plays again, from the banner on at once.
 function playAgain() {
-  play();
+  playFromStart();
   tapWaiting = true;
   showWhatATapDoes();
 }
@@ -434,8 +555,12 @@ async function saveRun(format) {
   notice('record', '');
   let file;
   try {
-    // The final picture as the screen shows it, in the page's look.
-    const blob = await recordRun(format, format === 'png' ? { look: $('look').value } : {});
+    // The final picture as the screen shows it, in the page's look; the shape chosen for a phone
+    // or a platform, where the page's recorder takes one (not yet the MP4: always 4:3).
+    const options = format === 'png' ? { look: $('look').value } : {};
+    const shape = $('frame').value;
+    if (shape !== FRAME_SHAPES[0] && format !== 'mp4') options.frame = shape;
+    const blob = await recordRun(format, options);
     file = new File([blob], `bandsweep.${format}`, { type: blob.type });
   } catch (error) {
     notice('record', error.message);
@@ -462,7 +587,7 @@ const pageForApi = {
     if (speed !== undefined) await chooseSpeed(String(speed));
     if (width !== undefined) $('width').value = String(width);
     settingsToAddress();
-    return play();
+    return playFromStart();
   },
 };
 
@@ -505,7 +630,7 @@ async function main() {
   screen.setLook($('look').value);
 
   for (const id of ['width', 'speed']) {
-    $(id).addEventListener('change', () => { notice('speed', ''); settingsToAddress(); play(); });
+    $(id).addEventListener('change', () => { notice('speed', ''); settingsToAddress(); playFromStart(); });
   }
   // A look is a way of drawing the screen: the run goes on.
   $('look').addEventListener('change', (event) => {
@@ -518,7 +643,7 @@ async function main() {
     event.preventDefault();
     $('monitor').focus({ preventScroll: true });
     settingsToAddress();
-    play();
+    playFromStart();
   });
   $('files').addEventListener('change', (event) => usePictureFiles(event.target.files));
   $('swap').addEventListener('click', swapPictures);

@@ -5,9 +5,8 @@
 // the native converter takes is refused from its header, before a byte of its pixels is read; a
 // damaged file is called so; a format the browser cannot decode is named.
 import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
-import { SQUARE_PIXEL_HEIGHT } from './monitor.js';
+import { SCREEN_WIDTH, SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
-const SCREEN_COLUMNS = 320;
 // The screen fills a 4:3 monitor: in square pixels it is 320 x 240.
 const SCREEN_SQUARE_ROWS = SQUARE_PIXEL_HEIGHT;
 const DECODE_FACTOR = 2;
@@ -170,7 +169,7 @@ async function storedValuesAreSrgb(blob) {
 // The size to decode a width x height photo at for this fit: as small as it goes while still
 // twice what the screen shows of it (or the photo's own size, when smaller).
 export function decodeSize(width, height, fit) {
-  const across = DECODE_FACTOR * SCREEN_COLUMNS / width;
+  const across = DECODE_FACTOR * SCREEN_WIDTH / width;
   const down = DECODE_FACTOR * SCREEN_SQUARE_ROWS / height;
   if (fit === 'stretch') {
     return { width: Math.min(width, Math.ceil(width * across)), height: Math.min(height, Math.ceil(height * down)) };

@@ -1,10 +1,12 @@
 // The two picture files of a run, from a folder of the page's site or from files the visitor
 // gives. The loader reads at most the first 64,800 bytes of a file, so no more is ever read: a
 // file of any size, even one too large to read whole, loads as the program would load it.
+import { SCREEN_BYTES } from './monitor.js';
+
 export const PICTURE_NAMES = ['pic1.raw', 'pic2.raw'];
 const HEADER_BYTES = 32;
 const PALETTE_BYTES = 768;
-const PIXEL_BYTES = 320 * 200;
+const PIXEL_BYTES = SCREEN_BYTES;
 export const PICTURE_FILE_BYTES = HEADER_BYTES + PALETTE_BYTES + PIXEL_BYTES;
 
 // A Map from name to bytes for the pictures found in the folder (a URL of the page's origin).

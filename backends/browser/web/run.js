@@ -27,6 +27,16 @@ export function writeScratch(exports, strings) {
   }
 }
 
+// Hands the module the run's picture files (a Map from name to Uint8Array): the program opens them
+// by name, as it opens the files of its folder natively.
+export function handFiles(exports, files) {
+  for (const [name, bytes] of files) {
+    writeScratch(exports, [name]);
+    const at = exports.bandsweep_file(bytes.length);
+    new Uint8Array(exports.memory.buffer, at, bytes.length).set(bytes);
+  }
+}
+
 // An instance of the program that never runs, to ask it how it reads things: the page's imports
 // are stubs.
 async function idleInstance(module) {
@@ -71,7 +81,7 @@ export class Run {
   }
 
   async start() {
-    const wasi = new Wasi({ files: this.files });
+    const wasi = new Wasi();
     const asyncify = new Asyncify();
     const page = this.page;
     const imports = {
@@ -99,6 +109,7 @@ export class Run {
     exports._initialize();
     const stack = exports.bandsweep_unwind_stack();
     asyncify.bind(exports, stack, stack + exports.bandsweep_unwind_stack_size());
+    handFiles(exports, this.files);
     writeScratch(this.exports, [String(this.speed), ...this.words]);
     await asyncify.call('bandsweep_run', this.words.length);
     this.ended = true;

@@ -72,9 +72,10 @@ PlayedRun PlayRun(double speed, Pacer::Clock::duration present_cost,
       time.Pass(hold_up);
       if (told_held_up) pacer.HeldUp();
     }
+    // As the live display does: a frame drawn the last frame's cost ahead of its moment.
     const auto due = pacer.DueTime(t);
-    if (due > time.Now()) {
-      time.WaitUntil(due);
+    if (due - pacer.FrameCost() > time.Now()) {
+      time.WaitUntil(due - pacer.FrameCost());
       time.Pass(overrun);
     }
     if (pacer.FrameDue()) {
@@ -102,6 +103,16 @@ TEST(Pacer, SlowFramesAreDroppedAndTheRunKeepsItsPace) {
     const PlayedRun run = PlayRun(1, cost);
     EXPECT_LE(run.elapsed, 4s + cost + 20ms) << cost.count() << " ms a frame";
     EXPECT_GE(run.frames, 4s / (cost + 20ms)) << cost.count() << " ms a frame";
+  }
+}
+
+// Other work makes every frame take up to a quarter of a second (a busy page, a slow phone): the
+// final screen is still on time, within 5% of the run (a frame late would be 6%).
+TEST(Pacer, SlowFramesDoNotMakeTheFinalScreenLate) {
+  for (const auto cost : {50ms, 150ms, 250ms}) {
+    const PlayedRun run = PlayRun(1, cost);
+    EXPECT_LE(run.elapsed, 4s * 1.05) << cost.count() << " ms a frame";
+    EXPECT_GE(run.frames, 4s / (2 * cost)) << cost.count() << " ms a frame";
   }
 }
 

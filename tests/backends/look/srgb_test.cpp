@@ -3,7 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
+
+// Every byte's light is the curve rounded once to the nearest float: worked out in long double,
+// no float beside the table's lies nearer to it. The look and the converter share this table.
+TEST(Srgb, EveryByteHasTheCurvesNearestFloat) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const long double v = byte / 255.0L;
+    const long double curve = v <= 0.04045L ? v / 12.92L : std::pow((v + 0.055L) / 1.055L, 2.4L);
+    const float light = look::LinearOf(static_cast<uint8_t>(byte));
+    const long double off = std::fabs(light - curve);
+    EXPECT_LE(off, std::fabs(std::nextafter(light, 0.0f) - curve)) << byte;
+    EXPECT_LE(off, std::fabs(std::nextafter(light, 2.0f) - curve)) << byte;
+  }
+}
 
 TEST(Srgb, EveryByteComesBackFromItsLight) {
   for (int byte = 0; byte < 256; ++byte) {

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <string>
 
-#include "backends/console/terminal_state.h"
 #include "backends/terminal/blocks.h"
+#include "backends/terminal/terminal_state.h"
 #include "machine/vga.h"
 #include "tests/backends/terminal/screen_model.h"
 #include "tests/support/fakes.h"

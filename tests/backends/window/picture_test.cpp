@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "backends/look/crt_look.h"
-#include "backends/window/monitor.h"
+#include "backends/window/screen_window.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "tests/backends/window/window_fixture.h"
@@ -60,7 +60,7 @@ TEST_F(WindowTest, OpensAt4By3AndEndsShowingTheSecondPictureInTheFirstPicturesCo
 }
 
 TEST_F(WindowTest, APresentSendsTheWindowSomethingOnlyWhenTheScreenChanged) {
-  auto screen = host::Monitor::Open("bandsweep test");
+  auto screen = host::ScreenWindow::Open("bandsweep test");
   ASSERT_TRUE(screen);
   std::memset(vga::memory, 3, vga::kScreenBytes);
   const auto present = [&] {
@@ -117,7 +117,7 @@ TEST_F(WindowTest, AColourTableChangeShowsAtOnceAndAnyWindowShapeIsLetterboxed) 
 // With the CRT look the window shows the look's picture of the screen at the picture's size,
 // still after presents that drew again only the lines that changed, and after a colour change.
 TEST_F(WindowTest, TheCrtLookShowsTheLooksPictureAfterEveryChange) {
-  auto screen = host::Monitor::Open("bandsweep test", look::Look::kCrt);
+  auto screen = host::ScreenWindow::Open("bandsweep test", look::Look::kCrt);
   ASSERT_TRUE(screen);
   std::memcpy(vga::memory, pixels1_.data(), vga::kScreenBytes);
   const auto expect_look = [&](const char* when) {

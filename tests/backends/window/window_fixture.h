@@ -22,6 +22,7 @@
 #include "machine/back_end.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
+#include "posix/folder_files.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_folder.h"
 #include "transition/driver.h"
@@ -74,6 +75,8 @@ inline void RunBandsweep(const std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (auto& word : copy) argv.push_back(word.data());
   argv.push_back(nullptr);
+  posix::FolderFiles files;  // the test's folder, made the current one
+  pc::UseFiles(files);
   RunProgram(static_cast<int>(copy.size()), argv.data());
 }
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "backends/window/monitor.h"
+#include "backends/window/screen_window.h"
 #include "machine/back_end.h"
 #include "tests/backends/window/window_fixture.h"
 
@@ -91,10 +91,10 @@ TEST_F(WindowTest, AWindowResizedBeyondAnyDisplayIsTakenBack) {
                                   vga::AdapterScreen()));  // the window's events are taken here
     XSync(info.info.x11.display, False);
     XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
-    if (attributes.width <= host::Monitor::kMaxWidth) break;
+    if (attributes.width <= host::ScreenWindow::kMaxWidth) break;
   }
-  EXPECT_LE(attributes.width, host::Monitor::kMaxWidth);
-  EXPECT_LE(attributes.height, host::Monitor::kMaxHeight);
+  EXPECT_LE(attributes.width, host::ScreenWindow::kMaxWidth);
+  EXPECT_LE(attributes.height, host::ScreenWindow::kMaxHeight);
   EXPECT_GT(attributes.width, 1280) << "as large as it may be";
   display->ModeSet(vga::kTextMode, vga::AdapterScreen());
 }

@@ -1,4 +1,4 @@
-#include "backends/console/key_decoder.h"
+#include "backends/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <optional>

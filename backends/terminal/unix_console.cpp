@@ -1,4 +1,4 @@
-#include "backends/console/unix_console.h"
+#include "backends/terminal/unix_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "backends/console/terminal_state.h"
+#include "backends/terminal/terminal_state.h"
 
 namespace host {
 namespace {

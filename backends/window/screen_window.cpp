@@ -1,4 +1,4 @@
-#include "backends/window/monitor.h"
+#include "backends/window/screen_window.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ look::PixelLayout LayoutOf(const SDL_PixelFormat& format) {
 
 }  // namespace
 
-std::unique_ptr<Monitor> Monitor::Open(const char* title, look::Look look) {
+std::unique_ptr<ScreenWindow> ScreenWindow::Open(const char* title, look::Look look) {
   if (!LoadSdl()) return nullptr;
   // The window's pixels go to the desktop as they are (through shared memory under X11), and only
   // the rows drawn: not through a 3D driver that would draw the whole window again each time, in
@@ -52,15 +52,15 @@ std::unique_ptr<Monitor> Monitor::Open(const char* title, look::Look look) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<Monitor>(new Monitor(window, look));
+  return std::unique_ptr<ScreenWindow>(new ScreenWindow(window, look));
 }
 
-Monitor::~Monitor() {
+ScreenWindow::~ScreenWindow() {
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
 }
 
-void Monitor::Adopt(SDL_Surface* surface) {
+void ScreenWindow::Adopt(SDL_Surface* surface) {
   surface_ = surface;
   surface_pixels_ = surface->pixels;
   surface_width_ = surface->w;
@@ -84,7 +84,7 @@ void Monitor::Adopt(SDL_Surface* surface) {
   exposed_ = true;
 }
 
-SDL_Surface* Monitor::Draw(const vga::Screen& screen) {
+SDL_Surface* ScreenWindow::Draw(const vga::Screen& screen) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return nullptr;
   if (surface != surface_ || surface->pixels != surface_pixels_ || surface->w != surface_width_ ||
@@ -124,7 +124,7 @@ SDL_Surface* Monitor::Draw(const vga::Screen& screen) {
   return surface;
 }
 
-void Monitor::Present(const vga::Screen& screen) {
+void ScreenWindow::Present(const vga::Screen& screen) {
   sent_.clear();
   if (Draw(screen) == nullptr) return;
   if (exposed_) {
@@ -137,7 +137,7 @@ void Monitor::Present(const vga::Screen& screen) {
   ++frames_shown_;
 }
 
-ScreenCapture Monitor::Capture(const vga::Screen& screen) {
+ScreenCapture ScreenWindow::Capture(const vga::Screen& screen) {
   ScreenCapture capture;
   sent_.clear();
   SDL_Surface* surface = Draw(screen);
@@ -155,7 +155,7 @@ ScreenCapture Monitor::Capture(const vga::Screen& screen) {
   return capture;
 }
 
-void Monitor::ToggleFullScreen() {
+void ScreenWindow::ToggleFullScreen() {
   if (covering_display_) {
     covering_display_ = false;
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
@@ -181,7 +181,7 @@ void Monitor::ToggleFullScreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void Monitor::Resized() {
+void ScreenWindow::Resized() {
   surface_ = nullptr;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);

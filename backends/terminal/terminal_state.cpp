@@ -1,4 +1,4 @@
-#include "backends/console/terminal_state.h"
+#include "backends/terminal/terminal_state.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -28,7 +28,7 @@ struct ScreenCapture {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-class Monitor {
+class ScreenWindow {
  public:
   // The largest window drawn to, 4:3 on an 8K display: what it costs to draw grows with its size,
   // and a larger one shows nothing more.
@@ -37,11 +37,12 @@ class Monitor {
 
   // Opens the window, sized to fit about 80% of the desktop, or returns nothing when it cannot be
   // opened. SDL's video must be initialised. The look says how the screen is drawn.
-  static std::unique_ptr<Monitor> Open(const char* title, look::Look look = look::Look::kSharp);
+  static std::unique_ptr<ScreenWindow> Open(const char* title,
+                                            look::Look look = look::Look::kSharp);
 
-  Monitor(const Monitor&) = delete;
-  Monitor& operator=(const Monitor&) = delete;
-  ~Monitor();
+  ScreenWindow(const ScreenWindow&) = delete;
+  ScreenWindow& operator=(const ScreenWindow&) = delete;
+  ~ScreenWindow();
 
   // Shows the screen: what changed since the last present is drawn and sent to the desktop. Its
   // colours are converted to the window's pixels again only when they changed.
@@ -66,7 +67,7 @@ class Monitor {
   uint64_t frames_shown() const { return frames_shown_; }
 
  private:
-  Monitor(SDL_Window* window, look::Look look) : window_(window), look_(look) {}
+  ScreenWindow(SDL_Window* window, look::Look look) : window_(window), look_(look) {}
 
   // Brings the window's pixels up to date; the window's surface while it has one. Appends the
   // rectangles that changed to sent_, or sets exposed_ when all of it did.

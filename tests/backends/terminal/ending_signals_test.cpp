@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/console/terminal_state.h"
+#include "backends/terminal/terminal_state.h"
 #include "tests/support/pty_pair.h"
 
 namespace {

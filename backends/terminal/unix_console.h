@@ -2,12 +2,12 @@
 // the process's own, and keys come from standard input as the PC's key codes.
 #pragma once
 
-#include "backends/console/key_decoder.h"
-#include "machine/back_end.h"
+#include "backends/terminal/descriptor_console.h"
+#include "backends/terminal/key_decoder.h"
 
 namespace host {
 
-class UnixConsole final : public pc::Console {
+class UnixConsole final : public DescriptorConsole {
  public:
   UnixConsole();
   ~UnixConsole() override;

@@ -1,6 +1,6 @@
 // Keys from the terminal become the PC's key codes: one byte for a character, 0 and the scan code
 // for an extended key.
-#include "backends/console/key_decoder.h"
+#include "backends/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
