@@ -1,12 +1,14 @@
 #include "backends/record/screen_change.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstring>
+#include <unordered_map>
 
 namespace record {
 
-ScreenChange CompareScreens(const Frame* before, const Frame& after) {
+ScreenChange CompareScreens(const Frame* before, const Frame& after, Sameness sameness) {
   ScreenChange change;
   std::bitset<256> used;  // indices of the pixels drawn
   if (before == nullptr) {
@@ -17,9 +19,19 @@ ScreenChange CompareScreens(const Frame* before, const Frame& after) {
     for (uint8_t index : after.pixels) used.set(index);
   } else {
     change.drawn.resize(kScreenBytes);
-    // Under the same table comparing indices says as much as comparing colours, and keeps the
-    // indices themselves exact.
+    // Under the same table, equal indices are equal colours; comparing by colour then needs only
+    // the indices whose colour another index repeats, each taken as the first of its colour.
     const bool same_table = before->palette == after.palette;
+    std::array<uint8_t, 256> first_of_colour{};
+    bool by_first = false;
+    if (same_table && sameness == Sameness::kColour) {
+      std::unordered_map<Colour, uint8_t> first;
+      for (int k = 0; k < 256; ++k) {
+        const auto found = first.emplace(ColourOf(after.palette, k), static_cast<uint8_t>(k));
+        first_of_colour[static_cast<size_t>(k)] = found.first->second;
+        by_first = by_first || !found.second;
+      }
+    }
     for (int y = 0; y < kHeight; ++y) {
       const size_t row = static_cast<size_t>(y) * kWidth;
       uint8_t* drawn = &change.drawn[row];
@@ -31,9 +43,11 @@ ScreenChange CompareScreens(const Frame* before, const Frame& after) {
       for (int x = 0; x < kWidth; ++x) {
         const int now = after.pixels[row + static_cast<size_t>(x)];
         const int was = before->pixels[row + static_cast<size_t>(x)];
-        const bool differs = same_table
-                                 ? now != was
-                                 : ColourOf(after.palette, now) != ColourOf(before->palette, was);
+        const bool differs = !same_table
+                                 ? ColourOf(after.palette, now) != ColourOf(before->palette, was)
+                             : by_first ? first_of_colour[static_cast<size_t>(now)] !=
+                                              first_of_colour[static_cast<size_t>(was)]
+                                        : now != was;
         drawn[x] = differs;
         if (!differs) continue;
         used.set(static_cast<size_t>(now));

@@ -32,8 +32,19 @@ struct ScreenChange {
   bool empty() const { return x1 < x0; }
 };
 
+// Which pixels count as changed where the colour table is the same before and after (under
+// another table a pixel changes where its colour does).
+enum class Sameness {
+  // Where the index changed: a pixel that takes another entry of the same colour is drawn again.
+  // The WebP's frames keep to this.
+  kIndex,
+  // Where the colour a viewer sees changed, whatever the index.
+  kColour,
+};
+
 // before: the screen a viewer shows now, or null for the first image, which draws everything.
-ScreenChange CompareScreens(const Frame* before, const Frame& after);
+ScreenChange CompareScreens(const Frame* before, const Frame& after,
+                            Sameness sameness = Sameness::kIndex);
 
 // The first image of a picture on a canvas draws the canvas's black too: black joins its colours
 // when it has room. Returns the colour the canvas is drawn in: black, or with all 256 colours on

@@ -2,13 +2,18 @@
 // into RAW pictures with the converter: kinds of picture the example pair is not.
 //
 //   paint_pictures logo|photo|noise OUT.ppm
+//   paint_pictures repeats OUT.raw
 //
-//   logo   a few flat colours in large areas, with smooth edges: a ring, a disc, bars and a band
+//   logo     a few flat colours in large areas, with smooth edges: a ring, a disc, bars and a band
+//   repeats  the same emblem with hard edges, straight to a RAW picture whose 256 palette entries
+//            hold its six colours in runs, as a quantiser asked for 256 entries leaves a picture
+//            of a few colours: each pixel takes the first entry of its colour
 //   photo  a photograph's kind of detail: a hazy sky over a field of fine, lit, uneven texture
 //   noise  every pixel a colour of its own, at random
 //
 // Everything is procedural and seeded, so every build paints the same pictures.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -59,10 +64,17 @@ double Fractal(double x, double y, int octaves, uint32_t seed) {
   return sum;
 }
 
+// The emblem's colours: paper, navy, red, gold, teal, ink.
+const std::array<Colour, 6> kLogoColours{{{0.96, 0.95, 0.90},
+                                          {0.08, 0.16, 0.42},
+                                          {0.86, 0.16, 0.12},
+                                          {0.98, 0.74, 0.10},
+                                          {0.05, 0.55, 0.52},
+                                          {0.10, 0.10, 0.12}}};
+
 // A flat-coloured emblem: each point takes the colour of the topmost shape that covers it.
 Colour Logo(double x, double y) {
-  const Colour paper{0.96, 0.95, 0.90}, navy{0.08, 0.16, 0.42}, red{0.86, 0.16, 0.12};
-  const Colour gold{0.98, 0.74, 0.10}, teal{0.05, 0.55, 0.52}, ink{0.10, 0.10, 0.12};
+  const auto& [paper, navy, red, gold, teal, ink] = kLogoColours;
   const double dx = x - 110, dy = (y - 96) * kPixelAspect;
   const double r = std::sqrt(dx * dx + dy * dy);
   Colour c = paper;
@@ -113,6 +125,30 @@ Colour Noise(double x, double y) {
 
 int ToByte(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
+// The emblem, one point a pixel, as a RAW picture: a 32-byte header of zeros, the palette, the
+// indices.
+bool WriteRepeatsRaw(const std::string& path) {
+  constexpr int kEntries = 256, kRun = (kEntries + 5) / 6;
+  std::string bytes(32, '\0');
+  for (int k = 0; k < kEntries; ++k) {
+    const Colour c = kLogoColours[static_cast<size_t>(k / kRun)];
+    for (double v : {c.r, c.g, c.b}) bytes.push_back(static_cast<char>(ToByte(v)));
+  }
+  for (int row = 0; row < kHeight; ++row) {
+    for (int column = 0; column < kWidth; ++column) {
+      const Colour c = Logo(column + 0.5, row + 0.5);
+      size_t n = 0;
+      while (n + 1 < kLogoColours.size() &&
+             (kLogoColours[n].r != c.r || kLogoColours[n].g != c.g || kLogoColours[n].b != c.b))
+        ++n;
+      bytes.push_back(static_cast<char>(n * kRun));
+    }
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
 // samples x samples points to a screen pixel, averaged, so edges come out smooth.
 bool WritePpm(const std::string& path, const std::function<Colour(double, double)>& paint,
               int samples) {
@@ -143,12 +179,14 @@ int main(int argc, char** argv) {
   bool written = false;
   if (kind == "logo") {
     written = WritePpm(argv[2], Logo, 4);
+  } else if (kind == "repeats") {
+    written = WriteRepeatsRaw(argv[2]);
   } else if (kind == "photo") {
     written = WritePpm(argv[2], Photo, 2);
   } else if (kind == "noise") {
     written = WritePpm(argv[2], Noise, 1);
   } else {
-    std::fprintf(stderr, "usage: paint_pictures logo|photo|noise OUT.ppm\n");
+    std::fprintf(stderr, "usage: paint_pictures logo|photo|noise OUT.ppm | repeats OUT.raw\n");
     return 2;
   }
   if (!written) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The recorder's GIF against gifsicle -O3 on pairs of pictures of several kinds: the example pair,
 # two dithered plasmas that use all 256 colours (each way round), and pairs painted here of kinds
-# the examples are not: a logo of a few flat colours, a photograph's kind of fine detail, and noise.
+# the examples are not: a logo of a few flat colours, a photograph's kind of fine detail, and noise,
+# and a logo whose 256 palette entries repeat its six colours (the screen then shows the second
+# picture's numbers in the first's colours, so many pixels change number and not colour).
 # Each on the same frames (the screen, 50 a second, no rest before the sweep): ours as
 # bandsweep-record writes it, gifsicle's from a plain GIF of the frames at the same size. Prints
 # both sizes, their ratio and both image counts, for each pair, size and band width. Installs
@@ -14,7 +16,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
-pairs=${PAIRS:-examples plasmas swapped logo-photo photo-noise noise-logo}
+pairs=${PAIRS:-examples plasmas swapped logo-photo photo-noise noise-logo repeats-logo}
 sizes=${SIZES:-raw 640x480}
 widths=${WIDTHS:-1 4 16 64 256}
 
@@ -68,6 +70,11 @@ for kind in logo photo noise; do "$build/bench/gif/paint_pictures" "$kind" "$wor
 "$build/bandsweep-raw" pair "$work/logo.ppm" "$work/photo.ppm" -o "$work/logo-photo"
 "$build/bandsweep-raw" pair "$work/photo.ppm" "$work/noise.ppm" -o "$work/photo-noise" --dither
 "$build/bandsweep-raw" pair "$work/noise.ppm" "$work/logo.ppm" -o "$work/noise-logo"
+# The emblem straight to a RAW picture with its colours repeated over the palette, then the logo
+# with a palette of its own.
+mkdir "$work/repeats-logo"
+"$build/bench/gif/paint_pictures" repeats "$work/repeats-logo/pic1.raw"
+"$build/bandsweep-raw" to-raw "$work/logo.ppm" "$work/repeats-logo/pic2.raw"
 ln -s "$root/examples" "$work/examples"
 
 images() { gifsicle --info "$1" | awk 'NR == 1 { print $3 }'; }

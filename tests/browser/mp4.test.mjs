@@ -1,7 +1,8 @@
 // The page's MP4 against the native recorder's: made from the run's WebP as the recorder writes it
-// at 70 frames a second, H.264 at 1600 x 1200 with the bells on an AAC sound track, as long as
-// the native MP4 to within 0.15 s, its pictures decoded in time to be shown, its final screen the
-// native final screen within the compression, its bells where the native ones ring.
+// at 60 frames a second, H.264 at 1600 x 1200 in TV range said to be BT.709 with the bells on an
+// AAC sound track, no larger than the native MP4 and as long to within 0.15 s, its pictures
+// decoded in time to be shown, its final screen the native final screen within the compression,
+// its bells where the native ones ring.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -17,7 +18,7 @@ const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-mp4-'));
 let served;
 
 before(async () => {
-  for (const [out, options] of [['run.webp', ['--fps', '70', '--raw']], ['run.mp4', []], ['final.png', ['--raw']]]) {
+  for (const [out, options] of [['run.webp', ['--fps', '60', '--raw']], ['run.mp4', []], ['final.png', ['--raw']]]) {
     execFileSync(record, ['-C', examples, '-o', join(fixtures, out), ...options]);
   }
   served = await harness.startPage(fixtures);
@@ -52,7 +53,10 @@ describe('the MP4 made in the page', () => {
     const video = ours.tracks.find((track) => track.handler === 'vide');
     const sound = ours.tracks.find((track) => track.handler === 'soun');
     const { decodeSteps, compositionOffsets, timescale, ...picture } = video;
-    assert.deepEqual(picture, { width: 1600, height: 1200, handler: 'vide', codec: 'avc1' });
+    const bt709 = { primaries: 1, transfer: 1, matrix: 1, fullRange: false };
+    assert.deepEqual(picture, { width: 1600, height: 1200, handler: 'vide', codec: 'avc1', colour: bt709 });
+    const nativeBytes = readFileSync(join(fixtures, 'run.mp4')).length;
+    assert.ok(made.bytes.length <= nativeBytes, `${made.bytes.length} B against the native ${nativeBytes} B`);
     // Each picture decoded after the one before it and shown no earlier than it is decoded (this
     // browser's encoder puts no picture out of order): decode times that drift ahead of the times
     // the pictures are shown are what libavformat reads as broken timestamps.

@@ -1,6 +1,7 @@
 // Reads what an MP4 says of itself, from its boxes: the length (the movie header's duration) and,
 // for each track, its handler (vide, soun), its sample entry (avc1, mp4a, Opus), for video its
-// size, and the timing of its samples: each one's step to the next in decode time (stts) and the
+// size and its colour description (the sample entry's colr box, where 1 stands for BT.709),
+// and the timing of its samples: each one's step to the next in decode time (stts) and the
 // offset from its decode time to the time it is shown (ctts, none when the box is missing).
 // Enough to compare the page's MP4 with the native recorder's.
 const CONTAINERS = new Set(['moov', 'trak', 'mdia', 'minf', 'stbl']);
@@ -63,6 +64,13 @@ export function describeMp4(bytes) {
         track.compositionOffsets = perSample(view, start, bytes[start] === 1);
       } else if (type === 'stsd') {
         track.codec = String.fromCharCode(...bytes.subarray(start + 12, start + 16));
+        // A video sample entry's boxes follow its 78 bytes of fields.
+        if (track.codec === 'avc1') walk(start + 8 + 8 + 78, start + 8 + view.getUint32(start + 8));
+      } else if (type === 'colr' && String.fromCharCode(...bytes.subarray(start, start + 4)) === 'nclx') {
+        track.colour = {
+          primaries: view.getUint16(start + 4), transfer: view.getUint16(start + 6),
+          matrix: view.getUint16(start + 8), fullRange: (bytes[start + 10] & 0x80) !== 0,
+        };
       }
       if (CONTAINERS.has(type)) walk(start, end);
     }

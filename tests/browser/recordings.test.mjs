@@ -129,8 +129,8 @@ describe('the video in a <video>', () => {
       return { width: video.videoWidth, height: video.videoHeight, duration: video.duration };
     });
     assert.deepEqual([facts.width, facts.height], [1600, 1200]);
-    // The pass ends at 0.247 s, with frame 18 at 70 a second; then the 2 s hold.
-    assert.ok(Math.abs(facts.duration - (18 / 70 + 2)) < 0.05, `duration ${facts.duration}`);
+    // The pass ends at 0.247 s, with frame 15 at 60 a second; then the 2 s hold.
+    assert.ok(Math.abs(facts.duration - (15 / 60 + 2)) < 0.05, `duration ${facts.duration}`);
     const shown = await screenshotRgb(page, 1600, 1200);
     const expected = expectedRgb(1600, 1200);
     // At the middle of each 5 x 6 block, where the colour samples of the video lie within one

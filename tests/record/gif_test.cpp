@@ -8,6 +8,7 @@
 #include "tests/record/record_test_support.h"
 #include "tests/support/gif_reader.h"
 #include "tools/record/animation_sink.h"
+#include "tools/record/gif/gif_encoder.h"
 #include "tools/record/gif/gif_maker.h"
 
 namespace record_test {
@@ -268,6 +269,76 @@ TEST_F(Sink, OnlyTheChangedRectangle) {
             (std::array{10, 20, 21, 41}));
   EXPECT_GE(image.transparent, 0);
   EXPECT_EQ(Delays(movie), (std::vector<int>{10, 100}));
+}
+
+// Under a table whose entries 7 and 8 are one colour, and whose entry 200 no pixel uses, the
+// images draw what a viewer sees change, not what the indices do: a screen that changes no
+// colour makes no image, and its time goes to the image before.
+TEST_F(Sink, OnlyColoursAViewerSeesChangeAreDrawn) {
+  Palette8 twice = FirstPalette();
+  std::copy_n(&twice[7 * 3], 3, &twice[8 * 3]);
+  Palette8 unused_changed = twice;
+  unused_changed[200 * 3] ^= 0x40;
+  const auto screen = [](const Palette8& palette, uint8_t fill, bool dot) {
+    record::Frame frame = Screen(palette, fill);
+    if (dot) frame.pixels[static_cast<size_t>(20 * 320 + 30)] = 9;
+    return frame;
+  };
+  struct Case {
+    std::string name;
+    std::vector<record::Frame> frames;
+    std::vector<size_t> shown;  // the frame each image shows
+    std::vector<int> delays;
+  };
+  const std::vector<Case> cases{
+      {"AnotherIndexOfTheSameColour",
+       {screen(twice, 7, false), screen(twice, 8, true)},
+       {0, 1},
+       {10, 100}},
+      {"NoColourChanges",
+       {screen(twice, 7, false), screen(twice, 8, false), screen(twice, 8, true)},
+       {0, 2},
+       {20, 100}},
+      {"AnUnusedEntryChanges",
+       {screen(twice, 7, false), screen(unused_changed, 7, false), screen(twice, 7, true)},
+       {0, 2},
+       {20, 100}},
+      {"TheFinalScreenChangesNoColour",
+       {screen(twice, 7, false), screen(twice, 7, true), screen(twice, 8, true)},
+       {0, 1},
+       {10, 110}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GifMovie movie = Write(c.frames);
+    ASSERT_EQ(movie.screens.size(), c.shown.size());
+    EXPECT_EQ(Delays(movie), c.delays);
+    for (size_t n = 0; n < c.shown.size(); ++n) {
+      const record::Frame& frame = c.frames[c.shown[n]];
+      Palette8 palette;
+      std::copy(frame.palette.begin(), frame.palette.end(), palette.begin());
+      EXPECT_EQ(movie.screens[n].rgb,
+                Rgb(palette, Pixels(frame.pixels.begin(), frame.pixels.end())))
+          << "image " << n;
+    }
+    // Only the pixel whose colour changed is drawn.
+    const auto& last = movie.screens.back();
+    EXPECT_EQ((std::array{last.left, last.top, last.width, last.height}),
+              (std::array{30, 20, 1, 1}));
+  }
+}
+
+// A delay field holds 655.35 s: the time of a screen that changes no colour goes to the image
+// before up to that, and the rest to an image that draws nothing.
+TEST_F(Sink, TimeBeyondOneDelayFieldGoesOnInAnEmptyImage) {
+  Palette8 twice = FirstPalette();
+  std::copy_n(&twice[7 * 3], 3, &twice[8 * 3]);
+  record::GifEncoder encoder(record::Geometry::Raw(), 0, {});
+  encoder.Put(Screen(twice, 7), 60000);
+  encoder.Put(Screen(twice, 8), 10000);
+  const std::string path = folder_ / "long.gif";
+  std::ofstream(path, std::ios::binary) << encoder.Close();
+  EXPECT_EQ(Delays(ReadGif(path)), (std::vector<int>{65535, 4465}));
 }
 
 // The LZW code size of each image in a GIF file, walking its blocks.

@@ -2,6 +2,7 @@
 // track where the run rang them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,7 +39,7 @@ double Frequency(const VideoFile& video, double from_s, double to_s) {
   return rises / (to_s - from_s);
 }
 
-TEST(Mp4, FourByThreeAtSeventyFramesWithTheBellsAtTheEnd) {
+TEST(Mp4, FourByThreeAtSixtyFramesWithTheBellsAtTheEnd) {
   ScratchFolder folder;
   WriteTestPictures(folder);
   const VideoFile video = Record(folder, {"256"});
@@ -47,13 +48,17 @@ TEST(Mp4, FourByThreeAtSeventyFramesWithTheBellsAtTheEnd) {
   EXPECT_EQ(video.width, 1600);
   EXPECT_EQ(video.height, 1200);
   EXPECT_EQ(video.aspect_num, video.aspect_den);  // square pixels: 4:3 as it is
-  EXPECT_EQ(video.rate_num, 70);
+  // 60 frames a second, the most the big platforms take, in TV range and said to be BT.709
+  // throughout, which players that ignore or do not know other descriptions assume anyway.
+  EXPECT_EQ(video.rate_num, 60);
   EXPECT_EQ(video.rate_den, 1);
-  // The first picture for 1 s; the pass takes 0.247 s, so the final screen comes with frame 18
-  // of the sweep (0.257 s), and is held for 2 s.
-  const double final_s = 1 + 18 / 70.0;
+  EXPECT_EQ((std::array{video.colour_range, video.primaries, video.transfer, video.matrix}),
+            (std::array<std::string, 4>{"tv", "bt709", "bt709", "bt709"}));
+  // The first picture for 1 s; the pass takes 0.247 s, so the final screen comes with frame 15
+  // of the sweep (0.25 s), and is held for 2 s.
+  const double final_s = 1 + 15 / 60.0;
   EXPECT_NEAR(video.duration_s, final_s + 2, 0.03);
-  EXPECT_EQ(video.frames, 70 + 18 + 140);
+  EXPECT_EQ(video.frames, 60 + 15 + 120);
 
   // The final screen: the second picture in the first picture's colours, each screen pixel a
   // 5 x 6 block. Compared at the middle of each block, where the video's colour samples, shared
@@ -92,6 +97,7 @@ struct AspectCase {
   std::string name;
   std::vector<std::string> args;
   int width, height;
+  int fps;
 };
 
 class Mp4Size : public testing::TestWithParam<AspectCase> {};
@@ -105,12 +111,15 @@ TEST_P(Mp4Size, ShownAtFourByThree) {
   EXPECT_EQ(video.width, GetParam().width);
   EXPECT_EQ(video.height, GetParam().height);
   EXPECT_EQ(video.width * video.aspect_num * 3, video.height * video.aspect_den * 4);
+  EXPECT_EQ(video.rate_num, GetParam().fps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Mp4Size,
-                         testing::Values(AspectCase{"AsStored", {"--raw"}, 320, 200},
-                                         AspectCase{"ScaledOnce", {"--scale", "1"}, 320, 200},
-                                         AspectCase{"Smallest", {"--size", "320x240"}, 320, 240}),
+                         testing::Values(
+                             // --fps still takes the PC's refresh.
+                             AspectCase{"AsStored", {"--raw", "--fps", "70"}, 320, 200, 70},
+                             AspectCase{"ScaledOnce", {"--scale", "1"}, 320, 200, 60},
+                             AspectCase{"Smallest", {"--size", "320x240"}, 320, 240, 60}),
                          [](const testing::TestParamInfo<AspectCase>& info) {
                            return info.param.name;
                          });

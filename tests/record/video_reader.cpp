@@ -92,6 +92,11 @@ VideoFile ReadVideo(const std::string& path) {
     video.aspect_den = stream->codecpar->sample_aspect_ratio.den;
     video.rate_num = stream->r_frame_rate.num;
     video.rate_den = stream->r_frame_rate.den;
+    const auto name_or_empty = [](const char* text) { return std::string(text ? text : ""); };
+    video.colour_range = name_or_empty(av_color_range_name(stream->codecpar->color_range));
+    video.primaries = name_or_empty(av_color_primaries_name(stream->codecpar->color_primaries));
+    video.transfer = name_or_empty(av_color_transfer_name(stream->codecpar->color_trc));
+    video.matrix = name_or_empty(av_color_space_name(stream->codecpar->color_space));
   }
   if (sound.stream >= 0) {
     const AVStream* stream = format->streams[sound.stream];

@@ -250,7 +250,7 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['gif', {}, gif],
     ['webp', { fps: 90, loop: 65535, 'first-hold': 0, hold: 600, every: 'pass', speed: 0.01 },
       { ...gif, fps: 90, loop: 65535, firstHoldSeconds: 0, holdSeconds: 600, every: 2, speed: 0.01 }],
-    ['mp4', {}, { ...gif, fps: 70, width: 1600, height: 1200, canvasWidth: 1600, canvasHeight: 1200 }],
+    ['mp4', {}, { ...gif, fps: 60, width: 1600, height: 1200, canvasWidth: 1600, canvasHeight: 1200 }],
     ['mp4', { size: '320x240', fps: 30, hold: 0, 'first-hold': 0 },
       { ...gif, fps: 30, width: 320, height: 240, canvasWidth: 320, canvasHeight: 240, holdSeconds: 0, firstHoldSeconds: 0 }],
     ['png', { scale: 1 }, { ...gif, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200 }],

@@ -54,7 +54,7 @@ inline constexpr int kMaxGifFps = 50;
 inline constexpr int kMaxWebpFps = 90;  // browsers slow frames of 10 ms or less to 100 ms
 inline constexpr int kMaxFps = 1000;
 inline constexpr int kFps = 50;
-inline constexpr int kMp4Fps = 70;  // the VGA's refresh rate, near enough
+inline constexpr int kMp4Fps = 60;  // the most video platforms take; --fps 70 is the VGA's refresh
 inline constexpr int kMaxSizeScale = 10;
 
 inline constexpr std::array<std::string_view, 3> kEveryWords{"tick", "square", "pass"};

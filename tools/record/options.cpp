@@ -86,7 +86,7 @@ std::vector<tools::Option> OptionTable(Options& o) {
              {{"tick", Every::kTick}, {"square", Every::kSquare}, {"pass", Every::kPass}});
        }},
       {"--fps", "N",
-       "frames a second with --every tick, from 1 to 1000 (default 50, 70 for .mp4; a GIF takes "
+       "frames a second with --every tick, from 1 to 1000 (default 50, 60 for .mp4; a GIF takes "
        "at most 50, a WebP 90)",
        [&](const std::string& v) {
          o.timing.fps = static_cast<int>(

@@ -1,6 +1,6 @@
 // The run as an MP4, made in the browser: the frames of the run's animated WebP (the screen's own
 // 320 x 200 pixels, timed as the recorder times them at MP4_FPS), each screen pixel an exact 5 x 6
-// block of a 1600 x 1200 H.264 picture as the native MP4's, and the four bells on an AAC sound
+// block of a 1600 x 1200 H.264 picture in TV range as the native MP4's, and the four bells on an AAC sound
 // track, ringing as the final screen appears. The browser's own video encoder (WebCodecs) makes
 // the pictures; the sound needs no encoder in the browser: the bells come as the native
 // recorder's AAC encoder made them at the page's build (modules/bells.js), placed at their moment
@@ -15,7 +15,19 @@ import {
 // The video's size and frame rate when none is asked for, as the native MP4's: the WebP it is
 // made from is recorded at the video's rate, so every frame starts at one of its ticks.
 export const MP4_SIZE = { width: 1600, height: 1200 };
-export const MP4_FPS = 70;
+const SCREEN = { width: 320, height: 200 };
+export const MP4_FPS = 60;
+// The browser's H.264 encoder, set for a screen of flat colours in sharp blocks that seldom moves
+// (bench/web/mp4_settings.mjs measured the choices): told it is text, and with one key frame for
+// the whole run, as the native MP4 has; a key frame every few seconds costs a tenth of the file
+// and blurs the picture.
+const VIDEO_SETTINGS = {
+  codec: 'avc', bitrate: QUALITY_HIGH, latencyMode: 'quality', contentHint: 'text', keyFrameInterval: 3600,
+};
+// TV range and BT.709 throughout, as the native MP4 says it is: the pictures go to the encoder as
+// yuv420p already in that form, so a player that reads no colour description still shows them
+// right.
+const COLOUR_SPACE = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
 const MICROSECONDS = 1e6;
 // AAC-LC, as the native MP4's sound.
 const AAC_CODEC = 'mp4a.40.2';
@@ -29,6 +41,43 @@ export async function whyNoMp4({ width = MP4_SIZE.width, height = MP4_SIZE.heigh
     return 'This browser cannot encode H.264 video: save a GIF or WebP instead.';
   }
   return '';
+}
+
+// A screen of 320 x 200 RGBA pixels as a width x height I420 picture in TV range by the BT.709
+// matrix, each video pixel the screen pixel under it (as the native MP4 enlarges, nearest pixel),
+// each colour sample the mean of the screen pixels under its 2 x 2 block.
+function toI420(rgba, width, height) {
+  const pixels = SCREEN.width * SCREEN.height;
+  const y = new Uint8Array(pixels);
+  const cb = new Float32Array(pixels);
+  const cr = new Float32Array(pixels);
+  for (let k = 0; k < pixels; k++) {
+    const [r, g, b] = [rgba[4 * k] / 255, rgba[4 * k + 1] / 255, rgba[4 * k + 2] / 255];
+    const luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    y[k] = Math.round(16 + 219 * luma);
+    cb[k] = 224 * ((b - luma) / 1.8556);
+    cr[k] = 224 * ((r - luma) / 1.5748);
+  }
+  const column = Array.from({ length: width }, (_, x) => Math.floor((x * SCREEN.width) / width));
+  const row = Array.from({ length: height }, (_, v) => Math.floor((v * SCREEN.height) / height) * SCREEN.width);
+  const [chromaWidth, chromaHeight] = [Math.ceil(width / 2), Math.ceil(height / 2)];
+  const frame = new Uint8Array(width * height + 2 * chromaWidth * chromaHeight);
+  for (let v = 0; v < height; v++) {
+    const to = v * width;
+    for (let x = 0; x < width; x++) frame[to + x] = y[row[v] + column[x]];
+  }
+  const u = frame.subarray(width * height, width * height + chromaWidth * chromaHeight);
+  const w = frame.subarray(width * height + chromaWidth * chromaHeight);
+  for (let v = 0; v < chromaHeight; v++) {
+    const [top, bottom] = [row[2 * v], row[Math.min(2 * v + 1, height - 1)]];
+    for (let x = 0; x < chromaWidth; x++) {
+      const [left, right] = [column[2 * x], column[Math.min(2 * x + 1, width - 1)]];
+      const [a, b, c, d] = [top + left, top + right, bottom + left, bottom + right];
+      u[v * chromaWidth + x] = Math.round(128 + (cb[a] + cb[b] + cb[c] + cb[d]) / 4);
+      w[v * chromaWidth + x] = Math.round(128 + (cr[a] + cr[b] + cr[c] + cr[d]) / 4);
+    }
+  }
+  return frame;
 }
 
 const base64Bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
@@ -56,7 +105,8 @@ async function addBells(audio, finalAt, end) {
 }
 
 // webp: the run as an animated WebP of the screen's own pixels at fps. width, height: the video's
-// size. progress(done, total): as frames are encoded. Resolves to a Blob.
+// size. progress(done, total): as frames are encoded. encoder: the encoder's settings, in place of
+// VIDEO_SETTINGS' (for measuring them). Resolves to a Blob.
 //
 // One sample at every tick, in a timescale of ticks: a screen held for several ticks is repeated
 // (a repeat costs the encoder little), and only the final screen is one long sample. The muxer
@@ -66,7 +116,7 @@ async function addBells(audio, finalAt, end) {
 // players and ffmpeg take for broken timing. With every step one tick, each picture is decoded at
 // the time it is shown.
 export async function makeMp4(webp, {
-  fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, progress = () => {},
+  fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, progress = () => {}, encoder = {},
 } = {}) {
   const decoder = new ImageDecoder({ data: await webp.arrayBuffer(), type: 'image/webp' });
   await decoder.tracks.ready;
@@ -74,21 +124,20 @@ export async function makeMp4(webp, {
 
   const target = new BufferTarget();
   const output = new Output({ format: new Mp4OutputFormat({ fastStart: 'in-memory' }), target });
-  const video = new VideoSampleSource({ codec: 'avc', bitrate: QUALITY_HIGH, latencyMode: 'quality' });
+  const video = new VideoSampleSource({ ...VIDEO_SETTINGS, ...encoder });
   output.addVideoTrack(video, { frameRate: fps });
   const audio = new EncodedAudioPacketSource('aac');
   output.addAudioTrack(audio);
   await output.start();
 
-  const canvas = new OffscreenCanvas(width, height);
-  const context = canvas.getContext('2d');
-  context.imageSmoothingEnabled = false;
+  const context = new OffscreenCanvas(SCREEN.width, SCREEN.height).getContext('2d', { willReadFrequently: true });
   const tick = (microseconds) => Math.round((microseconds * fps) / MICROSECONDS);
   let from = 0;
   let to = 0;
   for (let index = 0; index < frames; ++index) {
     const { image } = await decoder.decode({ frameIndex: index });
-    context.drawImage(image, 0, 0, width, height);
+    context.drawImage(image, 0, 0);
+    const picture = toI420(context.getImageData(0, 0, SCREEN.width, SCREEN.height).data, width, height);
     from = tick(image.timestamp);
     to = Math.max(from + 1, tick(image.timestamp + (image.duration ?? 0)));
     // As the native MP4's: the final screen stays while the bells ring, however short the hold.
@@ -96,7 +145,10 @@ export async function makeMp4(webp, {
     image.close();
     const step = index === frames - 1 ? to - from : 1;
     for (let at = from; at < to; at += step) {
-      const sample = new VideoSample(canvas, { timestamp: at / fps, duration: step / fps });
+      const sample = new VideoSample(picture, {
+        format: 'I420', codedWidth: width, codedHeight: height, colorSpace: COLOUR_SPACE,
+        timestamp: at / fps, duration: step / fps,
+      });
       await video.add(sample);
       sample.close();
     }

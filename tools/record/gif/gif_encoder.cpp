@@ -80,19 +80,33 @@ GifEncoder::GifEncoder(Geometry geometry, int loop, const std::vector<Colour>& c
 }
 
 void GifEncoder::Put(const Frame& frame, int64_t delay_cs) {
-  const int first_delay = static_cast<int>(std::min<int64_t>(delay_cs, kMaxDelayCs));
-  ScreenChange change = CompareScreens(any_ ? &shown_ : nullptr, frame);
+  ScreenChange change = CompareScreens(any_ ? &shown_ : nullptr, frame, Sameness::kColour);
   if (!any_ && geometry_.on_canvas()) canvas_colour_ = AddCanvasColour(change);
-  if (change.empty()) {
-    PutDelayOnly(first_delay);
-  } else {
+  if (!change.empty()) {
+    const int first_delay = static_cast<int>(std::min<int64_t>(delay_cs, kMaxDelayCs));
     PutImage(frame, change, first_delay);
+    delay_cs -= first_delay;
   }
   shown_ = frame;
   any_ = true;
-  // A delay too long for one image goes on in transparent images.
-  for (int64_t rest = delay_cs - first_delay; rest > 0; rest -= kMaxDelayCs) {
-    PutDelayOnly(static_cast<int>(std::min<int64_t>(rest, kMaxDelayCs)));
+  Lengthen(delay_cs);
+}
+
+// A screen that changes no colour shows as the image before it for longer: its time goes to that
+// image while the delay field holds it, and then to transparent images.
+void GifEncoder::Lengthen(int64_t delay_cs) {
+  while (delay_cs > 0) {
+    const int64_t more = std::min<int64_t>(delay_cs, kMaxDelayCs - last_delay_cs_);
+    if (more > 0) {
+      last_delay_cs_ += static_cast<int>(more);
+      bytes_[last_delay_at_] = static_cast<char>(last_delay_cs_ & 0xFF);
+      bytes_[last_delay_at_ + 1] = static_cast<char>(last_delay_cs_ >> 8 & 0xFF);
+      delay_cs -= more;
+    } else {
+      const auto next = static_cast<int>(std::min<int64_t>(delay_cs, kMaxDelayCs));
+      PutDelayOnly(next);
+      delay_cs -= next;
+    }
   }
 }
 
@@ -101,6 +115,8 @@ void GifEncoder::PutControl(int delay_cs, int transparent) {
   PutByte(bytes_, kGraphicControlLabel);
   PutByte(bytes_, 4);
   PutByte(bytes_, kLeaveInPlace | (transparent >= 0 ? kTransparentFlag : 0));
+  last_delay_at_ = bytes_.size();
+  last_delay_cs_ = delay_cs;
   PutWord(bytes_, delay_cs);
   PutByte(bytes_, transparent >= 0 ? transparent : kNoTransparency);
   PutByte(bytes_, 0);

@@ -1,7 +1,8 @@
 // Writes an animated GIF of screens, each shown for a given number of centiseconds. Every image
-// after the first is only the rectangle that changed, with the pixels that did not change left
-// transparent. Pixels are numbered by a global table of colours in a planned order; an image
-// whose colours are not all in it, or that the plan gives one, carries a table of its own.
+// after the first is only the rectangle whose colours changed, with the pixels whose colour did
+// not change left transparent, whatever their index; a screen that changes no colour makes no
+// image. Pixels are numbered by a global table of colours in a planned order; an image whose
+// colours are not all in it, or that the plan gives one, carries a table of its own.
 #pragma once
 
 #include <array>
@@ -43,6 +44,7 @@ class GifEncoder {
   int NumberOf(Colour colour, const Numbers& numbers, const ScreenChange& change) const;
   void PutImage(const Frame& frame, const ScreenChange& change, int delay_cs);
   void PutDelayOnly(int delay_cs);
+  void Lengthen(int64_t delay_cs);
   void PutControl(int delay_cs, int transparent);
   // An image descriptor, its own colour table if it has one, and its compressed pixels (or_else:
   // the other number each pixel may take, as the compressor reads it).
@@ -57,6 +59,8 @@ class GifEncoder {
   size_t drawn_images_ = 0;  // images that drew pixels
   std::vector<bool> own_table_;
   bool any_ = false;
+  size_t last_delay_at_ = 0;  // where the delay of the image written last is
+  int last_delay_cs_ = 0;
   Frame shown_{};  // what a viewer shows after the images so far
   std::vector<uint8_t> pixels_;
   std::vector<uint8_t> or_else_;

@@ -51,7 +51,7 @@ ColourPlan GifMaker::PlanTable() const {
   Frame before{};
   bool any = false;
   Replay([&](const Frame& frame, int64_t) {
-    ScreenChange change = CompareScreens(any ? &before : nullptr, frame);
+    ScreenChange change = CompareScreens(any ? &before : nullptr, frame, Sameness::kColour);
     if (!any && geometry_.on_canvas()) AddCanvasColour(change);
     if (!change.empty()) {
       // The image's pixels as symbols: colours numbered as listed, then one for "as before"

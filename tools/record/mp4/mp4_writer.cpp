@@ -163,10 +163,12 @@ void Mp4Writer::SetUpVideo(int width, int height, int fps, int picture_width, in
   // Shown at 4:3 whatever the size: 320 x 200 pixels are 5 wide by 6 tall, 4:3 sizes square.
   av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den,
             int64_t{vga::kAspectWidth} * height, int64_t{vga::kAspectHeight} * width, 1 << 16);
-  // The colours as computers show them: BT.709 primaries, sRGB's curve, converted by the BT.709
-  // matrix to the limited range players expect.
+  // The colours as computers show them, converted by the BT.709 matrix to the limited range
+  // players expect, and said to be BT.709 throughout: a platform that takes the video in takes
+  // that description as it is, where sRGB's own curve may be refused or dropped (the two curves
+  // show these colours alike).
   video_->color_primaries = AVCOL_PRI_BT709;
-  video_->color_trc = AVCOL_TRC_IEC61966_2_1;
+  video_->color_trc = AVCOL_TRC_BT709;
   video_->colorspace = AVCOL_SPC_BT709;
   video_->color_range = AVCOL_RANGE_MPEG;
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
