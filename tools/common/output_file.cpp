@@ -34,7 +34,11 @@ std::string TemporaryName(const std::string& base) {
          (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) {
     --keep;  // a UTF-8 continuation byte
   }
-  return "." + base.substr(0, keep) + ".XXXXXX";
+  // Appended piece by piece: GCC 12 at -O3 takes "." + string for an overlapping copy.
+  std::string name = ".";
+  name.append(base, 0, keep);
+  name += ".XXXXXX";
+  return name;
 }
 
 // Whether a file made in folder can be renamed to a name in other: both on one file system.
