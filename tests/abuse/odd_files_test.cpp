@@ -16,6 +16,7 @@
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "machine/vga.h"
+#include "posix/folder_files.h"
 #include "tests/support/temp_folder.h"
 #include "transition/loader.h"
 
@@ -55,6 +56,8 @@ class OddFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::ResetMachine();
+    // The PC's files are this computer's, as the program's host gives them.
+    pc::UseFiles(files_);
     // A colour table and a destination that any load would change.
     pc::outportb(vga::kDacWriteIndexPort, 0);
     for (int i = 0; i < 768; ++i) pc::outportb(vga::kDacDataPort, static_cast<uint8_t>(i % 61));
@@ -75,6 +78,7 @@ class OddFiles : public ::testing::Test {
     return file;
   }
 
+  posix::FolderFiles files_;
   TempFolder folder_;
   std::vector<uint8_t> dst_ = std::vector<uint8_t>(64000, 0xAB);
   vga::ColourTable colours_before_{};
