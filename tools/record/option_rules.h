@@ -124,7 +124,7 @@ inline constexpr std::array kOptionRules{
                .takes = Takes::kWord,
                .words = kFrameWords,
                .outputs = kAnimations | kPngOutput | kFramesOutput,
-               .in_page = kGifOutput | kWebpOutput | kPngOutput},
+               .in_page = kAnimations | kPngOutput},
     // The pace that makes each sweep last this long; instead of speed.
     OptionRule{.name = "duration",
                .takes = Takes::kNumber,
@@ -132,7 +132,7 @@ inline constexpr std::array kOptionRules{
                .most = 600,
                .unit = "seconds",
                .outputs = kAnimations | kFramesOutput,
-               .in_page = kGifOutput | kWebpOutput},
+               .in_page = kAnimations},
 };
 
 // The rule of that name; every name asked for here is in the table.

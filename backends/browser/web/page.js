@@ -558,10 +558,10 @@ async function saveRun(format) {
   let file;
   try {
     // The final picture as the screen shows it, in the page's look; the shape chosen for a phone
-    // or a platform, where the page's recorder takes one (not yet the MP4: always 4:3).
+    // or a platform.
     const options = format === 'png' ? { look: $('look').value } : {};
     const shape = $('frame').value;
-    if (shape !== FRAME_SHAPES[0] && format !== 'mp4') options.frame = shape;
+    if (shape !== FRAME_SHAPES[0]) options.frame = shape;
     // There and back, and a chain of photos as one file: the recorder's runs joined (not yet the
     // MP4).
     if (format !== 'mp4') {
