@@ -16,6 +16,7 @@
 #include "backends/browser/screen_pixels.h"
 #include "backends/null/answering_console.h"
 #include "backends/record/held_start.h"
+#include "backends/record/joined_recording.h"
 #include "backends/record/recorder.h"
 #include "machine/machine.h"
 #include "machine/memory_files.h"
@@ -118,9 +119,13 @@ BANDSWEEP_EXPORT(bandsweep_speed_range) const char* SpeedRange() {
 // 0, sets the pace so the sweep lasts that long. Returns 0; 1 when the run never showed the
 // graphics screen; 2 when the duration needs a pace beyond the speed range. A module instance
 // makes one run.
+//
+// joined, when not 0, records the runs on pairs of the pictures handed over, in the order they
+// were handed, as bandsweep-record records a set (--set) or a pair there and back: each picture
+// into the next, there_and_back the last into the first, hold_seconds between runs.
 BANDSWEEP_EXPORT(bandsweep_record_run)
 int RecordRun(int word_count, int every, int fps, double speed, double first_hold_seconds,
-              double duration_seconds) {
+              double duration_seconds, int joined, int there_and_back, double hold_seconds) {
   static std::vector<std::string> words;
   static std::vector<char*> argv;
   words = ScratchStrings(word_count);
@@ -137,11 +142,20 @@ int RecordRun(int word_count, int every, int fps, double speed, double first_hol
   static host::PageSink sink;
   static host::AnsweringConsole answering;
   record::HeldStart held(sink, std::llround(first_hold_seconds * 1e9));
+  const record::Timing timing{static_cast<record::Every>(every), fps, speed};
+  if (joined != 0) {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (const HeldFile& file : held_files) pictures.push_back(file.bytes);
+    return record::RecordJoined({pictures, there_and_back != 0}, std::llround(hold_seconds * 1e9),
+                                timing, record::RunLength{0, 0}, held, nullptr,
+                                static_cast<int>(words.size()), argv.data())
+               ? 0
+               : 1;
+  }
   // On the heap: it keeps whole screens, more than the module's 64 KB stack holds. No progress
   // bar: the page says how far the recording has come from the frames' times.
-  const auto recorder = std::make_unique<record::Recorder>(
-      record::Timing{static_cast<record::Every>(every), fps, speed}, record::RunLength{0, 0}, held,
-      nullptr);
+  const auto recorder =
+      std::make_unique<record::Recorder>(timing, record::RunLength{0, 0}, held, nullptr);
   pc::Install(answering, *recorder);
   UseHeldFiles();
   RunProgram(static_cast<int>(words.size()), argv.data());

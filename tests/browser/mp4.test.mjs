@@ -54,7 +54,7 @@ describe('the MP4 made in the page', () => {
     const sound = ours.tracks.find((track) => track.handler === 'soun');
     const { decodeSteps, compositionOffsets, timescale, ...picture } = video;
     const bt709 = { primaries: 1, transfer: 1, matrix: 1, fullRange: false };
-    assert.deepEqual(picture, { width: 1600, height: 1200, handler: 'vide', codec: 'avc1', colour: bt709 });
+    assert.deepEqual(picture, { width: 1600, height: 1200, codedWidth: 1600, codedHeight: 1200, handler: 'vide', codec: 'avc1', colour: bt709 });
     const nativeBytes = readFileSync(join(fixtures, 'run.mp4')).length;
     assert.ok(made.bytes.length <= nativeBytes, `${made.bytes.length} B against the native ${nativeBytes} B`);
     // Each picture decoded after the one before it and shown no earlier than it is decoded (this
@@ -137,20 +137,26 @@ describe('the MP4 made in the page', () => {
     await page.close();
   });
 
-  // The page's MP4 follows the options as the native MP4 does: its length (the holds), its size
-  // and its frame rate.
+  // The page's MP4 follows the options as the native MP4 does: its length (the holds, the
+  // duration), its size (on a canvas, the frame), the shape it states for its pixels (none is
+  // square) and its frame rate.
   const videoOf = (bytes) => {
-    const { width, height, timescale, decodeSteps } = describeMp4(bytes).tracks.find((track) => track.handler === 'vide');
+    const { codedWidth: width, codedHeight: height, pixelAspect = [1, 1], timescale, decodeSteps } =
+      describeMp4(bytes).tracks.find((track) => track.handler === 'vide');
     const seconds = decodeSteps.reduce((sum, step) => sum + step, 0) / timescale;
-    return { width, height, fps: timescale / Math.min(...decodeSteps), seconds };
+    const shape = pixelAspect[0] / pixelAspect[1];
+    return { width, height, shape, fps: timescale / Math.min(...decodeSteps), seconds };
   };
   for (const [options, flags] of [
     [{ hold: 0, 'first-hold': 0 }, ['--hold', '0', '--first-hold', '0']],
     [{ size: '320x240', fps: 30, hold: 0.5 }, ['--size', '320x240', '--fps', '30', '--hold', '0.5']],
     [{ scale: 2, aspect: true, fps: 25, 'first-hold': 3, hold: 4 },
       ['--scale', '2', '--aspect', '--fps', '25', '--first-hold', '3', '--hold', '4']],
+    [{ scale: 1, fps: 30, hold: 0 }, ['--scale', '1', '--fps', '30', '--hold', '0']],
+    [{ frame: '1:1', fps: 30, hold: 0 }, ['--frame', '1:1', '--fps', '30', '--hold', '0']],
+    [{ duration: 2, fps: 30, hold: 0, 'first-hold': 0 }, ['--duration', '2', '--fps', '30', '--hold', '0', '--first-hold', '0']],
   ]) {
-    it(`record('mp4', ${JSON.stringify(options)}): the native MP4's length, size and rate`, limit, async () => {
+    it(`record('mp4', ${JSON.stringify(options)}): the native MP4's length, size, pixel shape and rate`, limit, async () => {
       const out = join(fixtures, `options-${flags.join('')}.mp4`);
       execFileSync(record, ['-C', examples, '-o', out, ...flags]);
       const native = videoOf(new Uint8Array(readFileSync(out)));
@@ -160,8 +166,8 @@ describe('the MP4 made in the page', () => {
         return [...new Uint8Array(await blob.arrayBuffer())];
       }, options);
       const ours = videoOf(new Uint8Array(made));
-      assert.deepEqual({ width: ours.width, height: ours.height, fps: ours.fps },
-        { width: native.width, height: native.height, fps: native.fps });
+      assert.deepEqual({ width: ours.width, height: ours.height, shape: ours.shape, fps: ours.fps },
+        { width: native.width, height: native.height, shape: native.shape, fps: native.fps });
       assert.ok(Math.abs(ours.seconds - native.seconds) <= 1 / native.fps + 1e-9,
         `${ours.seconds} s against ${native.seconds} s`);
       assert.deepEqual(errors, []);

@@ -65,7 +65,14 @@ export function describeMp4(bytes) {
       } else if (type === 'stsd') {
         track.codec = String.fromCharCode(...bytes.subarray(start + 12, start + 16));
         // A video sample entry's boxes follow its 78 bytes of fields.
-        if (track.codec === 'avc1') walk(start + 8 + 8 + 78, start + 8 + view.getUint32(start + 8));
+        if (track.codec === 'avc1') {
+          // The picture's coded size, past the entry's reserved and predefined fields.
+          track.codedWidth = view.getUint16(start + 8 + 8 + 24);
+          track.codedHeight = view.getUint16(start + 8 + 8 + 26);
+          walk(start + 8 + 8 + 78, start + 8 + view.getUint32(start + 8));
+        }
+      } else if (type === 'pasp') {
+        track.pixelAspect = [view.getUint32(start), view.getUint32(start + 4)];
       } else if (type === 'colr' && String.fromCharCode(...bytes.subarray(start, start + 4)) === 'nclx') {
         track.colour = {
           primaries: view.getUint16(start + 4), transfer: view.getUint16(start + 6),

@@ -65,6 +65,13 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
     { name: 'a vertical WebP of a smaller picture', format: 'webp',
       options: { frame: '9:16', size: '320x240', every: 'pass' },
       flags: ['--frame', '9:16', '--size', '320x240', '--every', 'pass'] },
+    // The pair, then the pair swapped: each run the program's own, joined as the native recorder
+    // joins them.
+    { name: 'a GIF there and back', format: 'gif', options: { 'there-and-back': true, hold: 0.5, width: 64 },
+      flags: ['--there-and-back', '--hold', '0.5', '64'] },
+    { name: 'a WebP there and back, pass by pass', format: 'webp',
+      options: { 'there-and-back': true, every: 'pass', raw: true, width: 100 },
+      flags: ['--there-and-back', '--every', 'pass', '--raw', '100'] },
   ];
   for (const c of cases) {
     it(c.name, limit, async () => {
@@ -87,6 +94,15 @@ describe('GIF and WebP: the native recorder\'s bytes', () => {
     assert.equal(saved.type, 'image/gif');
     assert.ok(Buffer.from(saved.bytes).equals(nativeFile('button.gif', ['64'])));
     assert.equal(await page.$eval('#progress', (progress) => progress.hidden), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('there and back ticked, the WebP button saves the native file that comes back', limit, async () => {
+    const { page, errors } = await harness.open(served, { width: '64' });
+    await page.click('#there-and-back');
+    const saved = await saveByButton(page, 'webp');
+    assert.ok(Buffer.from(saved.bytes).equals(nativeFile('back.webp', ['--there-and-back', '64'])));
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -131,6 +147,8 @@ describe('The final PNG: the native recorder\'s bytes', () => {
       flags: ['--look', 'crt', '--size', '960x720', '7'] },
     { name: 'the screen\'s own pixels, three times', options: { scale: 3 }, flags: ['--scale', '3'] },
     { name: 'wide, with the CRT look', options: { frame: '16:9', look: 'crt' }, flags: ['--frame', '16:9', '--look', 'crt'] },
+    { name: 'there and back: the first picture again', options: { 'there-and-back': true, width: 64 },
+      flags: ['--there-and-back', '64'] },
   ];
   for (const c of cases) {
     it(c.name, limit, async () => {
@@ -159,23 +177,30 @@ describe('The final PNG: the native recorder\'s bytes', () => {
 });
 
 describe('The script API refuses what it is not given rightly, in its own words', () => {
-  // [call, its arguments ('BLOB' stands for an empty Blob), the one line it rejects with]
+  // [call, its arguments ('BLOB' stands for an empty Blob, in a list or an option too), the one
+  // line it rejects with]
   const cases = [
     ['record', ['png', { look: 'green' }], 'look takes "sharp" or "crt", not "green"'],
     ['record', ['png', { size: '640x480', raw: true }], 'size, raw and scale/aspect each set the size: give one'],
     ['record', ['png', { scale: 11 }], 'scale takes a whole number from 1 to 10, not 11'],
-    ['record', ['gif', { bogus: 1 }], 'no option "bogus" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration)'],
-    ['record', ['gif', { fristhold: 1 }], 'no option "fristhold" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration)'],
-    ['record', ['mp4', { speed: 2 }], 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
-    ['record', ['png', { every: 'pass' }], 'a PNG takes no every option (it takes size, raw, scale, aspect, look, frame)'],
-    ['record', ['gif', { look: 'crt' }], 'a GIF takes no look option (it takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration)'],
-    ['record', ['mp4', { loop: 2 }], 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['record', ['gif', { bogus: 1 }], 'no option "bogus" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, there-and-back, frame, duration)'],
+    ['record', ['gif', { fristhold: 1 }], 'no option "fristhold" (a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, there-and-back, frame, duration)'],
+    ['record', ['mp4', { speed: 2 }], 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['record', ['png', { every: 'pass' }], 'a PNG takes no every option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
+    ['record', ['gif', { look: 'crt' }], 'a GIF takes no look option (it takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, there-and-back, frame, duration)'],
+    ['record', ['mp4', { loop: 2 }], 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
     ['record', ['gif', { loop: 'abc' }], 'loop takes a whole number from 0 to 65535, not "abc"'],
     ['record', ['gif', { loop: 2.5 }], 'loop takes a whole number from 0 to 65535, not 2.5'],
     ['record', ['webp', { 'first-hold': 700 }], 'first-hold takes 0 to 600 seconds, not 700'],
     ['record', ['gif', null], "record's options are an object, such as { width: 7 }"],
     ['record', ['gif', { pic1: 'a.raw' }], 'record: pic1 is a RAW picture (a Blob, an ArrayBuffer or a typed array) or null'],
     ['record', ['avi', {}], 'format "avi" is not one the page records (gif, webp, png or mp4)'],
+    ['record', ['mp4', { 'there-and-back': true }], 'an MP4 takes no there-and-back option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['record', ['gif', { 'there-and-back': 'yes' }], 'there-and-back takes true or false, not "yes"'],
+    ['record', ['gif', { set: ['BLOB'] }], 'record: set is an array of 2 to 12 RAW pictures (Blobs, ArrayBuffers or typed arrays)'],
+    ['record', ['gif', { set: ['BLOB', 'a.raw'] }], 'record: set is an array of 2 to 12 RAW pictures (Blobs, ArrayBuffers or typed arrays)'],
+    ['record', ['gif', { set: ['BLOB', 'BLOB'], pic1: 'BLOB' }], 'record: a set takes the place of pic1 and pic2: give one or the other'],
+    ['record', ['mp4', { set: ['BLOB', 'BLOB'] }], 'record: a set is recorded as a GIF, a WebP or a PNG'],
     ['pair', [], 'pair takes two photos (Blobs or Files): the first is missing'],
     ['pair', ['BLOB'], 'pair takes two photos (Blobs or Files): the second is missing'],
     ['pair', ['a.jpg', 'b.jpg'], 'pair takes two photos (Blobs or Files): the first is not one'],
@@ -194,8 +219,14 @@ describe('The script API refuses what it is not given rightly, in its own words'
     const refusals = await page.evaluate(async (calls) => {
       const said = [];
       for (const [call, args] of calls) {
+        // A photo or a picture in a list, or among a call's options, as a Blob.
         const blob = (arg) => (arg === 'BLOB' ? new Blob([]) : arg);
-        const given = args.map((arg) => (Array.isArray(arg) ? arg.map(blob) : blob(arg)));
+        const blobs = (arg) => {
+          if (Array.isArray(arg)) return arg.map(blob);
+          if (arg && typeof arg === 'object') return Object.fromEntries(Object.entries(arg).map(([name, value]) => [name, blobs(value)]));
+          return blob(arg);
+        };
+        const given = args.map(blobs);
         said.push(await window.bandsweep[call](...given).then(() => 'taken', (error) => error.message));
       }
       return said;

@@ -1,7 +1,7 @@
 // Three photos or more picked in the page: one set with one palette, bandsweep-raw set's bytes,
 // played as the chain of its pairs in the order picked, each pair the program's own run; the order
-// changed by keyboard or by touch, the focus staying with the photo moved; axe-core finds nothing
-// serious in the list.
+// changed by keyboard or by touch, the focus staying with the photo moved; the set recorded as one
+// file, bandsweep-record --set's bytes; axe-core finds nothing serious in the list.
 //
 // BANDSWEEP_SCREENSHOTS: a folder to keep the page's screenshots in, to look at.
 import assert from 'node:assert/strict';
@@ -16,6 +16,7 @@ import * as harness from './harness.mjs';
 import { limit, waitForState } from './harness.mjs';
 
 const converter = process.env.BANDSWEEP_RAW;
+const recorder = process.env.BANDSWEEP_RECORD;
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const fixtures = mkdtempSync(join(tmpdir(), 'bandsweep-set-'));
 const shots = process.env.BANDSWEEP_SCREENSHOTS;
@@ -170,6 +171,51 @@ describe('a set of photos', () => {
     await assertAccessible(phonePage.page, 'the photos reordered on a phone');
     assert.deepEqual([...errors, ...phonePage.errors], []);
     await phonePage.page.close();
+  });
+
+  // A set recorded as one file: the chain, and with there and back the last photo back into the
+  // first, the bytes bandsweep-record --set makes of bandsweep-raw set's pictures.
+  it('a set recorded through the script API: bandsweep-record --set\'s GIF, WebP and PNG', limit, async () => {
+    const folder = join(fixtures, 'luma-set');
+    execFileSync(converter, ['set', ...NAMES.map((name) => join(fixtures, name)), '-o', folder]);
+    const { page, errors } = await harness.open(served, {}, { viewport: desktop });
+    for (const { format, options, flags } of [
+      { format: 'gif', options: { width: 64 }, flags: ['64'] },
+      { format: 'webp', options: { 'there-and-back': true, every: 'pass', hold: 0.5, width: 100 },
+        flags: ['--there-and-back', '--every', 'pass', '--hold', '0.5', '100'] },
+      { format: 'png', options: { 'there-and-back': true, width: 100 }, flags: ['--there-and-back', '100'] },
+    ]) {
+      const made = await page.evaluate(async (names, format, options) => {
+        const photos = await Promise.all(names.map(async (name) => (await fetch(`/fixtures/${name}`)).blob()));
+        const set = await window.bandsweep.set(photos);
+        const blob = await window.bandsweep.record(format, { ...options, set });
+        return [...new Uint8Array(await blob.arrayBuffer())];
+      }, NAMES, format, options);
+      const out = join(fixtures, `set.${format}`);
+      execFileSync(recorder, ['--set', folder, '-o', out, ...flags]);
+      assert.ok(Buffer.from(made).equals(readFileSync(out)), `${format} ${JSON.stringify(options)}`);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('photos picked as a set, there and back ticked: the GIF button saves the whole chain', limit, async () => {
+    const { page, errors } = await harness.open(served, { width: '128' }, { viewport: desktop });
+    await (await page.$('#files')).uploadFile(...NAMES.map((name) => join(fixtures, name)));
+    await page.waitForSelector('#order li:nth-child(3)');
+    await waitForState(page, 'banner');
+    await page.click('#there-and-back');
+    await page.evaluate(() => {
+      window.saved = new Promise((resolve) => { window.bandsweepTest.saved = resolve; });
+    });
+    await page.click('[data-save="gif"]');
+    const saved = await page.evaluate(async () => [...new Uint8Array(await (await window.saved).arrayBuffer())]);
+    nativeSet(NAMES);
+    const out = join(fixtures, 'chain.gif');
+    execFileSync(recorder, ['--set', join(fixtures, NAMES.join('-')), '--there-and-back', '-o', out, '128']);
+    assert.ok(Buffer.from(saved).equals(readFileSync(out)));
+    assert.deepEqual(errors, []);
+    await page.close();
   });
 
   it('more than twelve photos are refused, saying how many it takes', limit, async () => {

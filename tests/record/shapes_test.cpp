@@ -148,6 +148,7 @@ TEST(Shape, TallVideo) {
   const std::vector<uint8_t> exact = Screens(folder / "final.png").front().rgb;
   ASSERT_EQ(framed.width, 1080);
   ASSERT_EQ(framed.height, 1920);
+  EXPECT_EQ(framed.aspect_num, framed.aspect_den);  // square pixels: the canvas as it is
   EXPECT_EQ(framed.frames, plain.frames);
   EXPECT_EQ(framed.audio, plain.audio);
   double framed_error = 0, plain_error = 0, outside = 0;

@@ -245,7 +245,7 @@ for (const [options, flags] of [
 // The recorder's options as a script gives them, checked by the recorder's own rules: what each
 // format takes with the native defaults filled in, and each kind of refusal in the script's words.
 test('the recorder\'s options from a script: the native defaults and ranges, refusals in its words', () => {
-  const gif = { every: 0, fps: 50, speed: 1, durationSeconds: 0, firstHoldSeconds: 1, holdSeconds: 2, loop: 0, width: 640, height: 480, canvasWidth: 640, canvasHeight: 480, look: 'sharp' };
+  const gif = { every: 0, fps: 50, speed: 1, durationSeconds: 0, firstHoldSeconds: 1, holdSeconds: 2, loop: 0, width: 640, height: 480, canvasWidth: 640, canvasHeight: 480, look: 'sharp', thereAndBack: false };
   for (const [format, options, settled] of [
     ['gif', {}, gif],
     ['webp', { fps: 90, loop: 65535, 'first-hold': 0, hold: 600, every: 'pass', speed: 0.01 },
@@ -263,10 +263,14 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['png', { frame: '9:16', size: '640x480' }, { ...gif, width: 640, height: 480, canvasWidth: 1080, canvasHeight: 1920 }],
     ['gif', { frame: '4:3' }, gif],
     ['webp', { duration: 2.5 }, { ...gif, durationSeconds: 2.5 }],
+    ['gif', { 'there-and-back': true }, { ...gif, thereAndBack: true }],
+    ['png', { 'there-and-back': true, scale: 1 }, { ...gif, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200, thereAndBack: true }],
+    ['webp', { 'there-and-back': false }, gif],
+    ['mp4', { frame: '9:16', duration: 3 }, { ...gif, fps: 60, width: 960, height: 720, canvasWidth: 1080, canvasHeight: 1920, durationSeconds: 3 }],
   ]) {
     assert.deepEqual(recorder.recordSettings(format, options), settled, `${format} ${JSON.stringify(options)}`);
   }
-  const takes = 'a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, frame, duration';
+  const takes = 'a GIF takes every, fps, speed, size, raw, scale, aspect, first-hold, hold, loop, there-and-back, frame, duration';
   for (const [format, options, message] of [
     ['gif', { bogus: 1 }, `no option "bogus" (${takes})`],
     ['gif', { fristhold: 1 }, `no option "fristhold" (${takes})`],
@@ -282,7 +286,7 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['gif', { hold: NaN }, 'hold takes 0 to 600 seconds, not NaN'],
     ['gif', { fps: 51 }, 'fps takes a whole number from 1 to 50 for a GIF, not 51'],
     ['webp', { fps: 91 }, 'fps takes a whole number from 1 to 90 for a WebP, not 91'],
-    ['mp4', { look: 'crt' }, 'an MP4 takes no look option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
+    ['mp4', { look: 'crt' }, 'an MP4 takes no look option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
     ['mp4', { fps: 1001 }, 'fps takes a whole number from 1 to 1000 for an MP4, not 1001'],
     ['png', { scale: 11 }, 'scale takes a whole number from 1 to 10, not 11'],
     ['png', { size: '640x400' }, 'size takes a 4:3 size in steps of 320x240 ("320x240", "640x480", ... "3200x2400"), not "640x400"'],
@@ -290,18 +294,18 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['png', { size: '640x480', raw: true }, 'size, raw and scale/aspect each set the size: give one'],
     ['png', { size: '640x480', aspect: true }, 'size, raw and scale/aspect each set the size: give one'],
     ['gif', { look: 'crt' }, `a GIF takes no look option (it takes ${takes.slice(12)})`],
-    ['png', { hold: 2 }, 'a PNG takes no hold option (it takes size, raw, scale, aspect, look, frame)'],
-    ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
-    ['mp4', { speed: 2 }, 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
-    ['png', { every: 'pass' }, 'a PNG takes no every option (it takes size, raw, scale, aspect, look, frame)'],
+    ['png', { hold: 2 }, 'a PNG takes no hold option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
+    ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['mp4', { speed: 2 }, 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['png', { every: 'pass' }, 'a PNG takes no every option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
     ['gif', { every: 'often' }, 'every takes "tick", "square" or "pass", not "often"'],
     ['webp', { speed: 0 }, 'speed takes 0.01 to 1000, not 0'],
     ['gif', { frame: '3:2' }, 'frame takes "4:3", "1:1", "9:16" or "16:9", not "3:2"'],
     ['png', { frame: '9:16', raw: true }, 'frame places the 4:3 picture on its canvas: give size, not raw, scale or aspect'],
     ['gif', { frame: '16:9', size: '1600x1200' }, "size 1600x1200 does not fit in the frame's 1920x1080"],
-    ['mp4', { frame: '1:1' }, 'an MP4 takes no frame option (it takes fps, size, raw, scale, aspect, first-hold, hold)'],
-    ['gif', { 'there-and-back': true }, `a GIF takes no there-and-back option (it takes ${takes.slice(12)})`],
-    ['png', { duration: 3 }, 'a PNG takes no duration option (it takes size, raw, scale, aspect, look, frame)'],
+    ['mp4', { 'there-and-back': true }, 'an MP4 takes no there-and-back option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['webp', { 'there-and-back': 1 }, 'there-and-back takes true or false, not 1'],
+    ['png', { duration: 3 }, 'a PNG takes no duration option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
     ['gif', { duration: 0 }, 'duration takes 0.1 to 600 seconds, not 0'],
     ['gif', { duration: 2, speed: 2 }, 'speed and duration each set the pace: give one'],
   ]) {

@@ -181,6 +181,7 @@ std::optional<tools::Failure> Apply(const OptionRule& rule, Output output, const
     }
     case Takes::kSwitch:
       if (given.type != GivenOption::Type::kSwitch) return Refusal(rule, output, given);
+      if (rule.name == "there-and-back") settings.there_and_back = given.text == "true";
       return std::nullopt;
   }
   return std::nullopt;

@@ -117,12 +117,14 @@ inline constexpr std::array kOptionRules{
                .outputs = kFramesOutput,
                .in_page = 0},
     // The runs after the first: the pair swapped, or a set's last picture into its first.
-    OptionRule{.name = "there-and-back", .takes = Takes::kSwitch, .in_page = 0},
+    OptionRule{.name = "there-and-back",
+               .takes = Takes::kSwitch,
+               .in_page = kGifOutput | kWebpOutput | kPngOutput},
     OptionRule{.name = "frame",
                .takes = Takes::kWord,
                .words = kFrameWords,
                .outputs = kAnimations | kPngOutput | kFramesOutput,
-               .in_page = kGifOutput | kWebpOutput | kPngOutput},
+               .in_page = kAnimations | kPngOutput},
     // The pace that makes each sweep last this long; instead of speed.
     OptionRule{.name = "duration",
                .takes = Takes::kNumber,
@@ -130,7 +132,7 @@ inline constexpr std::array kOptionRules{
                .most = 600,
                .unit = "seconds",
                .outputs = kAnimations | kFramesOutput,
-               .in_page = kGifOutput | kWebpOutput},
+               .in_page = kAnimations},
 };
 
 // The rule of that name; every name asked for here is in the table.
@@ -177,9 +179,10 @@ struct RecordingSettings {
   int scale = 2;
   bool aspect = true;
   look::Look look = look::Look::kSharp;
-  double duration_s = 0;    // each sweep's length, which sets the pace; 0 when not given
-  size_t frame = 0;         // kFrameWords' order: 0 is 4:3, the picture alone
-  bool size_given = false;  // the picture's size; else on a canvas, the largest that fits
+  double duration_s = 0;        // each sweep's length, which sets the pace; 0 when not given
+  size_t frame = 0;             // kFrameWords' order: 0 is 4:3, the picture alone
+  bool size_given = false;      // the picture's size; else on a canvas, the largest that fits
+  bool there_and_back = false;  // the last picture sweeps back to the first
   Geometry geometry() const {
     if (frame != 0) return *FramedGeometry(frame, size_given ? scale : 0);  // checked to fit
     return Geometry(scale, aspect);

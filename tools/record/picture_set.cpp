@@ -9,13 +9,6 @@
 
 namespace record {
 
-std::vector<Transition> TransitionsOf(size_t count, bool there_and_back) {
-  std::vector<Transition> transitions;
-  for (size_t k = 0; k + 1 < count; ++k) transitions.emplace_back(k, k + 1);
-  if (there_and_back && count >= 2) transitions.emplace_back(count - 1, 0);
-  return transitions;
-}
-
 bool IsSetPictureName(const std::string& name) {
   const size_t dot = name.size() < 4 ? 0 : name.size() - 4;
   if (dot < 1 || name.compare(dot, 4, ".raw") != 0) return false;

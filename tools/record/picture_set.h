@@ -4,17 +4,9 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace record {
-
-// Which pictures each run takes as its first and second, by their place in the list.
-using Transition = std::pair<size_t, size_t>;
-
-// count pictures in order: 0 to 1, 1 to 2, ...; there and back, then the last to the first (for
-// a pair, the pair swapped), so a looping animation ends where it began.
-std::vector<Transition> TransitionsOf(size_t count, bool there_and_back);
 
 // Whether a name in a set folder is one of its pictures: digits, then ".raw".
 bool IsSetPictureName(const std::string& name);

@@ -13,12 +13,11 @@
 
 #include "backends/null/answering_console.h"
 #include "backends/record/held_start.h"
-#include "backends/record/joined_runs.h"
+#include "backends/record/joined_recording.h"
 #include "backends/record/recorder.h"
 #include "backends/record/screen_schedule.h"
 #include "bandsweep_version.h"
 #include "machine/machine.h"
-#include "machine/memory_files.h"
 #include "machine/messages.h"
 #include "posix/folder_files.h"
 #include "tools/common/input_files.h"
@@ -157,7 +156,7 @@ int Run(int argc, char** argv) {
   const std::vector<std::string> names = options.set
                                              ? SetPictures(options.picture_folder)
                                              : std::vector<std::string>{"pic1.raw", "pic2.raw"};
-  const std::vector<Transition> transitions = TransitionsOf(names.size(), options.there_and_back);
+  const size_t runs = TransitionsOf(names.size(), options.there_and_back).size();
 
   Folder pictures;
   pictures.fd = open(options.picture_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -176,8 +175,7 @@ int Run(int argc, char** argv) {
     for (const std::string& name : names)
       picture_bytes.push_back(ReadPicture(picture_prefix + name));
   }
-  const RunLength all_runs{length.passes * static_cast<int>(transitions.size()),
-                           length.emulated_ns * transitions.size()};
+  const RunLength all_runs{length.passes * static_cast<int>(runs), length.emulated_ns * runs};
 
   // The folder the output goes to, made when missing; a run that fails leaves no folder it made.
   const bool frames = kind == OutputKind::kFolder;
@@ -207,22 +205,11 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
-  JoinedRuns runs(held, animation ? std::llround(options.hold_s * 1e9) : 0);
-  for (size_t k = 0; k < transitions.size(); ++k) {
-    const auto [from, to] = transitions[k];
-    const pc::MemoryFile files[] = {{"pic1.raw", picture_bytes[from]},
-                                    {"pic2.raw", picture_bytes[to]}};
-    runs.NextRun();
-    Recorder recorder(sink_timing, length, runs, &progress);
-    recorder.SharesProgress(static_cast<int>(k), static_cast<int>(transitions.size()));
-    host::AnsweringConsole console;
-    pc::Install(console, recorder);
-    pc::MemoryFiles held_files(files);
-    pc::UseFiles(held_files);
-    RunProgram(program.argc(), program.argv.data());
-    if (!recorder.Finish()) throw tools::ToolError(kNoScreen);
+  if (!RecordJoined({picture_bytes, options.there_and_back},
+                    animation ? std::llround(options.hold_s * 1e9) : 0, sink_timing, length, held,
+                    &progress, program.argc(), program.argv.data())) {
+    throw tools::ToolError(kNoScreen);
   }
-  runs.FinishAll();
   folder.Keep();
   return 0;
 }

@@ -230,7 +230,8 @@ int32_t bs_record_settings(uint32_t output, const char* options) {
        << ",\"loop\":" << s.loop << ",\"width\":" << geometry.width()
        << ",\"height\":" << geometry.height() << ",\"canvasWidth\":" << geometry.canvas_width()
        << ",\"canvasHeight\":" << geometry.canvas_height() << ",\"look\":\""
-       << record::kLookWords[static_cast<size_t>(s.look)] << "\"}";
+       << record::kLookWords[static_cast<size_t>(s.look)]
+       << "\",\"thereAndBack\":" << (s.there_and_back ? "true" : "false") << "}";
   cores::AddOutput(json.str());
   return BS_OK;
 }

@@ -26,8 +26,12 @@
 //   them, the page's own when not given; the recorder's options by their long names: every,
 //   fps, speed, size ('640x480'), raw, scale, aspect, hold, 'first-hold', loop, look ('sharp'
 //   or 'crt', for the PNG), frame ('4:3', '1:1', '9:16' or '16:9': the picture on a black canvas
-//   of that shape) and duration (seconds of sweep), each for the formats the recorder's rules
-//   give it. Resolves to a Blob.
+//   of that shape), duration (seconds of sweep) and 'there-and-back' (true: then the pair
+//   swapped, the second picture sweeping back to the first), each for the formats the recorder's
+//   rules give it. set: in place of pic1 and pic2, the RAW pictures of a set (as set resolves to,
+//   2 to 12 of them), recorded as bandsweep-record --set records them: each picture into the
+//   next, and with 'there-and-back' the last into the first (GIF, WebP or PNG). Resolves to a
+//   Blob.
 //
 // Every call checks what it is given before doing anything, and rejects with one line in these
 // words: an option the call does not take (misspelt or not), a value of the wrong type or out
@@ -107,6 +111,13 @@ async function checkSet(photos, given) {
 function checkRecord(format, given) {
   const options = optionsOf('record', given);
   checkPictures('record', options);
+  const { set } = options;
+  if (set !== undefined) {
+    if (!Array.isArray(set) || set.length < 2 || set.length > 12 || !set.every(isBytes)) {
+      throw new TypeError('record: set is an array of 2 to 12 RAW pictures (Blobs, ArrayBuffers or typed arrays)');
+    }
+    if (options.pic1 !== undefined || options.pic2 !== undefined) throw new TypeError('record: a set takes the place of pic1 and pic2: give one or the other');
+  }
   return options;
 }
 

@@ -32,8 +32,9 @@ const compiledProgram = () => {
 // The program run for a recording by the recorder itself (backends/record), as bandsweep-record
 // runs it: calls frame(timeNs, indices, palette) for every frame it takes, with the time it shows
 // from (the first hold included) and the palette widened to 8 bits. settings: as the recorder's
-// rules settled them.
-async function recordingRun({ files, words, settings }, frame) {
+// rules settled them. joined: the runs on the files' pictures in turn, as bandsweep-record records
+// a set or a pair there and back, rather than one run on the pair.
+async function recordingRun({ files, joined = false, words, settings }, frame) {
   const module = await compiledProgram();
   const wasi = new Wasi();
   let exports = null;
@@ -51,8 +52,10 @@ async function recordingRun({ files, words, settings }, frame) {
   exports._initialize();
   handFiles(exports, files);
   writeScratch(exports, words);
-  const { every = 0, fps, speed = 1, firstHoldSeconds = 0, durationSeconds = 0 } = settings;
-  const ran = exports.bandsweep_record_run(words.length, every, fps, speed, firstHoldSeconds, durationSeconds);
+  const { every = 0, fps, speed = 1, firstHoldSeconds = 0, durationSeconds = 0, holdSeconds = 0,
+    thereAndBack = false } = settings;
+  const ran = exports.bandsweep_record_run(words.length, every, fps, speed, firstHoldSeconds, durationSeconds,
+    joined ? 1 : 0, thereAndBack ? 1 : 0, holdSeconds);
   if (ran === 2) throw new RangeError(`duration ${durationSeconds} needs a pace beyond the speeds a run takes`);
   if (ran !== 0) throw new Error('the run showed no graphics screen');
 }
@@ -66,13 +69,13 @@ const JOBS = {
 
   // A run recorded as a GIF or WebP, the native recorder's bytes: the frames the recorder takes,
   // into the recorder's encoder. settings: as the recorder's rules settled them.
-  async record({ kind, files, words, settings }, progress) {
+  async record({ kind, files, joined, words, settings }, progress) {
     const { width, height, canvasWidth, canvasHeight, loop, holdSeconds, fps } = settings;
     const animation = (await core('bandsweep-record')).animation(kind,
       { width, height, canvasWidth, canvasHeight, loop, holdSeconds });
     let frames = 0;
     try {
-      await recordingRun({ files, words, settings }, (timeNs, indices, palette) => {
+      await recordingRun({ files, joined, words, settings }, (timeNs, indices, palette) => {
         animation.add(indices, palette, timeNs);
         frames += 1;
         if (frames % fps === 0) progress(`Recording: ${frames / fps} s of the run…`);
@@ -88,10 +91,10 @@ const JOBS = {
 
   // The final screen as a PNG, the native recorder's bytes: the run's last frame, at the size
   // and with the look asked for. The recorder takes the screen after each pass, as for a PNG.
-  async png({ files, words, settings }, progress) {
+  async png({ files, joined, words, settings }, progress) {
     const recorder = core('bandsweep-record');
     let last = null;
-    await recordingRun({ files, words, settings: { ...settings, every: 2 } }, (_timeNs, indices, palette) => {
+    await recordingRun({ files, joined, words, settings: { ...settings, every: 2, holdSeconds: 0 } }, (_timeNs, indices, palette) => {
       last = { indices: indices.slice(), palette };
     });
     progress('Writing the file…');

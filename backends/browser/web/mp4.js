@@ -6,6 +6,7 @@
 // recorder's AAC encoder made them at the page's build (modules/bells.js), placed at their moment
 // between packets of silence. The muxer and the bells load with this module, when an MP4 is first
 // asked for.
+import { ASPECT_HEIGHT, ASPECT_WIDTH } from './monitor.js';
 import { BELLS_AAC } from './modules/bells.js';
 import {
   BufferTarget, EncodedAudioPacketSource, EncodedPacket, Mp4OutputFormat, Output, QUALITY_HIGH,
@@ -33,7 +34,7 @@ const MICROSECONDS = 1e6;
 const AAC_CODEC = 'mp4a.40.2';
 
 // Why this browser cannot make the MP4, or '' when it can.
-export async function whyNoMp4({ width = MP4_SIZE.width, height = MP4_SIZE.height } = {}) {
+export async function whyNoMp4({ canvasWidth: width = MP4_SIZE.width, canvasHeight: height = MP4_SIZE.height } = {}) {
   if (typeof VideoEncoder === 'undefined' || typeof ImageDecoder === 'undefined') {
     return 'This browser has no video encoder for pages (WebCodecs): save a GIF or WebP instead.';
   }
@@ -45,8 +46,10 @@ export async function whyNoMp4({ width = MP4_SIZE.width, height = MP4_SIZE.heigh
 
 // A screen of 320 x 200 RGBA pixels as a width x height I420 picture in TV range by the BT.709
 // matrix, each video pixel the screen pixel under it (as the native MP4 enlarges, nearest pixel),
-// each colour sample the mean of the screen pixels under its 2 x 2 block.
-function toI420(rgba, width, height) {
+// each colour sample the mean of the screen pixels under its 2 x 2 block; on a black canvas of
+// canvasWidth x canvasHeight, at the native MP4's place (the middle, on even pixels, so that no
+// colour sample straddles the edge).
+function toI420(rgba, width, height, canvasWidth = width, canvasHeight = height) {
   const pixels = SCREEN.width * SCREEN.height;
   const y = new Uint8Array(pixels);
   const cb = new Float32Array(pixels);
@@ -61,20 +64,28 @@ function toI420(rgba, width, height) {
   const column = Array.from({ length: width }, (_, x) => Math.floor((x * SCREEN.width) / width));
   const row = Array.from({ length: height }, (_, v) => Math.floor((v * SCREEN.height) / height) * SCREEN.width);
   const [chromaWidth, chromaHeight] = [Math.ceil(width / 2), Math.ceil(height / 2)];
-  const frame = new Uint8Array(width * height + 2 * chromaWidth * chromaHeight);
+  const [canvasChromaWidth, canvasChromaHeight] = [Math.ceil(canvasWidth / 2), Math.ceil(canvasHeight / 2)];
+  const left = Math.floor((canvasWidth - width) / 2) & ~1;
+  const top = Math.floor((canvasHeight - height) / 2) & ~1;
+  const lumaBytes = canvasWidth * canvasHeight;
+  const chromaBytes = canvasChromaWidth * canvasChromaHeight;
+  const frame = new Uint8Array(lumaBytes + 2 * chromaBytes);
+  frame.fill(16, 0, lumaBytes);  // black
+  frame.fill(128, lumaBytes);
   for (let v = 0; v < height; v++) {
-    const to = v * width;
+    const to = (top + v) * canvasWidth + left;
     for (let x = 0; x < width; x++) frame[to + x] = y[row[v] + column[x]];
   }
-  const u = frame.subarray(width * height, width * height + chromaWidth * chromaHeight);
-  const w = frame.subarray(width * height + chromaWidth * chromaHeight);
+  const u = frame.subarray(lumaBytes, lumaBytes + chromaBytes);
+  const w = frame.subarray(lumaBytes + chromaBytes);
   for (let v = 0; v < chromaHeight; v++) {
-    const [top, bottom] = [row[2 * v], row[Math.min(2 * v + 1, height - 1)]];
+    const [above, below] = [row[2 * v], row[Math.min(2 * v + 1, height - 1)]];
+    const to = (top / 2 + v) * canvasChromaWidth + left / 2;
     for (let x = 0; x < chromaWidth; x++) {
-      const [left, right] = [column[2 * x], column[Math.min(2 * x + 1, width - 1)]];
-      const [a, b, c, d] = [top + left, top + right, bottom + left, bottom + right];
-      u[v * chromaWidth + x] = Math.round(128 + (cb[a] + cb[b] + cb[c] + cb[d]) / 4);
-      w[v * chromaWidth + x] = Math.round(128 + (cr[a] + cr[b] + cr[c] + cr[d]) / 4);
+      const [l, r] = [column[2 * x], column[Math.min(2 * x + 1, width - 1)]];
+      const [a, b, c, d] = [above + l, above + r, below + l, below + r];
+      u[to + x] = Math.round(128 + (cb[a] + cb[b] + cb[c] + cb[d]) / 4);
+      w[to + x] = Math.round(128 + (cr[a] + cr[b] + cr[c] + cr[d]) / 4);
     }
   }
   return frame;
@@ -104,8 +115,9 @@ async function addBells(audio, finalAt, end) {
   audio.close();
 }
 
-// webp: the run as an animated WebP of the screen's own pixels at fps. width, height: the video's
-// size. progress(done, total): as frames are encoded. encoder: the encoder's settings, in place of
+// webp: the run as an animated WebP of the screen's own pixels at fps. width, height: the
+// picture's size; canvasWidth, canvasHeight: the video's, the picture in its middle on black
+// (frame). progress(done, total): as frames are encoded. encoder: the encoder's settings, in place of
 // VIDEO_SETTINGS' (for measuring them). Resolves to a Blob.
 //
 // One sample at every tick, in a timescale of ticks: a screen held for several ticks is repeated
@@ -116,8 +128,15 @@ async function addBells(audio, finalAt, end) {
 // players and ffmpeg take for broken timing. With every step one tick, each picture is decoded at
 // the time it is shown.
 export async function makeMp4(webp, {
-  fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, progress = () => {}, encoder = {},
+  fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, canvasWidth = width,
+  canvasHeight = height, progress = () => {}, encoder = {},
 } = {}) {
+  // Shown at 4:3 whatever the picture's size, as the native MP4 says: a picture of the screen's
+  // own 320 x 200 pixels is stretched to 320 x 240. The muxer states the pixels' shape from the
+  // size to show them at. On a canvas the picture is 4:3 already, and the pixels square.
+  const onCanvas = canvasWidth !== width || canvasHeight !== height;
+  const shown = onCanvas ? { displayWidth: canvasWidth, displayHeight: canvasHeight }
+    : { displayWidth: width, displayHeight: (width * ASPECT_HEIGHT) / ASPECT_WIDTH };
   const decoder = new ImageDecoder({ data: await webp.arrayBuffer(), type: 'image/webp' });
   await decoder.tracks.ready;
   const frames = decoder.tracks.selectedTrack.frameCount;
@@ -137,7 +156,8 @@ export async function makeMp4(webp, {
   for (let index = 0; index < frames; ++index) {
     const { image } = await decoder.decode({ frameIndex: index });
     context.drawImage(image, 0, 0);
-    const picture = toI420(context.getImageData(0, 0, SCREEN.width, SCREEN.height).data, width, height);
+    const picture = toI420(context.getImageData(0, 0, SCREEN.width, SCREEN.height).data, width, height,
+      canvasWidth, canvasHeight);
     from = tick(image.timestamp);
     to = Math.max(from + 1, tick(image.timestamp + (image.duration ?? 0)));
     // As the native MP4's: the final screen stays while the bells ring, however short the hold.
@@ -146,7 +166,7 @@ export async function makeMp4(webp, {
     const step = index === frames - 1 ? to - from : 1;
     for (let at = from; at < to; at += step) {
       const sample = new VideoSample(picture, {
-        format: 'I420', codedWidth: width, codedHeight: height, colorSpace: COLOUR_SPACE,
+        format: 'I420', codedWidth: canvasWidth, codedHeight: canvasHeight, ...shown, colorSpace: COLOUR_SPACE,
         timestamp: at / fps, duration: step / fps,
       });
       await video.add(sample);

@@ -504,8 +504,9 @@ function onTap() {
 
 // The run recorded as a file: format 'gif', 'webp', 'png' or 'mp4'; pic1, pic2 and width as play takes
 // them (the page's own when not given), the recorder's other options by their long names.
-async function recordRun(format, { pic1, pic2, width, ...options } = {}) {
+async function recordRun(format, { pic1, pic2, set, width, ...options } = {}) {
   const files = new Map(pictures);
+  const setBytes = set === undefined ? null : await Promise.all(set.map((source) => pictureBytes(source)));
   for (const [name, source] of [[PICTURE_NAMES[0], pic1], [PICTURE_NAMES[1], pic2]]) {
     if (source === null) files.delete(name);
     else if (source !== undefined) files.set(name, await pictureBytes(source));
@@ -514,6 +515,7 @@ async function recordRun(format, { pic1, pic2, width, ...options } = {}) {
   try {
     return await record(format, {
       files,
+      set: setBytes,
       words: commandWords(width === undefined ? $('width').value : String(width)),
       options,
       progress: showProgress,
@@ -556,10 +558,16 @@ async function saveRun(format) {
   let file;
   try {
     // The final picture as the screen shows it, in the page's look; the shape chosen for a phone
-    // or a platform, where the page's recorder takes one (not yet the MP4: always 4:3).
+    // or a platform.
     const options = format === 'png' ? { look: $('look').value } : {};
     const shape = $('frame').value;
-    if (shape !== FRAME_SHAPES[0] && format !== 'mp4') options.frame = shape;
+    if (shape !== FRAME_SHAPES[0]) options.frame = shape;
+    // There and back, and a chain of photos as one file: the recorder's runs joined (not yet the
+    // MP4).
+    if (format !== 'mp4') {
+      if ($('there-and-back').checked) options['there-and-back'] = true;
+      if (chain) options.set = chain;
+    }
     const blob = await recordRun(format, options);
     file = new File([blob], `bandsweep.${format}`, { type: blob.type });
   } catch (error) {

@@ -4,34 +4,50 @@
 import { runCore } from './cores.js';
 
 export const TYPES = { gif: 'image/gif', webp: 'image/webp', mp4: 'video/mp4', png: 'image/png' };
+const PICTURE_NAMES = ['pic1.raw', 'pic2.raw'];
 
-// An animation of the run. files: Map of pic1.raw and pic2.raw; words: the command line;
-// settings: as the recorder's rules settled them.
-async function animation(kind, files, words, settings, progress) {
-  const bytes = await runCore('record', { kind, files, words, settings }, { progress });
+// The pictures the program runs on, and whether its runs are joined as bandsweep-record joins
+// them: a set's pictures (in order) each sweeping into the next, and there and back the last into
+// the first, a pair swapped. Otherwise one run on the pair as the program reads it.
+function runsOf(files, set, thereAndBack) {
+  if (set) {
+    return { files: new Map(set.map((bytes, k) => [`${String(k + 1).padStart(2, '0')}.raw`, bytes])), joined: true };
+  }
+  if (!thereAndBack) return { files, joined: false };
+  if (!PICTURE_NAMES.every((name) => files.has(name))) throw new Error('there-and-back takes both pictures, pic1 and pic2');
+  return { files: new Map(PICTURE_NAMES.map((name) => [name, files.get(name)])), joined: true };
+}
+
+// An animation of the run. runs: as runsOf gives them; words: the command line; settings: as
+// the recorder's rules settled them.
+async function animation(kind, runs, words, settings, progress) {
+  const bytes = await runCore('record', { kind, ...runs, words, settings }, { progress });
   return new Blob([bytes], { type: TYPES[kind] });
 }
 
 // The final screen as bandsweep-record -o OUT.png makes it: at the size asked for, sharp or with
 // the CRT look.
-async function finalPicture(files, words, settings, progress) {
+async function finalPicture(runs, words, settings, progress) {
   progress('Running the program…');
-  const bytes = await runCore('png', { files, words, settings }, { progress });
+  const bytes = await runCore('png', { ...runs, words, settings }, { progress });
   return new Blob([bytes], { type: TYPES.png });
 }
 
-// format: 'gif', 'webp', 'png' or 'mp4'. Resolves to a Blob.
-export async function record(format, { files, words, options = {}, progress = () => {} }) {
+// format: 'gif', 'webp', 'png' or 'mp4'. files: Map of pic1.raw and pic2.raw; set, when given:
+// the RAW pictures of a set, recorded as a chain instead. Resolves to a Blob.
+export async function record(format, { files, set = null, words, options = {}, progress = () => {} }) {
   if (!(format in TYPES)) throw new RangeError(`format ${JSON.stringify(format)} is not one the page records (gif, webp, png or mp4)`);
   // The options go to the recorder's own rules as given; what comes back is settled.
   const settings = await runCore('settings', { format, options });
-  if (format === 'gif' || format === 'webp') return animation(format, files, words, settings, progress);
-  if (format === 'png') return finalPicture(files, words, settings, progress);
+  if (set && format === 'mp4') throw new RangeError('record: a set is recorded as a GIF, a WebP or a PNG');
+  const runs = runsOf(files, set, settings.thereAndBack);
+  if (format === 'gif' || format === 'webp') return animation(format, runs, words, settings, progress);
+  if (format === 'png') return finalPicture(runs, words, settings, progress);
   const { makeMp4, whyNoMp4 } = await import('./mp4.js');
   const why = await whyNoMp4(settings);
   if (why) throw new Error(why);
   // The screen's own pixels at the video's frame rate; the video enlarges them.
-  const webp = await animation('webp', files, words,
+  const webp = await animation('webp', runs, words,
     { ...settings, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200, loop: 0 }, progress);
   return makeMp4(webp, {
     ...settings,

@@ -36,7 +36,7 @@ Mp4Sink::Mp4Sink(const tools::OutputName& path, Geometry geometry, int fps, int6
                    ? Geometry::Raw()
                    : geometry_),
       writer_(geometry_.canvas_width(), geometry_.canvas_height(), fps, picture_.canvas_width(),
-              picture_.canvas_height()),
+              picture_.canvas_height(), geometry_.width(), geometry_.height()),
       schedule_(fps, 1, [this](const Frame& frame, int64_t start, int64_t duration) {
         Show(frame, start, duration);
       }) {

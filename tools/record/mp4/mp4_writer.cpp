@@ -113,7 +113,8 @@ int CloseReadBack(AVFormatContext*, AVIOContext* io) {
 
 }  // namespace
 
-Mp4Writer::Mp4Writer(int width, int height, int fps, int picture_width, int picture_height) {
+Mp4Writer::Mp4Writer(int width, int height, int fps, int picture_width, int picture_height,
+                     int screen_width, int screen_height) {
   // Errors come back as results, and the encoders' statistics are nobody's business.
   av_log_set_level(AV_LOG_QUIET);
   Check(avformat_alloc_output_context2(&format_, nullptr, "mp4", nullptr), "MP4 muxer");
@@ -126,7 +127,7 @@ Mp4Writer::Mp4Writer(int width, int height, int fps, int picture_width, int pict
   format_->io_close2 = CloseReadBack;
   packet_ = av_packet_alloc();
   if (packet_ == nullptr) Check(AVERROR(ENOMEM), "MP4 output");
-  SetUpVideo(width, height, fps, picture_width, picture_height);
+  SetUpVideo(width, height, fps, picture_width, picture_height, screen_width, screen_height);
   SetUpAudio();
   AVDictionary* muxer_options = nullptr;
   av_dict_set(&muxer_options, "movflags", "+faststart", 0);
@@ -149,7 +150,8 @@ void Mp4Writer::Check(int result, const char* what) const {
   if (result < 0) throw tools::ToolError(std::string(what) + ": " + ErrorText(result));
 }
 
-void Mp4Writer::SetUpVideo(int width, int height, int fps, int picture_width, int picture_height) {
+void Mp4Writer::SetUpVideo(int width, int height, int fps, int picture_width, int picture_height,
+                           int screen_width, int screen_height) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
   if (codec == nullptr) throw tools::ToolError("this libavcodec has no H.264 encoder");
@@ -160,9 +162,11 @@ void Mp4Writer::SetUpVideo(int width, int height, int fps, int picture_width, in
   video_->time_base = AVRational{1, fps};
   video_->framerate = AVRational{fps, 1};
   video_->pix_fmt = AV_PIX_FMT_YUV420P;
-  // Shown at 4:3 whatever the size: 320 x 200 pixels are 5 wide by 6 tall, 4:3 sizes square.
+  // The screen shown at 4:3 whatever its size: 320 x 200 pixels are 5 wide by 6 tall, 4:3 sizes
+  // square; so is a canvas, whose picture is 4:3 in whole pixels.
   av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den,
-            int64_t{vga::kAspectWidth} * height, int64_t{vga::kAspectHeight} * width, 1 << 16);
+            int64_t{vga::kAspectWidth} * screen_height, int64_t{vga::kAspectHeight} * screen_width,
+            1 << 16);
   // The colours as computers show them, converted by the BT.709 matrix to the limited range
   // players expect, and said to be BT.709 throughout: a platform that takes the video in takes
   // that description as it is, where sRGB's own curve may be refused or dropped (the two curves

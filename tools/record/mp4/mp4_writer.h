@@ -19,7 +19,6 @@ struct SwsContext;
 
 namespace record {
 
-
 class Mp4Writer {
  public:
   // The file as it is written; the muxer seeks back and reads it again.
@@ -28,10 +27,12 @@ class Mp4Writer {
     int64_t at = 0;
   };
 
-  // A video of width x height pixels at fps frames a second, shown at 4:3 whatever its size, of
-  // pictures picture_width x picture_height, each picture pixel a whole block of the video's.
-  // Throws ToolError.
-  Mp4Writer(int width, int height, int fps, int picture_width, int picture_height);
+  // A video of width x height pixels at fps frames a second, of pictures picture_width x
+  // picture_height, each picture pixel a whole block of the video's. Its screen, screen_width x
+  // screen_height of its pixels (all of them, or the middle of a canvas), is shown at 4:3 whatever
+  // its size, and the pixels' shape is stated so. Throws ToolError.
+  Mp4Writer(int width, int height, int fps, int picture_width, int picture_height, int screen_width,
+            int screen_height);
   ~Mp4Writer();
   Mp4Writer(const Mp4Writer&) = delete;
   Mp4Writer& operator=(const Mp4Writer&) = delete;
@@ -46,7 +47,8 @@ class Mp4Writer {
   std::string Close();
 
  private:
-  void SetUpVideo(int width, int height, int fps, int picture_width, int picture_height);
+  void SetUpVideo(int width, int height, int fps, int picture_width, int picture_height,
+                  int screen_width, int screen_height);
   void SetUpAudio();
   // Sends frame (null: the end) to the encoder and writes the packets it gives back.
   void Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
