@@ -39,6 +39,28 @@ export const limit = { timeout: 120000 };
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// PNG photos painted in the browser, one a [width, height, hue]: a gradient across two hues and a
+// bar of a third, so each has colours of its own. The bytes, as arrays of numbers.
+export const paintPhotos = (page, shapes) =>
+  page.evaluate(async (shapes) => {
+    const paint = async ([width, height, hue]) => {
+      const canvas = new OffscreenCanvas(width, height);
+      const context = canvas.getContext('2d');
+      const gradient = context.createLinearGradient(0, 0, width, height);
+      gradient.addColorStop(0, `hsl(${hue} 80% 25%)`);
+      gradient.addColorStop(1, `hsl(${hue + 120} 70% 70%)`);
+      context.fillStyle = gradient;
+      context.fillRect(0, 0, width, height);
+      context.fillStyle = `hsl(${hue + 60} 90% 50%)`;
+      context.fillRect(width / 4, height / 4, width / 2, height / 8);
+      const blob = await canvas.convertToBlob({ type: 'image/png' });
+      return [...new Uint8Array(await blob.arrayBuffer())];
+    };
+    const photos = [];
+    for (const shape of shapes) photos.push(await paint(shape));
+    return photos;
+  }, shapes);
+
 // The page at / and the fixtures folder at /fixtures/, in a browser of its own. options: the
 // site's folder (site, the built page unless told) and the static server's options (dates, types).
 export async function startPage(fixtures, { site: folder = site, ...hosting } = {}) {

@@ -30,22 +30,7 @@ before(async () => {
   served = await harness.startPage(fixtures);
   const blank = await served.browser.newPage();
   // Three photos of different shapes and colours.
-  const painted = await blank.evaluate(async () => {
-    const paint = async (width, height, hue) => {
-      const canvas = new OffscreenCanvas(width, height);
-      const context = canvas.getContext('2d');
-      const gradient = context.createLinearGradient(0, 0, width, height);
-      gradient.addColorStop(0, `hsl(${hue} 80% 25%)`);
-      gradient.addColorStop(1, `hsl(${hue + 120} 70% 70%)`);
-      context.fillStyle = gradient;
-      context.fillRect(0, 0, width, height);
-      context.fillStyle = `hsl(${hue + 60} 90% 50%)`;
-      context.fillRect(width / 4, height / 4, width / 2, height / 8);
-      const blob = await canvas.convertToBlob({ type: 'image/png' });
-      return [...new Uint8Array(await blob.arrayBuffer())];
-    };
-    return [await paint(400, 300, 30), await paint(240, 360, 150), await paint(500, 250, 270)];
-  });
+  const painted = await harness.paintPhotos(blank, [[400, 300, 30], [240, 360, 150], [500, 250, 270]]);
   NAMES.forEach((name, k) => writeFileSync(join(fixtures, name), Buffer.from(painted[k])));
   await blank.close();
 });
