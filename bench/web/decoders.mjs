@@ -13,9 +13,8 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { crc32 } from 'node:zlib';
 
-import { launchBrowser } from '../../tests/browser/browser.mjs';
-import { serve } from '../../tests/browser/static_server.mjs';
 import { paintedJpegs } from './painted_photos.mjs';
+import { servedPage } from './served_page.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const build = resolve(process.argv[2] ?? join(root, 'build'));
@@ -56,12 +55,8 @@ function asPng(page, jpeg) {
 }
 
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-decoders-bench-'));
-const server = await serve({ '/': join(root, 'build-web', 'site'), '/work/': work });
-const browser = await launchBrowser();
+const { page, close } = await servedPage(root, work);
 try {
-  const page = await browser.newPage();
-  await page.goto(server.url);
-  await page.waitForSelector('body[data-state="banner"]');
   const jpegs = (await paintedJpegs(page, [20, 210])).map((bytes) => Buffer.from(bytes));
   const pngs = [];
   for (const jpeg of jpegs) pngs.push(withGammaAndChromaticities(Buffer.from(await asPng(page, jpeg))));
@@ -99,7 +94,6 @@ try {
     console.log(`| ${kind} | ${(total / values).toFixed(2)} | ${psnr} | ${same} of 2 |`);
   }
 } finally {
-  await browser.close();
-  await server.close();
+  await close();
   rmSync(work, { recursive: true, force: true });
 }

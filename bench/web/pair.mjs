@@ -10,9 +10,8 @@ import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser } from '../../tests/browser/browser.mjs';
-import { serve } from '../../tests/browser/static_server.mjs';
 import { paintedJpegs } from './painted_photos.mjs';
+import { servedPage } from './served_page.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const build = resolve(process.argv[2] ?? join(root, 'build'));
@@ -20,12 +19,8 @@ const runs = Number(process.argv[3] ?? 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-pair-bench-'));
-const server = await serve({ '/': join(root, 'build-web', 'site'), '/work/': work });
-const browser = await launchBrowser();
+const { page, close } = await servedPage(root, work);
 try {
-  const page = await browser.newPage();
-  await page.goto(server.url);
-  await page.waitForSelector('body[data-state="banner"]');
   const photos = await paintedJpegs(page, [20, 210]);
   writeFileSync(join(work, 'a.jpg'), Buffer.from(photos[0]));
   writeFileSync(join(work, 'b.jpg'), Buffer.from(photos[1]));
@@ -66,7 +61,6 @@ try {
   console.log(`| the page (headless chromium) | ${median(seconds).toFixed(2)} s |`);
   console.log(`\nThe page's pictures against the native ones: a mean difference of ${meanDifference.toFixed(2)} of 255 a colour component.`);
 } finally {
-  await browser.close();
-  await server.close();
+  await close();
   rmSync(work, { recursive: true, force: true });
 }

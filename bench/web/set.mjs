@@ -10,9 +10,8 @@ import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser } from '../../tests/browser/browser.mjs';
-import { serve } from '../../tests/browser/static_server.mjs';
 import { paintedJpegs } from './painted_photos.mjs';
+import { servedPage } from './served_page.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const build = resolve(process.argv[2] ?? join(root, 'build'));
@@ -21,12 +20,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.
 const HUES = [20, 65, 110, 155, 200, 245, 290, 335];
 
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-set-bench-'));
-const server = await serve({ '/': join(root, 'build-web', 'site'), '/work/': work });
-const browser = await launchBrowser();
+const { page, close } = await servedPage(root, work);
 try {
-  const page = await browser.newPage();
-  await page.goto(server.url);
-  await page.waitForSelector('body[data-state="banner"]');
   const photos = await paintedJpegs(page, HUES);
   const names = photos.map((bytes, k) => {
     writeFileSync(join(work, `${k}.jpg`), Buffer.from(bytes));
@@ -57,7 +52,6 @@ try {
   console.log(`| the page (headless chromium) | ${median(seconds).toFixed(2)} s |`);
   console.log(median(seconds) <= 8 ? '\nGoal met (at most 8 s in the page).' : '\nGoal missed (at most 8 s in the page).');
 } finally {
-  await browser.close();
-  await server.close();
+  await close();
   rmSync(work, { recursive: true, force: true });
 }
