@@ -20,6 +20,18 @@ constexpr int64_t kNever = std::numeric_limits<int64_t>::max() / 4;
 bool RowChooser::Choose(const uint8_t* fixed, const int16_t* own, size_t count, int before,
                         uint8_t* chosen) {
   if (count == 0) return false;
+  // A pixel is drawn by choice only in a run of its number that meets a pixel drawn in that
+  // number (or the pixel before the row): else leaving the run makes no more changes. Most rows
+  // have none, and are as they are.
+  bool meets = own[0] >= 0 && own[0] == before;
+  for (size_t k = 1; k < count && !meets; ++k) {
+    meets = (own[k] >= 0 && own[k - 1] < 0 && own[k] == fixed[k - 1]) ||
+            (own[k - 1] >= 0 && own[k] < 0 && own[k - 1] == fixed[k]);
+  }
+  if (!meets) {
+    std::copy_n(fixed, count, chosen);
+    return false;
+  }
   came_from_.resize(count);
   // The cheapest way to each state at pixel k: 0, the pixel takes fixed[k]; 1, own[k].
   const auto change = [](int from, int to) { return from >= 0 && from != to ? kChange : 0; };
