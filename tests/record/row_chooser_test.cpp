@@ -58,9 +58,11 @@ TEST(RowChooser, RunsOfOneNumber) {
     std::vector<uint8_t> chosen(row.fixed.size());
     const bool drawn =
         chooser.Choose(row.fixed.data(), row.own.data(), row.fixed.size(), c.before, chosen.data());
-    EXPECT_EQ(Show(chosen), c.chosen);
+    // A row that draws nothing by choice is left as it is.
+    const std::vector<uint8_t>& numbers = drawn ? chosen : row.fixed;
+    EXPECT_EQ(Show(numbers), c.chosen);
     bool any = false;
-    for (size_t k = 0; k < chosen.size(); ++k) any = any || (row.own[k] >= 0 && chosen[k] != 0);
+    for (size_t k = 0; k < numbers.size(); ++k) any = any || (row.own[k] >= 0 && numbers[k] != 0);
     EXPECT_EQ(drawn, any);
   }
 }

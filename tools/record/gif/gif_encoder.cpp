@@ -203,9 +203,15 @@ const std::vector<uint8_t>& GifEncoder::ChooseNumbers(const Frame& frame,
       plain[x] = static_cast<uint8_t>(drawn ? number : numbers.transparent);
       own_[x] = static_cast<int16_t>(!drawn && number >= 0 && number < limit ? number : -1);
     }
+    // The chosen rows are only made once a row draws by choice; the ones before are as before.
     uint8_t* chosen = &chosen_[y * width];
-    any_drawn = chooser_.Choose(plain, own_.data(), width, before, chosen) || any_drawn;
-    before = chosen[width - 1];
+    if (chooser_.Choose(plain, own_.data(), width, before, chosen)) {
+      if (!any_drawn) std::copy_n(plain_.data(), y * width, chosen_.data());
+      any_drawn = true;
+    } else if (any_drawn) {
+      std::copy_n(plain, width, chosen);
+    }
+    before = (any_drawn ? chosen : plain)[width - 1];
   }
   // Runs that draw unchanged pixels pay where the image's strings would not come back the other
   // way: the two are weighed by their codes, counted at the screen's size.

@@ -2,8 +2,8 @@
 // after the first is only the rectangle whose colours changed; a pixel whose colour did not
 // change, whatever its index, is left transparent or drawn in its own colour, whichever makes
 // runs the compressor codes in fewer codes (see RowChooser); a screen that changes no colour
-// makes no image. Pixels are numbered by a global table of colours in a planned order; an image whose
-// colours are not all in it, or that the plan gives one, carries a table of its own.
+// makes no image. Pixels are numbered by a global table of colours in a planned order; an image
+// whose colours are not all in it, or that the plan gives one, carries a table of its own.
 #pragma once
 
 #include <array>

@@ -28,10 +28,7 @@ bool RowChooser::Choose(const uint8_t* fixed, const int16_t* own, size_t count, 
     meets = (own[k] >= 0 && own[k - 1] < 0 && own[k] == fixed[k - 1]) ||
             (own[k - 1] >= 0 && own[k] < 0 && own[k - 1] == fixed[k]);
   }
-  if (!meets) {
-    std::copy_n(fixed, count, chosen);
-    return false;
-  }
+  if (!meets) return false;
   came_from_.resize(count);
   // The cheapest way to each state at pixel k: 0, the pixel takes fixed[k]; 1, own[k].
   const auto change = [](int from, int to) { return from >= 0 && from != to ? kChange : 0; };

@@ -16,9 +16,10 @@ class RowChooser {
  public:
   // fixed[k]: the number pixel k takes when it is not drawn by choice ("as before" for a free
   // pixel); own[k]: a free pixel's own colour's number, -1 for a pixel that is not free. before:
-  // the number of the pixel just before the row in the image, -1 for none. Writes count numbers
-  // to chosen (where two ways tie, the one that draws fewer pixels by choice); returns whether
-  // any free pixel is drawn in its own colour.
+  // the number of the pixel just before the row in the image, -1 for none. Returns whether any
+  // free pixel is drawn in its own colour, and then writes count numbers to chosen (where two
+  // ways tie, the one that draws fewer pixels by choice); else the row is fixed as it is, and
+  // chosen is left alone.
   bool Choose(const uint8_t* fixed, const int16_t* own, size_t count, int before, uint8_t* chosen);
 
  private:
