@@ -1,7 +1,8 @@
 // The run as an MP4, made in the browser: the frames of the run's animated WebP (the screen's own
 // 320 x 200 pixels, timed as the recorder times them at MP4_FPS), each screen pixel an exact 5 x 6
 // block of a 1600 x 1200 H.264 picture in TV range as the native MP4's, and the four bells on an AAC sound
-// track, ringing as the final screen appears. The browser's own video encoder (WebCodecs) makes
+// track, ringing as the final screen appears (and as each earlier run's final screen appears, in a
+// recording that joins several runs). The browser's own video encoder (WebCodecs) makes
 // the pictures; the sound needs no encoder in the browser: the bells come as the native
 // recorder's AAC encoder made them at the page's build (modules/bells.js), placed at their moment
 // between packets of silence. The muxer and the bells load with this module, when an MP4 is first
@@ -93,23 +94,26 @@ function toI420(rgba, width, height, canvasWidth = width, canvasHeight = height)
 
 const base64Bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 
-// The sound track: silence, the bells heard from finalAt (seconds) on, silence to end; whole AAC
-// frames, the bells starting at the frame nearest finalAt.
-async function addBells(audio, finalAt, end) {
+// The sound track: silence to end (seconds), and the bells heard from each moment of ringAt
+// (seconds, in order) on; whole AAC frames, each ringing starting at the frame nearest its moment.
+// Where a ringing comes before the one before has died away, it takes over from there, as the
+// native sound track's later bells are written over the earlier.
+async function addBells(audio, ringAt, end) {
   const { sampleRate, frameSamples, bellsFrom } = BELLS_AAC;
   const frameSeconds = frameSamples / sampleRate;
   const silence = base64Bytes(BELLS_AAC.silence);
   const bells = BELLS_AAC.packets.map(base64Bytes);
-  const first = Math.max(0, Math.round(finalAt / frameSeconds) - bellsFrom);
-  const count = Math.max(Math.round(end / frameSeconds), first + bells.length);
+  const firsts = ringAt.map((at) => Math.max(0, Math.round(at / frameSeconds) - bellsFrom));
+  const count = Math.max(Math.round(end / frameSeconds), ...firsts.map((first) => first + bells.length));
+  const packets = new Array(count).fill(silence);
+  for (const first of firsts) packets.splice(first, bells.length, ...bells);
   const meta = {
     decoderConfig: {
       codec: AAC_CODEC, numberOfChannels: 1, sampleRate, description: base64Bytes(BELLS_AAC.config),
     },
   };
   for (let k = 0; k < count; ++k) {
-    const data = k >= first && k < first + bells.length ? bells[k - first] : silence;
-    await audio.add(new EncodedPacket(data, 'key', (k * frameSamples) / sampleRate, frameSeconds),
+    await audio.add(new EncodedPacket(packets[k], 'key', (k * frameSamples) / sampleRate, frameSeconds),
       k === 0 ? meta : undefined);
   }
   audio.close();
@@ -118,7 +122,11 @@ async function addBells(audio, finalAt, end) {
 // webp: the run as an animated WebP of the screen's own pixels at fps. width, height: the
 // picture's size; canvasWidth, canvasHeight: the video's, the picture in its middle on black
 // (frame). progress(done, total): as frames are encoded. encoder: the encoder's settings, in place of
-// VIDEO_SETTINGS' (for measuring them). Resolves to a Blob.
+// VIDEO_SETTINGS' (for measuring them). earlierBells: a joined recording's earlier runs' bells
+// ({ count, timeNs }: the time in nanoseconds their run's final screen appeared, as the recorder
+// times the frames), each rung from the video frame nearest that time, as the native MP4 rings
+// them; the program rings its four bells at the end of every run, the ones the page's sound
+// holds. Resolves to a Blob.
 //
 // One sample at every tick, in a timescale of ticks: a screen held for several ticks is repeated
 // (a repeat costs the encoder little), and only the final screen is one long sample. The muxer
@@ -129,7 +137,7 @@ async function addBells(audio, finalAt, end) {
 // the time it is shown.
 export async function makeMp4(webp, {
   fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, canvasWidth = width,
-  canvasHeight = height, progress = () => {}, encoder = {},
+  canvasHeight = height, progress = () => {}, encoder = {}, earlierBells = [],
 } = {}) {
   // Shown at 4:3 whatever the picture's size, as the native MP4 says: a picture of the screen's
   // own 320 x 200 pixels is stretched to 320 x 240. The muxer states the pixels' shape from the
@@ -177,7 +185,8 @@ export async function makeMp4(webp, {
   decoder.close();
   video.close();
 
-  await addBells(audio, from / fps, to / fps);
+  const earlier = earlierBells.map(({ timeNs }) => Math.round((timeNs * fps) / 1e9) / fps);
+  await addBells(audio, [...earlier, from / fps], to / fps);
   await output.finalize();
   return new Blob([target.buffer], { type: 'video/mp4' });
 }
