@@ -166,6 +166,8 @@ describe('the MP4 made in the page', () => {
     [{ scale: 1, fps: 30, hold: 0 }, ['--scale', '1', '--fps', '30', '--hold', '0']],
     [{ frame: '1:1', fps: 30, hold: 0 }, ['--frame', '1:1', '--fps', '30', '--hold', '0']],
     [{ duration: 2, fps: 30, hold: 0, 'first-hold': 0 }, ['--duration', '2', '--fps', '30', '--hold', '0', '--first-hold', '0']],
+    // A first hold that ends half way between two frames: each screen on the native MP4's frame.
+    [{ 'first-hold': 0.25, fps: 30, hold: 0.5 }, ['--first-hold', '0.25', '--fps', '30', '--hold', '0.5']],
   ]) {
     it(`record('mp4', ${JSON.stringify(options)}): the native MP4's length, size, pixel shape and rate`, limit, async () => {
       const out = join(fixtures, `options-${flags.join('')}.mp4`);
@@ -216,8 +218,12 @@ async function screensAt(blob, moments) {
   const context = new OffscreenCanvas(1600, 1200).getContext('2d', { willReadFrequently: true });
   const screens = [];
   for (const at of moments) {
+    // The seek is done once its frame is handed out: on a busy machine the element can report the
+    // seek done while it still hands out the frame it showed before.
+    const presented = new Promise((resolve) => video.requestVideoFrameCallback((_now, { mediaTime }) => resolve(mediaTime)));
     video.currentTime = at;
     await new Promise((resolve) => { video.onseeked = resolve; });
+    await presented;
     context.drawImage(video, 0, 0);
     const shown = context.getImageData(0, 0, 1600, 1200).data;
     const screen = [];
@@ -264,16 +270,16 @@ describe('the MP4 of runs joined, made in the page', () => {
   // arguments, the runs joined]. Each hold outlasts the bells (1.3 s), so that each run's are
   // heard apart.
   const setFiles = () => ['01.raw', '02.raw', '03.raw'].map((name) => `fixtures/set/${name}`);
-  for (const [what, options, flags, runs] of [
+  for (const [k, [what, options, flags, runs]] of [
     ['there and back', { 'there-and-back': true, fps: 30, hold: 1.5, 'first-hold': 0.5, width: 64 },
       ['-C', examples, '--there-and-back', '--fps', '30', '--hold', '1.5', '--first-hold', '0.5', '64'], 2],
     ['a set of three, there and back', { set: setFiles(), 'there-and-back': true, fps: 25, hold: 1.5, 'first-hold': 0, width: 128 },
       ['--set', SET, '--there-and-back', '--fps', '25', '--hold', '1.5', '--first-hold', '0', '128'], 3],
-    ['a set of three', { set: setFiles(), hold: 2, 'first-hold': 0.25, width: 100 },
-      ['--set', SET, '--hold', '2', '--first-hold', '0.25', '100'], 2],
-  ]) {
+    ['a set of three', { set: setFiles(), hold: 1.5, 'first-hold': 0.25, fps: 30, width: 200 },
+      ['--set', SET, '--hold', '1.5', '--first-hold', '0.25', '--fps', '30', '200'], 2],
+  ].entries()) {
     it(`${what}: the native MP4's length, each run's bells at its own final screen`, limit, async () => {
-      const out = join(fixtures, `joined-${flags.join('')}.mp4`.replaceAll('/', '_'));
+      const out = join(fixtures, `joined-${k}.mp4`);
       execFileSync(record, ['-o', out, ...flags]);
       const { page, errors } = await harness.open(served, {});
       const made = await page.evaluate(async (given) => {

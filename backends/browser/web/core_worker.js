@@ -72,16 +72,27 @@ const JOBS = {
   // A run recorded as a GIF or WebP, the native recorder's bytes: the frames the recorder takes,
   // into the recorder's encoder. settings: as the recorder's rules settled them. Resolves to the
   // file's bytes and, for the MP4 made from them, the bells of a joined recording's earlier runs
-  // ({ count, timeNs }, timeNs as the frames' times).
-  async record({ kind, files, joined, words, settings }, progress) {
+  // ({ count, timeNs }, timeNs as the frames' times) and, with times, each new screen's time in
+  // whole nanoseconds: the animation keeps a screen's time only to its unit (a WebP's
+  // millisecond), which puts a screen on the wrong video frame where the time is half way
+  // between two.
+  async record({ kind, files, joined, words, settings, times = false }, progress) {
     const { width, height, canvasWidth, canvasHeight, loop, holdSeconds, fps } = settings;
     const animation = (await core('bandsweep-record')).animation(kind,
       { width, height, canvasWidth, canvasHeight, loop, holdSeconds });
     let frames = 0;
     const earlierBells = [];
+    const screenTimesNs = [];
+    let last = null;
+    const isNew = (indices, palette) => !last || !indices.every((value, k) => value === last.indices[k])
+      || !palette.every((value, k) => value === last.palette[k]);
     try {
       await recordingRun({ files, joined, words, settings }, (timeNs, indices, palette) => {
         animation.add(indices, palette, timeNs);
+        if (times && isNew(indices, palette)) {
+          screenTimesNs.push(timeNs);
+          last = { indices: indices.slice(), palette };
+        }
         frames += 1;
         if (frames % fps === 0) progress(`Recording: ${frames / fps} s of the run…`);
       }, (count, timeNs) => earlierBells.push({ count, timeNs }));
@@ -91,7 +102,7 @@ const JOBS = {
     }
     progress('Writing the file…');
     const bytes = animation.finish();
-    return { result: { bytes, earlierBells }, transfer: [bytes.buffer] };
+    return { result: { bytes, earlierBells, screenTimesNs }, transfer: [bytes.buffer] };
   },
 
   // The final screen as a PNG, the native recorder's bytes: the run's last frame, at the size

@@ -126,7 +126,10 @@ async function addBells(audio, ringAt, end) {
 // ({ count, timeNs }: the time in nanoseconds their run's final screen appeared, as the recorder
 // times the frames), each rung from the video frame nearest that time, as the native MP4 rings
 // them; the program rings its four bells at the end of every run, the ones the page's sound
-// holds. Resolves to a Blob.
+// holds. screenTimesNs: each of the WebP's screens' time in nanoseconds as the recorder gave it,
+// so that each starts at the video frame it starts at in the native MP4 (a WebP keeps a time to
+// the millisecond, which rounds to the other frame where it is half way between two). Resolves to
+// a Blob.
 //
 // One sample at every tick, in a timescale of ticks: a screen held for several ticks is repeated
 // (a repeat costs the encoder little), and only the final screen is one long sample. The muxer
@@ -137,7 +140,7 @@ async function addBells(audio, ringAt, end) {
 // the time it is shown.
 export async function makeMp4(webp, {
   fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, canvasWidth = width,
-  canvasHeight = height, progress = () => {}, encoder = {}, earlierBells = [],
+  canvasHeight = height, progress = () => {}, encoder = {}, earlierBells = [], screenTimesNs = null,
 } = {}) {
   // Shown at 4:3 whatever the picture's size, as the native MP4 says: a picture of the screen's
   // own 320 x 200 pixels is stretched to 320 x 240. The muxer states the pixels' shape from the
@@ -159,20 +162,13 @@ export async function makeMp4(webp, {
 
   const context = new OffscreenCanvas(SCREEN.width, SCREEN.height).getContext('2d', { willReadFrequently: true });
   const tick = (microseconds) => Math.round((microseconds * fps) / MICROSECONDS);
-  let from = 0;
-  let to = 0;
-  for (let index = 0; index < frames; ++index) {
-    const { image } = await decoder.decode({ frameIndex: index });
-    context.drawImage(image, 0, 0);
-    const picture = toI420(context.getImageData(0, 0, SCREEN.width, SCREEN.height).data, width, height,
-      canvasWidth, canvasHeight);
-    from = tick(image.timestamp);
-    to = Math.max(from + 1, tick(image.timestamp + (image.duration ?? 0)));
-    // As the native MP4's: the final screen stays while the bells ring, however short the hold.
-    if (index === frames - 1) to = Math.max(to, from + Math.ceil(BELLS_AAC.seconds * fps));
-    image.close();
-    const step = index === frames - 1 ? to - from : 1;
-    for (let at = from; at < to; at += step) {
+  // A screen's first video frame: from its time to the nanosecond where the recorder gave it, as
+  // the native MP4 rounds it, else from the WebP's milliseconds.
+  const exact = screenTimesNs?.length === frames;
+  const frameOf = (index, image) => (exact ? Math.floor((screenTimesNs[index] * fps + 5e8) / 1e9) : tick(image.timestamp));
+  // The screen from video frame start to end, one sample a frame (step 1) or one long sample.
+  const put = async ({ picture }, start, end, step) => {
+    for (let at = start; at < end; at += step) {
       const sample = new VideoSample(picture, {
         format: 'I420', codedWidth: canvasWidth, codedHeight: canvasHeight, ...shown, colorSpace: COLOUR_SPACE,
         timestamp: at / fps, duration: step / fps,
@@ -180,8 +176,46 @@ export async function makeMp4(webp, {
       await video.add(sample);
       sample.close();
     }
+  };
+  // The native MP4's schedule (backends/record/screen_schedule.h): every screen lasts a frame at
+  // least; one that would last less gives way to the screen after it, which starts a frame after
+  // the screen before at the earliest.
+  let current = null;  // { picture, rgba, at }: shown from at; how long is not known yet
+  let next = null;  // to follow it, from at at the earliest
+  const same = (a, b) => a.every((value, k) => value === b[k]);
+  let holdFrames = 1;
+  for (let index = 0; index < frames; ++index) {
+    const { image } = await decoder.decode({ frameIndex: index });
+    context.drawImage(image, 0, 0);
+    const rgba = context.getImageData(0, 0, SCREEN.width, SCREEN.height).data;
+    const screen = { picture: toI420(rgba, width, height, canvasWidth, canvasHeight), rgba };
+    const at = frameOf(index, image);
+    if (index === frames - 1) holdFrames = Math.max(1, tick(image.duration ?? 0));
+    image.close();
+    if (!current) {
+      current = { ...screen, at };
+    } else {
+      if (next && at >= next.at + 1) {
+        await put(current, current.at, next.at, 1);
+        [current, next] = [next, null];
+      }
+      if (!next) {
+        next = { ...screen, at: Math.max(at, current.at + 1) };
+      } else {
+        next = { ...screen, at: next.at };
+        if (same(next.rgba, current.rgba)) next = null;
+      }
+    }
     progress(index + 1, frames);
   }
+  if (next) {
+    await put(current, current.at, next.at, 1);
+    current = next;
+  }
+  // As the native MP4's: the final screen stays while the bells ring, however short the hold.
+  const from = current.at;
+  const to = from + Math.max(holdFrames, Math.ceil(BELLS_AAC.seconds * fps));
+  await put(current, from, to, to - from);
   decoder.close();
   video.close();
 
