@@ -11,6 +11,8 @@ import assert from 'node:assert/strict';
 import { WASI } from 'node:wasi';
 import { deflateSync } from 'node:zlib';
 
+import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
+
 const site = process.env.BANDSWEEP_SITE;
 // The site's files carry their contents' hashes in their names: the build's map beside the site
 // gives them by their source names.
@@ -135,23 +137,7 @@ for (const [name, flags, options] of [
 function jpeg(picture, name, flags) {
   const source = join(work, `${name}.png`);
   writeFileSync(source, png(picture));
-  const file = join(work, `${name}.jpg`);
-  execFileSync('vips', ['jpegsave', source, file, '--Q', '85', ...flags]);
-  return readFileSync(file);
-}
-
-// The JPEG with an Exif block after its start holding one orientation tag, in either byte order.
-function withOrientation(file, orientation, byteOrder = 'II') {
-  const little = byteOrder === 'II';
-  const tiff = Buffer.alloc(26);
-  tiff.write(byteOrder, 0, 'ascii');
-  const u16 = (value, at) => (little ? tiff.writeUInt16LE(value, at) : tiff.writeUInt16BE(value, at));
-  const u32 = (value, at) => (little ? tiff.writeUInt32LE(value, at) : tiff.writeUInt32BE(value, at));
-  u16(42, 2); u32(8, 4); u16(1, 8); // one entry in the first directory
-  u16(0x0112, 10); u16(3, 12); u32(1, 14); u16(orientation, 18); // the tag, a SHORT
-  const block = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
-  const length = Buffer.from([(block.length + 2) >> 8, (block.length + 2) & 255]);
-  return Buffer.concat([file.subarray(0, 2), Buffer.from([0xff, 0xe1]), length, block, file.subarray(2)]);
+  return saveJpeg(source, join(work, `${name}.jpg`), flags);
 }
 
 // The JPEG decoder's pixels through the converter's core give bandsweep-raw pair's bytes from the

@@ -1,6 +1,7 @@
 // Photos into RAW pictures that share one palette (a pair, or a set), with the native converter's
-// own core: the browser decodes each photo (shrunk while decoding), the core fits them to the
-// screen, quantises them to one palette and writes the files, in a worker.
+// own core: each photo is decoded (a JPEG by the native converter's decoder, others by the
+// browser; shrunk while decoding), the core fits them to the screen, quantises them to one
+// palette and writes the files, in a worker.
 import { runCore } from './cores.js';
 import { decodePhoto } from './photos.js';
 
