@@ -1,4 +1,4 @@
-// The tools' cores from JavaScript, in a Web Worker or in Node.js: loads one of the two modules
+// The tools' cores from JavaScript, in a Web Worker or in Node.js: loads one of the modules
 // of bandsweep_cores.h and wraps its calls, copying inputs in and results out. Only the page's
 // code that asks for a conversion or a recording loads this; nothing loads it at first.
 //
@@ -108,14 +108,16 @@ export class Cores {
   }
 
   // bandsweep-raw set: a RAW picture for each picture, all with one palette; options as pair's.
+  // A picture may carry its orientation tag (1 to 8; 1, upright, when not given), as
+  // decodeJpeg gives it.
   set(pictures, { fit = 'cover', order = 'luma', dither = false, palette = null } = {}) {
     const [kind, paletteBytes] = paletteChoice(palette);
     const codes = [choice(FITS, fit, 'fit'), choice(ORDERS, order, 'order'),
       choice(DITHERS, String(dither), 'dither')];
     const given = kind === PALETTE_MADE ? [] : [paletteBytes];
     return this.#withCopies([...pictures.map((p) => p.rgba), ...given], (pointers) => {
-      const table = new Uint32Array(pictures.length * 3);
-      pictures.forEach((p, k) => table.set([pointers[k], p.width, p.height], 3 * k));
+      const table = new Uint32Array(pictures.length * 4);
+      pictures.forEach((p, k) => table.set([pointers[k], p.width, p.height, p.orientation ?? 1], 4 * k));
       const at = this.exports.bs_alloc(table.byteLength);
       if (at === 0) throw new CoreError('out of memory', false);
       try {
@@ -127,6 +129,19 @@ export class Cores {
         this.exports.bs_free(at);
       }
     });
+  }
+
+  // cores/bandsweep-jpeg.wasm: a JPEG file's bytes decoded as bandsweep-raw decodes them for
+  // the fit: { width, height, orientation, rgba }, for set; or null for a JPEG the converter
+  // turns to sRGB by roads of its own (a colour profile, CMYK), to be decoded otherwise.
+  decodeJpeg(bytes, { fit = 'cover' } = {}) {
+    const code = choice(FITS, fit, 'fit');
+    const outputs = this.#withCopies([bytes], ([file]) =>
+      this.exports.bs_jpeg_decode(file, bytes.length, code));
+    if (outputs.length === 0) return null;
+    const header = new DataView(outputs[0].buffer, outputs[0].byteOffset, 12);
+    const [width, height, orientation] = [0, 4, 8].map((at) => header.getUint32(at, true));
+    return { width, height, orientation, rgba: outputs[1] };
   }
 
   // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each

@@ -1,6 +1,6 @@
 // The worker the portable cores run in (see cores.js): each job's module loads at its first job
 // and stays for the next. A load that failed (the network, the host) is tried again at the next.
-import { Cores, compiled } from './cores/cores.mjs';
+import { CoreError, Cores, compiled } from './cores/cores.mjs';
 import { SCREEN_BYTES } from './monitor.js';
 import { handFiles, writeScratch } from './run.js';
 import { Wasi } from './wasi.js';
@@ -9,6 +9,7 @@ import { Wasi } from './wasi.js';
 const CORES = {
   'bandsweep-raw': new URL('./cores/bandsweep-raw.wasm', import.meta.url),
   'bandsweep-record': new URL('./cores/bandsweep-record.wasm', import.meta.url),
+  'bandsweep-jpeg': new URL('./cores/bandsweep-jpeg.wasm', import.meta.url),
 };
 const PROGRAM = new URL('./bandsweep.wasm', import.meta.url);
 
@@ -120,7 +121,25 @@ const JOBS = {
     return { result: bytes, transfer: [bytes.buffer] };
   },
 
-  // Pictures ({ width, height, rgba }) into RAW pictures with one palette: a pair, or a set.
+  // A JPEG file's bytes decoded as the native converter decodes them for the fit:
+  // { width, height, orientation, rgba }; null for one it leaves to the browser (a colour
+  // profile, CMYK); { refused } with the decoder's reason for one the native converter refuses.
+  async jpeg({ bytes, fit }) {
+    const decoder = await core('bandsweep-jpeg');
+    try {
+      const picture = decoder.decodeJpeg(bytes, { fit });
+      return { result: picture, transfer: picture ? [picture.rgba.buffer] : [] };
+    } catch (error) {
+      // A damaged file stops libjpeg's call (the module is loaded afresh for the next).
+      if (error instanceof CoreError && (error.refused || decoder.broken)) {
+        return { result: { refused: error.message }, transfer: [] };
+      }
+      throw error;
+    }
+  },
+
+  // Pictures ({ width, height, rgba, orientation }) into RAW pictures with one palette: a pair,
+  // or a set.
   async set({ pictures, fit, order, dither, palette }) {
     const raws = (await core('bandsweep-raw')).set(pictures, { fit, order, dither, palette });
     return { result: raws, transfer: raws.map((raw) => raw.buffer) };
