@@ -1,6 +1,7 @@
-// How far the page's pair is from the native one by the kind of photo, where the browser decodes
-// and the native converter's libraries do: two 12-megapixel JPEGs as they are and with an
-// orientation tag each (6 and 8, as phones store them), and two PNGs with gamma and
+// How far the page's pair is from the native one by the kind of photo: two 12-megapixel JPEGs
+// without a colour profile (the page decodes them with the native converter's decoder), the same
+// with an orientation tag each (6 and 8, as phones store them), the same with the sRGB profile
+// the browser writes (the page leaves them to the browser's decoder), and two PNGs with gamma and
 // chromaticities as image editors write them. Each pair is made in the page and with
 // bandsweep-raw pair; the pictures as the screen shows them are compared (mean difference of a
 // colour component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
@@ -13,7 +14,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { crc32 } from 'node:zlib';
 
-import { paintedJpegs } from './painted_photos.mjs';
+import { paintedJpegs, withoutColourProfile } from './painted_photos.mjs';
 import { servedPage } from './served_page.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -57,12 +58,14 @@ function asPng(page, jpeg) {
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-decoders-bench-'));
 const { page, close } = await servedPage(root, work);
 try {
-  const jpegs = (await paintedJpegs(page, [20, 210])).map((bytes) => Buffer.from(bytes));
+  const profiled = (await paintedJpegs(page, [20, 210])).map((bytes) => Buffer.from(bytes));
+  const jpegs = profiled.map(withoutColourProfile);
   const pngs = [];
   for (const jpeg of jpegs) pngs.push(withGammaAndChromaticities(Buffer.from(await asPng(page, jpeg))));
   const pairs = [
     { kind: 'JPEG', files: ['a.jpg', 'b.jpg'], bytes: jpegs },
     { kind: 'JPEG, orientation tags 6 and 8', files: ['a6.jpg', 'b8.jpg'], bytes: [withOrientation(jpegs[0], 6), withOrientation(jpegs[1], 8)] },
+    { kind: 'JPEG with an sRGB colour profile', files: ['ap.jpg', 'bp.jpg'], bytes: profiled },
     { kind: 'PNG with gAMA and cHRM', files: ['a.png', 'b.png'], bytes: pngs },
   ];
   console.log(`load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}\n`);

@@ -1,5 +1,6 @@
 // 12-megapixel JPEGs painted by the browser for the page's benchmarks: 4000 x 3000, a landscape
-// of gradients, discs and fine noise, one for each hue, as arrays of the files' bytes.
+// of gradients, discs and fine noise, one for each hue, as arrays of the files' bytes. The
+// browser writes an sRGB colour profile into them; withoutColourProfile takes it out.
 export function paintedJpegs(page, hues) {
   return page.evaluate(async (hues) => {
     const paint = async (hue) => {
@@ -32,4 +33,20 @@ export function paintedJpegs(page, hues) {
     for (const hue of hues) photos.push(await paint(hue));
     return photos;
   }, hues);
+}
+
+// The JPEG's bytes without its colour profile's blocks (APP2), as most cameras and programs write
+// a JPEG: the page decodes one with a profile by the browser, one without by the native
+// converter's decoder.
+export function withoutColourProfile(jpeg) {
+  const bytes = Buffer.from(jpeg);
+  const parts = [bytes.subarray(0, 2)];
+  let at = 2;
+  while (bytes[at] === 0xff && bytes[at + 1] !== 0xda) {
+    const end = at + 2 + bytes.readUInt16BE(at + 2);
+    if (bytes[at + 1] !== 0xe2) parts.push(bytes.subarray(at, end));
+    at = end;
+  }
+  parts.push(bytes.subarray(at));
+  return Buffer.concat(parts);
 }

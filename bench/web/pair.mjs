@@ -1,7 +1,7 @@
-// A pair from two 12-megapixel JPEGs in the page (decoding shrunk while decoding, then the
-// converter's core in a worker), against the native bandsweep-raw pair of the same files: the
-// median of RUNS runs each. The photos are painted by the browser (4000 x 3000, a landscape of
-// gradients, discs and fine noise) and stored as JPEG. Needs the built page (scripts/web
+// A pair from two 12-megapixel JPEGs in the page (the native converter's decoder shrinking while
+// decoding, then the converter's core, in a worker), against the native bandsweep-raw pair of the
+// same files: the median of RUNS runs each. The photos are painted by the browser (4000 x 3000, a
+// landscape of gradients, discs and fine noise) and stored as JPEG without a colour profile. Needs the built page (scripts/web
 // --build-only), npm ci in tests/browser and the native converter (BUILD_DIR/bandsweep-raw).
 //   node bench/web/pair.mjs [BUILD_DIR] [RUNS]
 import { execFileSync } from 'node:child_process';
@@ -10,7 +10,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { paintedJpegs } from './painted_photos.mjs';
+import { paintedJpegs, withoutColourProfile } from './painted_photos.mjs';
 import { servedPage } from './served_page.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -22,8 +22,8 @@ const work = mkdtempSync(join(tmpdir(), 'bandsweep-pair-bench-'));
 const { page, close } = await servedPage(root, work);
 try {
   const photos = await paintedJpegs(page, [20, 210]);
-  writeFileSync(join(work, 'a.jpg'), Buffer.from(photos[0]));
-  writeFileSync(join(work, 'b.jpg'), Buffer.from(photos[1]));
+  writeFileSync(join(work, 'a.jpg'), withoutColourProfile(photos[0]));
+  writeFileSync(join(work, 'b.jpg'), withoutColourProfile(photos[1]));
   console.log(`photos: 4000 x 3000 JPEGs of ${photos[0].length} and ${photos[1].length} bytes; load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
 
   const native = [];
@@ -44,8 +44,7 @@ try {
     }
     return { seconds: times, made: [[...pair.pic1], [...pair.pic2]] };
   }, runs);
-  // How near the page's pair is to the native one: the browser's JPEG decoder and its shrinking
-  // differ from libjpeg's and libvips's, so the colours may differ slightly.
+  // How near the page's pair is to the native one: the same decoder, so the same bytes.
   const colour = (bytes, at) => [0, 1, 2].map((c) => bytes[32 + 3 * bytes[800 + at] + c]);
   let total = 0;
   for (const [k, name] of [[0, 'pic1.raw'], [1, 'pic2.raw']]) {
@@ -59,7 +58,8 @@ try {
   console.log(`\n| pair of two 12-megapixel JPEGs | median of ${runs} |\n|---|---|`);
   console.log(`| native bandsweep-raw pair | ${median(native).toFixed(2)} s |`);
   console.log(`| the page (headless chromium) | ${median(seconds).toFixed(2)} s |`);
-  console.log(`\nThe page's pictures against the native ones: a mean difference of ${meanDifference.toFixed(2)} of 255 a colour component.`);
+  const same = [0, 1].filter((k) => Buffer.from(made[k]).equals(readFileSync(join(work, 'pair', `pic${k + 1}.raw`)))).length;
+  console.log(`\nThe page's pictures against the native ones: a mean difference of ${meanDifference.toFixed(2)} of 255 a colour component; ${same} of 2 the same bytes.`);
 } finally {
   await close();
   rmSync(work, { recursive: true, force: true });

@@ -1,6 +1,7 @@
-// A set of eight 12-megapixel JPEGs in the page (decoding shrunk while decoding, then the
-// converter's core in a worker), against the native bandsweep-raw set of the same files: the
-// median of RUNS runs each. The photos are painted by the browser (bench/web/painted_photos.mjs).
+// A set of eight 12-megapixel JPEGs in the page (the converter's JPEG decoder shrinking while
+// decoding, then the converter's core, in a worker), against the native bandsweep-raw set of the
+// same files: the median of RUNS runs each. The photos are painted by the browser
+// (bench/web/painted_photos.mjs) and stored without a colour profile.
 // Needs the built page (scripts/web --build-only), npm ci in tests/browser and the native
 // converter (BUILD_DIR/bandsweep-raw). Goal: at most 8 s in the page.
 //   node bench/web/set.mjs [BUILD_DIR] [RUNS]
@@ -10,7 +11,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { paintedJpegs } from './painted_photos.mjs';
+import { paintedJpegs, withoutColourProfile } from './painted_photos.mjs';
 import { servedPage } from './served_page.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -24,7 +25,7 @@ const { page, close } = await servedPage(root, work);
 try {
   const photos = await paintedJpegs(page, HUES);
   const names = photos.map((bytes, k) => {
-    writeFileSync(join(work, `${k}.jpg`), Buffer.from(bytes));
+    writeFileSync(join(work, `${k}.jpg`), withoutColourProfile(bytes));
     return `${k}.jpg`;
   });
   console.log(`photos: ${photos.length} JPEGs of 4000 x 3000, ${photos.reduce((sum, p) => sum + p.length, 0)} bytes in all; load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);

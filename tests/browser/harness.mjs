@@ -99,6 +99,9 @@ export async function open({ browser, server }, query, { viewport, waitFor = 'ba
     // A video element drops the range it was reading when it seeks, and the browser reports the
     // request as aborted: the element's own doing, not a failure.
     if (request.resourceType() === 'media' && request.failure()?.errorText === 'net::ERR_ABORTED') return;
+    // Likewise a photo's preview let go before it had loaded (the pair was made first, on a busy
+    // machine): the page's own blob, dropped on purpose.
+    if (request.url().startsWith('blob:') && request.failure()?.errorText === 'net::ERR_ABORTED') return;
     errors.push(`${request.url()}: ${request.failure()?.errorText}`);
   });
   page.on('request', (request) => requests.push(request.url()));

@@ -77,6 +77,10 @@ describe('the page kept and installable', () => {
       await page.reload();
       await waitForState(page, 'banner');
       assert.deepEqual(await everyRoad(page), EVERY_ROAD_WORKS);
+      // The JPEG decoder, which a pair of PNGs does not load, is kept too: without it a JPEG
+      // would fall back to the browser's decoder and pair differently from the native pair.
+      assert.equal(await page.evaluate(async (decoder) => (await fetch(decoder)).status,
+        harness.built('cores/bandsweep-jpeg.wasm')), 200);
       assert.deepEqual(errors, []);
     } finally {
       await served.close();

@@ -3,13 +3,14 @@
 // the browser cannot decode is one line, and the pictures stay as they were.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
+import { closeSync, existsSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { deflateSync } from 'node:zlib';
 import { join } from 'node:path';
 import { crc32 } from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
+import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
 import * as harness from './harness.mjs';
 import { framesDigests, limit, recordedDigests, waitForState } from './harness.mjs';
 
@@ -132,6 +133,60 @@ describe('the page\'s pair is the native converter\'s', () => {
       await page.close();
     });
   }
+
+  // JPEGs, decoded in the page by the native converter's own decoder: baseline and progressive,
+  // 4:2:0 and 4:4:4, stored turned or mirrored with an orientation tag, shrunk while decoding by
+  // 2 (1600 x 1200) and by 8 (5280 x 3960). photos: [painted photo, vips jpegsave flags,
+  // orientation tag].
+  const jpegs = [
+    { name: 'baseline 4:2:0 and progressive 4:4:4', photos: [['a', []], ['b', ['--interlace', '--subsample-mode', 'off']]] },
+    { name: 'turned by their tags (6, 3), shrunk by 2', photos: [['c', ['--interlace'], 6], ['d', ['--subsample-mode', 'off'], 3]] },
+    { name: 'mirrored and turned (7), shrunk by 8, contain', photos: [['large', [], 7], ['a', ['--interlace']]], options: { fit: 'contain' }, flags: ['--fit', 'contain'] },
+  ];
+  for (const c of jpegs) {
+    it(`window.bandsweep.pair, JPEGs ${c.name}`, limit, async () => {
+      const label = c.name.replace(/\W+/g, '-');
+      const names = c.photos.map(([photo, flags, orientation], k) => {
+        const name = `${label}-${k}.jpg`;
+        if (photo === 'large' && !existsSync(join(fixtures, 'large.v'))) {
+          execFileSync('vips', ['resize', join(fixtures, 'c.png'), join(fixtures, 'large.v'), '3.3']);
+        }
+        const source = join(fixtures, photo === 'large' ? 'large.v' : `${photo}.png`);
+        const jpeg = saveJpeg(source, join(fixtures, name), flags);
+        if (orientation) writeFileSync(join(fixtures, name), withOrientation(jpeg, orientation, k ? 'II' : 'MM'));
+        return name;
+      });
+      const folder = nativePair(label, c.flags ?? [], names);
+      const { page, errors } = await harness.open(served, {});
+      const made = await page.evaluate(async (files, options) => {
+        const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+        const { pic1, pic2 } = await window.bandsweep.pair(await blob(files[0]), await blob(files[1]), options);
+        return [[...pic1], [...pic2]];
+      }, names, c.options ?? {});
+      assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+      assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  // A JPEG with a colour profile is left to the browser's decoder, as before: it still pairs.
+  it('window.bandsweep.pair, a JPEG with a colour profile', limit, async () => {
+    const jpeg = saveJpeg(join(fixtures, 'a.png'), join(fixtures, 'profiled-plain.jpg'));
+    // A profile's block (its body is no matter: the decoder leaves any profile to the browser).
+    const block = Buffer.concat([Buffer.from('ICC_PROFILE\0\x01\x01', 'latin1'), Buffer.alloc(128)]);
+    const app2 = Buffer.concat([Buffer.from([0xff, 0xe2, (block.length + 2) >> 8, (block.length + 2) & 255]), block]);
+    writeFileSync(join(fixtures, 'profiled.jpg'), Buffer.concat([jpeg.subarray(0, 2), app2, jpeg.subarray(2)]));
+    const { page, errors } = await harness.open(served, {});
+    const sizes = await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob('profiled.jpg'), await blob('b.png'));
+      return [pic1.length, pic2.length];
+    });
+    assert.deepEqual(sizes, [64800, 64800]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
   // A set through the script API, with retro colours: the palette file's text as a string.
   it('window.bandsweep.set, a GIMP palette and ordered dithering', limit, async () => {

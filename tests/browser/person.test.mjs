@@ -220,12 +220,15 @@ describe('loading', () => {
     const context = await served.browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport(phone);
-    // The program arrives a second late, as on a slow link.
+    // The program arrives late, as on a slow link: only once the tap has been made and answered,
+    // however long a busy machine takes over the steps before it.
+    let programArrives;
+    const tapped = new Promise((resolve) => { programArrives = resolve; });
     await page.setRequestInterception(true);
     page.on('request', (request) => {
       // The program's module, by its name with or without the content hash the build gives it.
       if (/\/bandsweep(\.[0-9a-f]+)?\.wasm$/.test(request.url())) {
-        setTimeout(() => request.continue(), 1000);
+        tapped.then(() => request.continue());
       } else request.continue();
     });
     await page.goto(`${served.server.url}?speed=max&width=256`, { waitUntil: 'domcontentloaded' });
@@ -234,6 +237,7 @@ describe('loading', () => {
     await assertNotBlack(page, 'loading', 0.01);
     await page.tap('#monitor');
     assert.match(await coverText(page), /^Loading… your tap starts the run/);
+    programArrives();
     await waitForState(page, 'final-wait');
     await context.close();
   });

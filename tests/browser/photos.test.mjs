@@ -1,5 +1,8 @@
-// Photos decoded by the browser for the converter: a JPEG shrunk while decoding, never past twice
-// what the screen shows of it, a PNG whole; a format the browser cannot decode named in one line.
+// Photos decoded for the converter: a JPEG by the native converter's decoder, shrunk while
+// decoding as the native converter shrinks it (by 2, 4 or 8, leaving at least half of the
+// shrinking to the resampler); where the browser decodes a JPEG (one with a colour profile), never
+// past twice what the screen shows of it; a PNG whole; a format the browser cannot decode named
+// in one line.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -26,38 +29,57 @@ after(async () => {
 // Paints a photo of this size in the page, encodes it (image/jpeg or image/png) and decodes it
 // as the page does; resolves to the decoded size or the line shown.
 const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f, photos) => {
-  const { decodePhoto } = await import(photos);
+  const { decodePhoto, decodeSize } = await import(photos);
   const canvas = new OffscreenCanvas(w, h);
   const context = canvas.getContext('2d');
   context.fillStyle = '#48c';
   context.fillRect(0, 0, w, h);
   context.fillStyle = '#c84';
   context.fillRect(0, 0, w / 2, h / 2);
-  const blob = await canvas.convertToBlob({ type: t, quality: 0.9 });
+  let blob = await canvas.convertToBlob({ type: t.split(',')[0], quality: 0.9 });
+  if (t.endsWith(', no profile')) {
+    // The browser writes a colour profile (APP2) into its JPEGs: taken out, as most cameras and
+    // programs write none.
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    const parts = [bytes.subarray(0, 2)];
+    let at = 2;
+    while (bytes[at] === 0xff && bytes[at + 1] !== 0xda) {
+      const end = at + 2 + ((bytes[at + 2] << 8) | bytes[at + 3]);
+      if (bytes[at + 1] !== 0xe2) parts.push(bytes.subarray(at, end));
+      at = end;
+    }
+    parts.push(bytes.subarray(at));
+    blob = new Blob(parts, { type: 'image/jpeg' });
+  }
   const { width, height, rgba } = await decodePhoto(new File([blob], 'photo'), f);
+  // The size the browser would decode it at.
+  const browser = decodeSize(w, h, f);
   // The top left quarter is the second colour, the rest the first.
-  return { width, height, bytes: rgba.length, corner: [...rgba.subarray(0, 3)], last: [...rgba.subarray(-4, -1)] };
+  return { width, height, browser: [browser.width, browser.height], bytes: rgba.length, corner: [...rgba.subarray(0, 3)], last: [...rgba.subarray(-4, -1)] };
 }, width, height, type, fit, harness.built('photos.js'));
 
-describe('JPEGs shrunk while decoding, never past twice their size on the screen; PNGs whole', () => {
+describe('JPEGs shrunk while decoding as the native converter shrinks them; PNGs whole', () => {
   const cases = [
     // The screen shows 320 x 240 square pixels; cover fills it, contain shows all of the photo.
-    { size: [1600, 1200], fit: 'cover', decoded: [640, 480] },
-    { size: [1600, 1200], fit: 'contain', decoded: [640, 480] },
-    { size: [4000, 1000], fit: 'cover', decoded: [1920, 480] },
-    { size: [4000, 1000], fit: 'contain', decoded: [640, 160] },
-    { size: [4000, 1000], fit: 'stretch', decoded: [640, 480] },
-    { size: [1000, 4000], fit: 'cover', decoded: [640, 2560] },
+    // native: by the native converter's decoder; browser: where the browser decodes a JPEG.
+    { size: [1600, 1200], fit: 'cover', native: [800, 600], browser: [640, 480] },
+    { size: [1600, 1200], fit: 'contain', native: [800, 600], browser: [640, 480] },
+    { size: [4000, 1000], fit: 'cover', native: [2000, 500], browser: [1920, 480] },
+    { size: [4000, 1000], fit: 'contain', native: [1000, 250], browser: [640, 160] },
+    { size: [4000, 1000], fit: 'stretch', native: [2000, 500], browser: [640, 480] },
+    { size: [1000, 4000], fit: 'cover', native: [1000, 4000], browser: [640, 2560] },
     // Smaller than twice the screen: as it is.
-    { size: [500, 300], fit: 'cover', decoded: [500, 300] },
+    { size: [500, 300], fit: 'cover', native: [500, 300], browser: [500, 300] },
   ];
   for (const c of cases) {
-    for (const type of ['image/jpeg', 'image/png']) {
+    for (const type of ['image/jpeg, no profile', 'image/jpeg', 'image/png']) {
       it(`${c.size.join(' x ')} ${type}, ${c.fit}`, limit, async () => {
         const got = await decode(...c.size, type, c.fit);
-        // A PNG is decoded whole, as the native converter decodes it.
-        const decoded = type === 'image/png' ? c.size : c.decoded;
+        // A PNG is decoded whole, as the native converter decodes it; a JPEG with a colour profile
+        // by the browser.
+        const decoded = { 'image/png': c.size, 'image/jpeg': c.browser }[type] ?? c.native;
         assert.deepEqual([got.width, got.height], decoded);
+        assert.deepEqual(got.browser, c.browser);
         assert.equal(got.bytes, decoded[0] * decoded[1] * 4);
         const near = (rgb, expected) => rgb.every((v, k) => Math.abs(v - expected[k]) <= 8);
         assert.ok(near(got.corner, [0xcc, 0x88, 0x44]), `${got.corner}`);

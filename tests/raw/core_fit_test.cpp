@@ -18,7 +18,8 @@ using raw::Fit;
 // where alpha is asked for, transparent and half-transparent parts.
 raw::RgbaImage Picture(int width, int height, bool alpha, uint32_t seed) {
   std::mt19937 random(seed);
-  raw::RgbaImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  raw::RgbaImage image{width, height,
+                       std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       uint8_t* p = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
@@ -38,7 +39,8 @@ class CoreFit : public testing::TestWithParam<Case> {};
 TEST_P(CoreFit, MatchesLibvipsToTheByte) {
   const auto [width, height, fit] = GetParam();
   for (const bool alpha : {false, true}) {
-    const raw::RgbaImage image = Picture(width, height, alpha, static_cast<uint32_t>(width * 7 + height));
+    const raw::RgbaImage image =
+        Picture(width, height, alpha, static_cast<uint32_t>(width * 7 + height));
     const raw::FittedPicture ours = raw::FitToScreen(image, fit);
     const raw::FittedPicture theirs = raw::FitToScreenWithVips(image, fit);
     ASSERT_EQ(ours.rgba.size(), theirs.rgba.size());
@@ -52,10 +54,28 @@ TEST_P(CoreFit, MatchesLibvipsToTheByte) {
   }
 }
 
+// A photo stored on its side or mirrored, with its orientation tag: libvips fits it as stored and
+// turns the small result upright; the core turns it the same way, at the same step.
+using OrientedCase = std::tuple<int, Fit>;
+class CoreFitOriented : public testing::TestWithParam<OrientedCase> {};
+
+TEST_P(CoreFitOriented, MatchesLibvipsToTheByte) {
+  const auto [orientation, fit] = GetParam();
+  const raw::RgbaImage image = Picture(701, 433, false, static_cast<uint32_t>(orientation));
+  const raw::FittedPicture ours = raw::FitToScreen(image, fit, orientation);
+  const raw::FittedPicture theirs = raw::FitToScreenWithVips(image, fit, orientation);
+  EXPECT_EQ(ours.placement.width, theirs.placement.width);
+  EXPECT_EQ(ours.placement.height, theirs.placement.height);
+  EXPECT_TRUE(ours.rgba == theirs.rgba) << "orientation " << orientation;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, CoreFitOriented,
+                         testing::Combine(testing::Range(1, 9),
+                                          testing::Values(Fit::kCover, Fit::kContain)));
+
 INSTANTIATE_TEST_SUITE_P(
     Sizes, CoreFit,
-    testing::Combine(testing::Values(1, 7, 319, 333, 672, 2016),
-                     testing::Values(5, 201, 420, 1512),
+    testing::Combine(testing::Values(1, 7, 319, 333, 672, 2016), testing::Values(5, 201, 420, 1512),
                      testing::Values(Fit::kCover, Fit::kContain, Fit::kStretch)));
 
 }  // namespace

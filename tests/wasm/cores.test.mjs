@@ -11,6 +11,8 @@ import assert from 'node:assert/strict';
 import { WASI } from 'node:wasi';
 import { deflateSync } from 'node:zlib';
 
+import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
+
 const site = process.env.BANDSWEEP_SITE;
 // The site's files carry their contents' hashes in their names: the build's map beside the site
 // gives them by their source names.
@@ -18,7 +20,8 @@ const namesFile = join(site ?? '', '..', 'site-names.json');
 const names = site && existsSync(namesFile) ? JSON.parse(readFileSync(namesFile, 'utf8')) : {};
 const builtFile = (name) => join(site, names[name] ?? name);
 if (!site || !existsSync(builtFile('cores/bandsweep-raw.wasm')) ||
-    !existsSync(builtFile('cores/bandsweep-record.wasm'))) {
+    !existsSync(builtFile('cores/bandsweep-record.wasm')) ||
+    !existsSync(builtFile('cores/bandsweep-jpeg.wasm'))) {
   console.log(`skipped: the page's cores are not built in ${site}/cores (scripts/web --build-only)`);
   process.exit(77);
 }
@@ -28,6 +31,7 @@ const load = (name) => Cores.load(readFileSync(builtFile(`cores/${name}`)), {
 });
 const converter = await load('bandsweep-raw.wasm');
 const recorder = await load('bandsweep-record.wasm');
+const jpegDecoder = await load('bandsweep-jpeg.wasm');
 
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-cores-'));
 after(() => rmSync(work, { recursive: true, force: true }));
@@ -128,6 +132,76 @@ for (const [name, flags, options] of [
       assert.deepEqual(raw, new Uint8Array(readFileSync(join(out, `0${k + 1}.raw`)))));
   });
 }
+
+// A JPEG of the picture, made by libvips' own saver: flags as vips jpegsave takes them.
+function jpeg(picture, name, flags) {
+  const source = join(work, `${name}.png`);
+  writeFileSync(source, png(picture));
+  return saveJpeg(source, join(work, `${name}.jpg`), flags);
+}
+
+// The JPEG decoder's pixels through the converter's core give bandsweep-raw pair's bytes from the
+// same files: shrunk while decoding by 1, 2 or 4 as the fit allows, baseline and progressive, 4:2:0
+// and 4:4:4, grey, and stored turned or mirrored with an orientation tag.
+const jpegPhotos = {
+  small: paint(1300, 810, 3, false),
+  half: paint(2600, 1620, 5, false),
+  quarter: paint(3300, 5200, 9, false),
+};
+for (const c of [
+  { name: 'baseline 4:2:0 against progressive 4:4:4', fit: 'cover',
+    first: ['small', ['--subsample-mode', 'on']], second: ['half', ['--interlace', '--subsample-mode', 'off']] },
+  { name: 'shrunk by 4, turned by its tag (6, big-endian)', fit: 'cover', orientation: [6, 'MM'],
+    first: ['quarter', []], second: ['small', ['--interlace']] },
+  { name: 'mirrored and turned (5, 7), contain', fit: 'contain', orientation: [5, 'II'], secondOrientation: 7,
+    first: ['half', ['--subsample-mode', 'off']], second: ['small', []] },
+  { name: 'a half turn (3), grey, stretch', fit: 'stretch', orientation: [3, 'II'],
+    first: ['half', ['--interlace']], second: ['small', []], grey: true },
+]) {
+  test(`a pair of JPEGs, ${c.name}: the native pair's bytes`, () => {
+    const label = c.name.replace(/\W+/g, '-');
+    const files = [c.first, c.second].map(([photo, flags], k) => {
+      let file = jpeg(jpegPhotos[photo], `${label}-${k}-plain`, flags);
+      if (c.grey && k === 1) {
+        const colour = join(work, `${label}-${k}-plain.jpg`);
+        const grey = join(work, `${label}-${k}-grey.jpg`);
+        execFileSync('vips', ['colourspace', colour, `${grey}[Q=85]`, 'b-w']);
+        file = readFileSync(grey);
+      }
+      const orientation = k === 0 ? c.orientation : c.secondOrientation && [c.secondOrientation, 'MM'];
+      if (orientation) file = withOrientation(file, ...orientation);
+      const path = join(work, `${label}-${k}.jpg`);
+      writeFileSync(path, file);
+      return path;
+    });
+    const out = join(work, `jpeg-${label}`);
+    nativeRaw('pair', ...files, '--fit', c.fit, '-o', out);
+    const decoded = files.map((file) => jpegDecoder.decodeJpeg(readFileSync(file), { fit: c.fit }));
+    if (c.orientation) assert.equal(decoded[0].orientation, c.orientation[0]);
+    const [first, second] = converter.pair(decoded[0], decoded[1], { fit: c.fit });
+    assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
+    assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
+  });
+}
+
+test('JPEGs the decoder leaves to another (a colour profile) or refuses as the tool does', async () => {
+  const plain = jpeg(jpegPhotos.small, 'refusals', []);
+  // An ICC block, which the converter applies by a road of its own: decoded elsewhere.
+  const profile = Buffer.concat([Buffer.from('ICC_PROFILE\0\x01\x01', 'latin1'), Buffer.alloc(128)]);
+  const app2 = Buffer.concat([Buffer.from([0xff, 0xe2, (profile.length + 2) >> 8, (profile.length + 2) & 255]), profile]);
+  assert.equal(jpegDecoder.decodeJpeg(Buffer.concat([plain.subarray(0, 2), app2, plain.subarray(2)])), null);
+  // A few hundred scans that hold nothing: too costly, in the tool's words.
+  const scan = Buffer.from([0xff, 0xda, 0, 8, 1, 1, 0, 0, 0x3f, 0]);
+  const scans = Buffer.concat([plain.subarray(0, plain.length - 2), ...Array(150).fill(scan), Buffer.from([0xff, 0xd9])]);
+  assert.throws(() => jpegDecoder.decodeJpeg(scans),
+    (error) => error.refused && /JPEG of more than 100 scans, too costly to decode/.test(error.message));
+  // Cut short: the tool refuses it; libjpeg stops the decoder's call (it has no way back here),
+  // with its reason kept.
+  const fresh = await load('bandsweep-jpeg.wasm');
+  assert.throws(() => fresh.decodeJpeg(plain.subarray(0, plain.length >> 1)),
+    (error) => /^damaged JPEG \(.*premature end/i.test(error.message));
+  assert.ok(fresh.broken);
+});
 
 test('to-raw of one picture: the native picture\'s bytes', () => {
   const out = join(work, 'one.raw');
@@ -266,6 +340,8 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['gif', { 'there-and-back': true }, { ...gif, thereAndBack: true }],
     ['png', { 'there-and-back': true, scale: 1 }, { ...gif, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200, thereAndBack: true }],
     ['webp', { 'there-and-back': false }, gif],
+    ['mp4', { 'there-and-back': true, frame: '1:1' },
+      { ...gif, fps: 60, width: 960, height: 720, canvasWidth: 1080, canvasHeight: 1080, thereAndBack: true }],
     ['mp4', { frame: '9:16', duration: 3 }, { ...gif, fps: 60, width: 960, height: 720, canvasWidth: 1080, canvasHeight: 1920, durationSeconds: 3 }],
   ]) {
     assert.deepEqual(recorder.recordSettings(format, options), settled, `${format} ${JSON.stringify(options)}`);
@@ -286,7 +362,7 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['gif', { hold: NaN }, 'hold takes 0 to 600 seconds, not NaN'],
     ['gif', { fps: 51 }, 'fps takes a whole number from 1 to 50 for a GIF, not 51'],
     ['webp', { fps: 91 }, 'fps takes a whole number from 1 to 90 for a WebP, not 91'],
-    ['mp4', { look: 'crt' }, 'an MP4 takes no look option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['mp4', { look: 'crt' }, 'an MP4 takes no look option (it takes fps, size, raw, scale, aspect, first-hold, hold, there-and-back, frame, duration)'],
     ['mp4', { fps: 1001 }, 'fps takes a whole number from 1 to 1000 for an MP4, not 1001'],
     ['png', { scale: 11 }, 'scale takes a whole number from 1 to 10, not 11'],
     ['png', { size: '640x400' }, 'size takes a 4:3 size in steps of 320x240 ("320x240", "640x480", ... "3200x2400"), not "640x400"'],
@@ -295,15 +371,15 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['png', { size: '640x480', aspect: true }, 'size, raw and scale/aspect each set the size: give one'],
     ['gif', { look: 'crt' }, `a GIF takes no look option (it takes ${takes.slice(12)})`],
     ['png', { hold: 2 }, 'a PNG takes no hold option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
-    ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
-    ['mp4', { speed: 2 }, 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold, there-and-back, frame, duration)'],
+    ['mp4', { speed: 2 }, 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold, there-and-back, frame, duration)'],
     ['png', { every: 'pass' }, 'a PNG takes no every option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
     ['gif', { every: 'often' }, 'every takes "tick", "square" or "pass", not "often"'],
     ['webp', { speed: 0 }, 'speed takes 0.01 to 1000, not 0'],
     ['gif', { frame: '3:2' }, 'frame takes "4:3", "1:1", "9:16" or "16:9", not "3:2"'],
     ['png', { frame: '9:16', raw: true }, 'frame places the 4:3 picture on its canvas: give size, not raw, scale or aspect'],
     ['gif', { frame: '16:9', size: '1600x1200' }, "size 1600x1200 does not fit in the frame's 1920x1080"],
-    ['mp4', { 'there-and-back': true }, 'an MP4 takes no there-and-back option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['mp4', { every: 'pass' }, 'an MP4 takes no every option (it takes fps, size, raw, scale, aspect, first-hold, hold, there-and-back, frame, duration)'],
     ['webp', { 'there-and-back': 1 }, 'there-and-back takes true or false, not 1'],
     ['png', { duration: 3 }, 'a PNG takes no duration option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
     ['gif', { duration: 0 }, 'duration takes 0.1 to 600 seconds, not 0'],

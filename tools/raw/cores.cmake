@@ -3,6 +3,7 @@
 # links the quantiser, libimagequant: the system's natively, one built from its source for the page.
 add_library(bandsweep_raw_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/colour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jpeg_scans.cpp
   ${CMAKE_CURRENT_LIST_DIR}/light_resize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nearest_colour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ordered_dither.cpp

@@ -14,19 +14,6 @@ namespace {
 using vips::VImage;
 using vips::VSource;
 
-// A JPEG decoder can shrink by 2, 4 or 8 as it decodes, at a fraction of the cost of decoding
-// every pixel, but it averages the stored values rather than the light. So it shrinks only as
-// far as leaves at least this much of the shrinking to the resampling in linear light.
-constexpr double kShrinkLeftInLinearLight = 2.0;
-constexpr int kMostJpegShrink = 8;
-
-int JpegShrinkFor(int width, int height, Fit fit) {
-  const double least = LeastShrink(width, height, fit);
-  int shrink = 1;
-  while (shrink < kMostJpegShrink && least / (shrink * 2) >= kShrinkLeftInLinearLight) shrink *= 2;
-  return shrink;
-}
-
 bool TurnsSideways(const VImage& picture) {
   return picture.get_typeof(VIPS_META_ORIENTATION) != 0 &&
          picture.get_int(VIPS_META_ORIENTATION) >= 5;

@@ -61,10 +61,29 @@ class Reader {
   size_t size_ = 0;
 };
 
-}  // namespace
+// The file's bytes, already in memory.
+class MemoryReader {
+ public:
+  explicit MemoryReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-int CountJpegScans(int fd, int stop_after) {
-  Reader file(fd);
+  int At(long long pos) const {
+    return pos >= 0 && static_cast<size_t>(pos) < bytes_.size() ? bytes_[static_cast<size_t>(pos)]
+                                                                : -1;
+  }
+
+  long long NextMarkerByte(long long pos) const {
+    if (pos < 0 || static_cast<size_t>(pos) >= bytes_.size()) return -1;
+    const void* found =
+        std::memchr(bytes_.data() + pos, kMarker, bytes_.size() - static_cast<size_t>(pos));
+    return found ? static_cast<const uint8_t*>(found) - bytes_.data() : -1;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+template <typename FileReader>
+int CountScans(FileReader& file, int stop_after) {
   int scans = 0;
   long long pos = 2;  // after the start-of-image marker
   while (scans <= stop_after) {
@@ -79,10 +98,22 @@ int CountJpegScans(int fd, int stop_after) {
     if (code == 0x00 || StandsAlone(static_cast<uint8_t>(code))) continue;
     const int high = file.At(pos), low = file.At(pos + 1);
     if (high < 0 || low < 0) break;
-    pos += high << 8 | low;  // the length counts its own two bytes
+    pos += high << 8 | low;             // the length counts its own two bytes
     if (code == kStartOfScan) ++scans;  // its coded data follows: skipped as the loop looks on
   }
   return scans;
+}
+
+}  // namespace
+
+int CountJpegScans(int fd, int stop_after) {
+  Reader file(fd);
+  return CountScans(file, stop_after);
+}
+
+int CountJpegScans(std::span<const uint8_t> bytes, int stop_after) {
+  MemoryReader file(bytes);
+  return CountScans(file, stop_after);
 }
 
 }  // namespace raw

@@ -23,15 +23,70 @@ LightImage InLinearLight(std::span<const uint8_t> rgba, int stride, int left, in
   const float per_alpha = static_cast<float>(1.0 / 255.0);
   float* out = light.light.data();
   for (int y = top; y < top + height; ++y) {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(stride) +
-                              static_cast<size_t>(left)) *
-                             4];
+    const uint8_t* p =
+        &rgba[(static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(left)) *
+              4];
     for (int x = 0; x < width; ++x, p += 4) {
       const float alpha = per_alpha * static_cast<float>(p[3]) + 0.0f;
       for (int c = 0; c < 3; ++c) *out++ = kLibvipsLinearOfSrgb[p[c]] * alpha;
     }
   }
   return light;
+}
+
+// The stored picture's pixel that lands at (x, y) of the upright one, stored_width x
+// stored_height, as libvips' autorot turns it: a quarter turn clockwise for 6, anticlockwise for
+// 8, a half turn for 3, and 2, 4, 5 and 7 those mirrored left to right.
+size_t StoredIndex(int x, int y, int stored_width, int stored_height, int orientation) {
+  int sx = x, sy = y;
+  switch (orientation) {
+    case 2:
+      sx = stored_width - 1 - x;
+      break;
+    case 3:
+      sx = stored_width - 1 - x;
+      sy = stored_height - 1 - y;
+      break;
+    case 4:
+      sy = stored_height - 1 - y;
+      break;
+    case 5:
+      sx = y;
+      sy = x;
+      break;
+    case 6:
+      sx = y;
+      sy = stored_height - 1 - x;
+      break;
+    case 7:
+      sx = stored_width - 1 - y;
+      sy = stored_height - 1 - x;
+      break;
+    case 8:
+      sx = stored_width - 1 - y;
+      sy = x;
+      break;
+    default:
+      break;
+  }
+  return static_cast<size_t>(sy) * static_cast<size_t>(stored_width) + static_cast<size_t>(sx);
+}
+
+// Pixels of four bytes turned upright.
+std::vector<uint8_t> Upright(const std::vector<uint8_t>& stored, int stored_width,
+                             int stored_height, int orientation) {
+  const bool sideways = TurnsSideways(orientation);
+  const int width = sideways ? stored_height : stored_width;
+  const int height = sideways ? stored_width : stored_height;
+  std::vector<uint8_t> upright(stored.size());
+  uint8_t* out = upright.data();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, out += 4) {
+      const uint8_t* in = &stored[StoredIndex(x, y, stored_width, stored_height, orientation) * 4];
+      std::copy(in, in + 4, out);
+    }
+  }
+  return upright;
 }
 
 }  // namespace
@@ -69,38 +124,62 @@ double LeastShrink(int picture_width, int picture_height, Fit fit) {
                   (p.source_bottom - p.source_top) / p.height);
 }
 
-FittedPicture FitToScreen(const RgbaImage& image, Fit fit) {
-  return FitToScreen(image.rgba, image.width, image.height, fit);
+int JpegShrinkFor(int width, int height, Fit fit) {
+  // A JPEG decoder can shrink by 2, 4 or 8 as it decodes, at a fraction of the cost of decoding
+  // every pixel, but it averages the stored values rather than the light. So it shrinks only as
+  // far as leaves at least this much of the shrinking to the resampling in linear light.
+  constexpr double kShrinkLeftInLinearLight = 2.0;
+  constexpr int kMostJpegShrink = 8;
+  const double least = LeastShrink(width, height, fit);
+  int shrink = 1;
+  while (shrink < kMostJpegShrink && least / (shrink * 2) >= kShrinkLeftInLinearLight) shrink *= 2;
+  return shrink;
 }
 
-FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit) {
+FittedPicture FitToScreen(const RgbaImage& image, Fit fit, int orientation) {
+  return FitToScreen(image.rgba, image.width, image.height, fit, orientation);
+}
+
+FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit,
+                          int orientation) {
+  const bool sideways = TurnsSideways(orientation);
   FittedPicture fitted;
-  fitted.placement = PlaceOnScreen(width, height, fit);
+  fitted.placement = PlaceOnScreen(sideways ? height : width, sideways ? width : height, fit);
   const Placement& p = fitted.placement;
-  const int crop_width =
-      std::clamp(static_cast<int>(std::lround(p.source_right - p.source_left)), 1, width);
-  const int crop_height =
-      std::clamp(static_cast<int>(std::lround(p.source_bottom - p.source_top)), 1, height);
+  // The shown part and its size on the screen, in the picture as it is stored. A centred part
+  // stays centred however the picture turns.
+  double shown_width = p.source_right - p.source_left;
+  double shown_height = p.source_bottom - p.source_top;
+  int fitted_width = p.width, fitted_height = p.height;
+  if (sideways) {
+    std::swap(shown_width, shown_height);
+    std::swap(fitted_width, fitted_height);
+  }
+  const int crop_width = std::clamp(static_cast<int>(std::lround(shown_width)), 1, width);
+  const int crop_height = std::clamp(static_cast<int>(std::lround(shown_height)), 1, height);
   LightImage light = InLinearLight(rgba, width, (width - crop_width) / 2,
                                    (height - crop_height) / 2, crop_width, crop_height);
   // Already the right size, the pixels stay as they are: no filter improves on them.
-  if (crop_width != p.width || crop_height != p.height) {
-    light = ResizeLight(light, p.width, p.height);
+  if (crop_width != fitted_width || crop_height != fitted_height) {
+    light = ResizeLight(light, fitted_width, fitted_height);
   }
   // A size off by one from rounding: the last column or row repeated.
   fitted.rgba.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
   uint8_t* out = fitted.rgba.data();
-  for (int y = 0; y < p.height; ++y) {
+  for (int y = 0; y < fitted_height; ++y) {
     const int from_y = std::min(y, light.height - 1);
-    for (int x = 0; x < p.width; ++x, out += 4) {
+    for (int x = 0; x < fitted_width; ++x, out += 4) {
       const int from_x = std::min(x, light.width - 1);
-      const float* in = &light.light[(static_cast<size_t>(from_y) *
-                                          static_cast<size_t>(light.width) +
-                                      static_cast<size_t>(from_x)) *
-                                     3];
+      const float* in =
+          &light.light[(static_cast<size_t>(from_y) * static_cast<size_t>(light.width) +
+                        static_cast<size_t>(from_x)) *
+                       3];
       for (int c = 0; c < 3; ++c) out[c] = LinearToSrgb(in[c]);
       out[3] = 255;
     }
+  }
+  if (orientation != kUpright && orientation >= 2 && orientation <= 8) {
+    fitted.rgba = Upright(fitted.rgba, fitted_width, fitted_height, orientation);
   }
   return fitted;
 }

@@ -30,6 +30,15 @@ Placement PlaceOnScreen(int picture_width, int picture_height, Fit fit);
 // when the picture is enlarged): a decoder may shrink that much while it decodes.
 double LeastShrink(int picture_width, int picture_height, Fit fit);
 
+// The factor (1, 2, 4 or 8) a JPEG decoder shrinks an upright width x height picture by while it
+// decodes it, for this fit: the native converter's choice, which the page's decoder makes too.
+int JpegShrinkFor(int width, int height, Fit fit);
+
+// A picture's orientation tag (1 to 8): how the stored pixels are turned and flipped to stand
+// upright. 5 to 8 turn it a quarter round, so its rows become columns.
+inline constexpr int kUpright = 1;
+inline bool TurnsSideways(int orientation) { return orientation >= 5 && orientation <= 8; }
+
 // A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
 inline constexpr long long kMostPixels = 1LL << 26;  // 8192 x 8192
 
@@ -47,11 +56,13 @@ struct FittedPicture {
   std::vector<uint8_t> rgba;  // placement.width x placement.height x 4, opaque
 };
 
-// An upright picture (width and height at least 1, rgba of their size) fitted as the native
-// converter fits a picture of the same pixels with libvips (tools/raw/vips_fit.h), number for
-// number: see light_resize.h.
-FittedPicture FitToScreen(const RgbaImage& image, Fit fit);
+// A picture (width and height at least 1, rgba of their size, stored as its orientation tag
+// says) fitted as the native converter fits a picture of the same pixels and tag with libvips
+// (tools/raw/vips_fit.h), number for number: see light_resize.h. Like it, the shown part is
+// resampled as stored and turned upright once it is small.
+FittedPicture FitToScreen(const RgbaImage& image, Fit fit, int orientation = kUpright);
 // The same for pixels the caller keeps: width x height x 4 bytes of 8-bit RGBA.
-FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit);
+FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit,
+                          int orientation = kUpright);
 
 }  // namespace raw

@@ -24,9 +24,6 @@ int Orientation(const VImage& picture) {
   return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
-// Orientations 5 to 8 turn the picture a quarter round: its rows become columns.
-bool TurnsSideways(int orientation) { return orientation >= 5; }
-
 // The picture as light: three bands of linear sRGB, transparent parts already laid over black
 // (colour times alpha, which is black's share left out).
 VImage InLinearLight(VImage picture) {
@@ -105,12 +102,13 @@ FittedPicture FitToScreen(VImage picture, Fit fit) {
   return fitted;
 }
 
-FittedPicture FitToScreenWithVips(const RgbaImage& image, Fit fit) {
+FittedPicture FitToScreenWithVips(const RgbaImage& image, Fit fit, int orientation) {
   StartVips();
-  const VImage picture =
+  VImage picture =
       VImage::new_from_memory(const_cast<uint8_t*>(image.rgba.data()), image.rgba.size(),
                               image.width, image.height, 4, VIPS_FORMAT_UCHAR)
           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  if (orientation != kUpright) picture.set(VIPS_META_ORIENTATION, orientation);
   return FitToScreen(picture, fit);
 }
 

@@ -12,7 +12,8 @@ namespace raw {
 // libvips computes the picture only now, so a damaged file shows here as a vips::VError.
 FittedPicture FitToScreen(vips::VImage picture, Fit fit);
 
-// An 8-bit picture in memory fitted by libvips: what the core's FitToScreen matches.
-FittedPicture FitToScreenWithVips(const RgbaImage& image, Fit fit);
+// An 8-bit picture in memory, stored as its orientation tag says, fitted by libvips: what the
+// core's FitToScreen matches.
+FittedPicture FitToScreenWithVips(const RgbaImage& image, Fit fit, int orientation = kUpright);
 
 }  // namespace raw

@@ -13,6 +13,8 @@
 #include <vector>
 #include <vips/vips8>
 
+#include "tools/raw/jpeg_scans.h"
+
 namespace raw {
 
 // Processor time (all threads) for one picture, from opening it to its fitted pixels: the work
@@ -21,8 +23,6 @@ namespace raw {
 inline constexpr double kMostProcessorSeconds = 2.5;
 // libvips' own pixel buffers for one picture.
 inline constexpr size_t kMostImageMemory = size_t{1} << 30;
-// A progressive JPEG from a camera or an encoder has about ten.
-inline constexpr int kMostJpegScans = 100;
 // Taller than this, a picture costs libvips' per-row work for every row, whatever its width; no
 // camera or common encoder makes a longer side.
 inline constexpr int kMostSide = 65535;

@@ -1,13 +1,15 @@
-/* The tools' cores as the page calls them: two WebAssembly modules (wasm32-wasi, reactors: no
+/* The tools' cores as the page calls them: three WebAssembly modules (wasm32-wasi, reactors: no
  * main; call _initialize once after instantiating, then the functions below), each loaded only
  * when asked for, from the page's folder cores/:
  *
  *   cores/bandsweep-raw.wasm     the converter: a pair of pictures, or one, to RAW pictures
  *   cores/bandsweep-record.wasm  the recorder: GIF and WebP from screens, the final PNG from
  *                                a screen, and the recorder's options checked by its rules
+ *   cores/bandsweep-jpeg.wasm    the converter's JPEG decoder, for the converter's module
  *
- * Both give the same bytes as the native tools given the same pixels (bandsweep-raw pair and
- * to-raw from a picture of these pixels, bandsweep-record with these options).
+ * They give the same bytes as the native tools given the same pixels (bandsweep-raw pair and
+ * to-raw from a picture of these pixels, bandsweep-record with these options); a JPEG decoded
+ * by the third and paired by the first gives bandsweep-raw pair's bytes from the same file.
  *
  * Memory: the caller asks the module for room with bs_alloc, copies its input there, and gives
  * it back with bs_free once the call has returned. A call's results (one or more byte strings:
@@ -51,8 +53,9 @@ enum {
 };
 
 /* cores/bandsweep-raw.wasm: pictures are 8-bit RGBA, width x height x 4 bytes, rows top to
- * bottom, alpha not premultiplied, already upright (a browser's decoder turns photos by their
- * orientation tag). fit: 0 cover, 1 contain, 2 stretch (the tool's --fit, default cover).
+ * bottom, alpha not premultiplied, stored as their orientation tag (1 to 8) says: 1 when
+ * already upright, as a browser's decoder gives a photo; as cores/bandsweep-jpeg.wasm gives it
+ * for a JPEG. fit: 0 cover, 1 contain, 2 stretch (the tool's --fit, default cover).
  * order: 0 luma, 1 none (--order, default luma). dither: 0 none, 1 diffusion (--dither),
  * 2 ordered (--dither=ordered). */
 enum { BS_FIT_COVER = 0, BS_FIT_CONTAIN = 1, BS_FIT_STRETCH = 2 };
@@ -60,14 +63,24 @@ enum { BS_ORDER_LUMA = 0, BS_ORDER_NONE = 1 };
 enum { BS_DITHER_NONE = 0, BS_DITHER_DIFFUSION = 1, BS_DITHER_ORDERED = 2 };
 
 /* bandsweep-raw set (and pair, and to-raw, with as many pictures): outputs count RAW pictures
- * (64,800 bytes each), one palette for all. pictures: count entries of three 32-bit words each,
- * the rgba pointer, width and height. palette_kind: 0 a palette made for the pictures (palette
+ * (64,800 bytes each), one palette for all. pictures: count entries of four 32-bit words each,
+ * the rgba pointer, width, height and orientation. palette_kind: 0 a palette made for the pictures (palette
  * unused), 1 a named palette (palette: the name, as "vga", without a zero), 2 a palette file's
  * bytes (GIMP .gpl, JASC .pal or .hex), read as strictly as --palette reads a file. */
 enum { BS_PALETTE_MADE = 0, BS_PALETTE_NAMED = 1, BS_PALETTE_FILE = 2 };
 int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint32_t order,
                    uint32_t dither, uint32_t palette_kind, const uint8_t* palette,
                    uint32_t palette_size);
+
+/* cores/bandsweep-jpeg.wasm: a JPEG file's bytes decoded as bandsweep-raw decodes them for this
+ * fit (BS_FIT_*): shrunk by 2, 4 or 8 while decoding where the fit lets it, stored as the file
+ * stores it. Outputs two, the picture's width, height and orientation tag (three 32-bit
+ * little-endian words) and its pixels (8-bit RGBA, opaque), to hand to bs_raw_set; or none,
+ * for a JPEG the converter turns to sRGB by roads of its own (a colour profile, CMYK), which
+ * the caller decodes otherwise. Refused (BS_REFUSED): a damaged JPEG, cut short or of more
+ * scans or pixels than the tool takes, the message as the tool's; a damaged one may also stop
+ * the call as libpng's errors do (above). */
+int32_t bs_jpeg_decode(const uint8_t* file, uint32_t size, uint32_t fit);
 
 /* cores/bandsweep-record.wasm. */
 

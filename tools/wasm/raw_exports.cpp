@@ -19,6 +19,7 @@ namespace {
 struct Picture {
   const uint8_t* rgba;
   uint32_t width, height;
+  uint32_t orientation;
 };
 
 struct PaletteChoice {
@@ -63,9 +64,12 @@ int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order,
                                          std::to_string(raw::kMostPixels / 1000000) +
                                          " megapixels)");
     }
+    if (p.orientation < 1 || p.orientation > 8) {
+      return cores::Fail(BS_REFUSED, "an orientation is 1 to 8");
+    }
     fitted.push_back(raw::FitToScreen({p.rgba, static_cast<size_t>(pixels) * 4},
                                       static_cast<int>(p.width), static_cast<int>(p.height),
-                                      static_cast<raw::Fit>(fit)));
+                                      static_cast<raw::Fit>(fit), static_cast<int>(p.orientation)));
   }
   raw::QuantizeOptions options;
   options.order = order == BS_ORDER_NONE ? raw::PaletteOrder::kNone : raw::PaletteOrder::kLuma;
@@ -90,9 +94,9 @@ int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint3
   if (pictures == nullptr && count > 0) return cores::Fail(BS_REFUSED, "no pictures given");
   std::vector<Picture> list;
   for (uint32_t k = 0; k < count; ++k) {
-    const uint32_t* entry = pictures + 3 * static_cast<size_t>(k);
-    list.push_back(
-        {reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(entry[0])), entry[1], entry[2]});
+    const uint32_t* entry = pictures + 4 * static_cast<size_t>(k);
+    list.push_back({reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(entry[0])), entry[1],
+                    entry[2], entry[3]});
   }
   return Convert(list, fit, order, dither, {palette_kind, {palette, palette_size}});
 }

@@ -1,22 +1,24 @@
-# libimagequant, libwebp, zlib and libpng for the page's cores, compiled here from Debian's
+# libimagequant, libwebp, zlib, libpng and libjpeg-turbo for the page's cores, compiled here from Debian's
 # source packages, fetched by name into the build folder when it is configured
 # (scripts/debian-source, which keeps them there: a rebuild does not fetch again). Nothing of them
 # is in the repository. All are free software whose licences go with ours: libimagequant 2.17 is
-# GPL-3.0-or-later, libwebp BSD, zlib and libpng their own permissive licences.
+# GPL-3.0-or-later, libwebp BSD, zlib and libpng their own permissive licences, libjpeg-turbo the
+# IJG licence and BSD.
 execute_process(
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian-source ${PROJECT_BINARY_DIR}/debian-sources
-          libimagequant libwebp zlib libpng1.6
+          libimagequant libwebp zlib libpng1.6 libjpeg-turbo
   OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE fetch_status)
 if(NOT fetch_status EQUAL 0)
   message(FATAL_ERROR
-    "Could not fetch the Debian source packages libimagequant, libwebp, zlib and libpng1.6")
+    "Could not fetch the Debian source packages libimagequant, libwebp, zlib, libpng1.6 and libjpeg-turbo")
 endif()
 string(REPLACE "\n" ";" fetched "${fetched}")
 list(GET fetched 0 imagequant_source)
 list(GET fetched 1 webp_source)
 list(GET fetched 2 zlib_source)
 list(GET fetched 3 png_source)
+list(GET fetched 4 jpeg_source)
 
 # libimagequant, as Debian builds it for this machine but without OpenMP (one thread) and
 # without SSE, which wasm32 has not: its SSE colour difference adds green to the sum of red and
@@ -101,3 +103,52 @@ add_library(png_for_page STATIC
 target_include_directories(png_for_page SYSTEM PUBLIC ${png_config} ${png_source})
 target_link_libraries(png_for_page PUBLIC zlib_for_page)
 target_compile_options(png_for_page PRIVATE -Os -w)
+
+# libjpeg-turbo's decoder as Debian builds it (the libjpeg 6.2 interface, arithmetic decoding),
+# in C alone: no SIMD, which the native library uses and which gives the same numbers for the
+# accurate integer transform, smooth upsampling and the colour conversion the converter takes.
+# Its configuration headers, as its own build writes them from their templates; in a function,
+# so the templates' names (VERSION, BUILD, ...) stay here.
+function(write_jpeg_config source config)
+  file(STRINGS ${source}/CMakeLists.txt jpeg_version_line REGEX "^set\\(VERSION [0-9.]+\\)$")
+  string(REGEX REPLACE "^set\\(VERSION ([0-9]+)\\.([0-9]+)\\.([0-9]+)\\)$" "\\1;\\2;\\3" jpeg_version
+    "${jpeg_version_line}")
+  list(LENGTH jpeg_version jpeg_version_parts)
+  if(NOT jpeg_version_parts EQUAL 3)
+    message(FATAL_ERROR "libjpeg-turbo's CMakeLists.txt no longer states its version as this build reads it")
+  endif()
+  list(GET jpeg_version 0 jpeg_major)
+  list(GET jpeg_version 1 jpeg_minor)
+  list(GET jpeg_version 2 jpeg_revision)
+  set(JPEG_LIB_VERSION 62)
+  set(VERSION ${jpeg_major}.${jpeg_minor}.${jpeg_revision})
+  math(EXPR LIBJPEG_TURBO_VERSION_NUMBER "${jpeg_major} * 1000000 + ${jpeg_minor} * 1000 + ${jpeg_revision}")
+  set(C_ARITH_CODING_SUPPORTED 1)
+  set(D_ARITH_CODING_SUPPORTED 1)
+  set(MEM_SRCDST_SUPPORTED 1)
+  set(WITH_SIMD 0)
+  set(BITS_IN_JSAMPLE 8)
+  set(RIGHT_SHIFT_IS_UNSIGNED 0)
+  set(BUILD page)
+  set(INLINE "__inline__ __attribute__((always_inline))")
+  set(THREAD_LOCAL "")  # one thread
+  set(CMAKE_PROJECT_NAME libjpeg-turbo)
+  set(SIZE_T 4)
+  set(HAVE_BUILTIN_CTZL 1)
+  set(HAVE_INTRIN_H 0)
+  set(COPYRIGHT_YEAR "1991-2023")
+  configure_file(${source}/jconfig.h.in ${config}/jconfig.h)
+  configure_file(${source}/jconfigint.h.in ${config}/jconfigint.h)
+  configure_file(${source}/jversion.h.in ${config}/jversion.h)
+endfunction()
+set(jpeg_config ${PROJECT_BINARY_DIR}/jpeg-config)
+write_jpeg_config(${jpeg_source} ${jpeg_config})
+set(jpeg_decoder_files jaricom.c jcomapi.c jdapimin.c jdapistd.c jdarith.c jdatasrc.c jdcoefct.c
+  jdcolor.c jddctmgr.c jdhuff.c jdicc.c jdinput.c jdmainct.c jdmarker.c jdmaster.c jdmerge.c
+  jdphuff.c jdpostct.c jdsample.c jdtrans.c jerror.c jidctflt.c jidctfst.c jidctint.c jidctred.c
+  jmemmgr.c jmemnobs.c jquant1.c jquant2.c jsimd_none.c jutils.c)
+list(TRANSFORM jpeg_decoder_files PREPEND ${jpeg_source}/)
+add_library(jpeg_for_page STATIC ${jpeg_decoder_files})
+target_include_directories(jpeg_for_page SYSTEM PUBLIC ${jpeg_config} ${jpeg_source})
+target_compile_definitions(jpeg_for_page PRIVATE NO_GETENV NO_PUTENV)
+target_compile_options(jpeg_for_page PRIVATE -O2 -w)

@@ -1,6 +1,7 @@
 // Photos into RAW pictures that share one palette (a pair, or a set), with the native converter's
-// own core: the browser decodes each photo (shrunk while decoding), the core fits them to the
-// screen, quantises them to one palette and writes the files, in a worker.
+// own core: each photo is decoded (a JPEG by the native converter's decoder, others by the
+// browser; shrunk while decoding), the core fits them to the screen, quantises them to one
+// palette and writes the files, in a worker.
 import { runCore } from './cores.js';
 import { decodePhoto } from './photos.js';
 
@@ -27,8 +28,9 @@ async function checked({ fit = 'cover', order = 'luma', dither = false, palette 
 }
 
 // Photos decoded at once: the browser decodes each on a thread of its own, and a set's photos
-// then take far less than one after another; a few at a time, so that a phone's memory holds the
-// full-size pixels some decoders make on the way.
+// then take far less than one after another (JPEGs the cores' worker decodes go one after
+// another there); a few at a time, so that a phone's memory holds the full-size pixels some
+// decoders make on the way.
 const DECODED_AT_ONCE = 2;
 
 // photos: Blobs of photos. progress(text): what is being done. Resolves to the RAW pictures,

@@ -44,6 +44,7 @@ export class Cover {
     this.thenLine = $('cover-then-line');
     this.photo = $('cover-photo');
     this.photoUrl = null;
+    this.shownPhoto = null;
   }
 
   // action: what a tap will do, in words (busy: what the page is doing first); note: what went wrong with the pictures, or ''. first, second: the RAW pictures' bytes (or undefined).
@@ -54,15 +55,17 @@ export class Cover {
     this.action.classList.toggle('busy', busy);
     this.note.textContent = note;
     this.note.hidden = !note;
-    if (this.photoUrl) URL.revokeObjectURL(this.photoUrl);
-    this.photoUrl = photo ? URL.createObjectURL(photo) : null;
-    this.photo.hidden = !photo;
-    if (photo) {
-      this.photo.src = this.photoUrl;
-      this.photo.dataset.fit = fit;
-    } else {
-      this.photo.removeAttribute('src');
+    // The same photo keeps its address: shown again (the progress moving on), it is neither
+    // loaded again nor cut short while it loads.
+    if (photo !== this.shownPhoto) {
+      if (this.photoUrl) URL.revokeObjectURL(this.photoUrl);
+      this.photoUrl = photo ? URL.createObjectURL(photo) : null;
+      this.shownPhoto = photo;
+      if (photo) this.photo.src = this.photoUrl;
+      else this.photo.removeAttribute('src');
     }
+    this.photo.hidden = !photo;
+    if (photo) this.photo.dataset.fit = fit;
     this.first.hidden = Boolean(photo) || !drawPicture(this.first, first);
     this.thenLine.hidden = !drawPicture(this.second, second) || Boolean(photo);
   }

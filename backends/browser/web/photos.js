@@ -1,9 +1,13 @@
-// Photos into pixels for the converter: decoded by the browser, a JPEG already shrunk while
-// decoding but never past twice the size it takes on the screen, so the converter's own resampler
-// makes the last step, as the native converter's does. Other formats are decoded whole, as the
+// Photos into pixels for the converter: a JPEG by the native converter's own decoder
+// (libjpeg-turbo, in the cores' worker), shrunk while decoding as the native converter shrinks
+// it and stored as the file stores it, its orientation tag going with it, so the converter's core
+// makes the native pictures from it. Other photos, and a JPEG with a colour profile, are decoded
+// by the browser: a JPEG shrunk while decoding but never past twice the size it takes on the
+// screen, so the converter's own resampler makes the last step; other formats whole, as the
 // native converter decodes them, so the same pixels make the same pictures. A photo larger than
 // the native converter takes is refused from its header, before a byte of its pixels is read; a
 // damaged file is called so; a format the browser cannot decode is named.
+import { runCore } from './cores.js';
 import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
 import { SCREEN_WIDTH, SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
@@ -179,12 +183,35 @@ export function decodeSize(width, height, fit) {
   return { width: Math.max(1, Math.ceil(width * scale)), height: Math.max(1, Math.ceil(height * scale)) };
 }
 
-// A photo as { width, height, rgba } (straight, not premultiplied, sRGB), a JPEG shrunk while
-// decoding.
-// Throws UndecodablePhoto with one line to show when the browser cannot decode it.
+// A JPEG decoded as the native converter decodes it: { width, height, orientation, rgba }. Null
+// for one the browser decodes instead: a colour profile or CMYK (which the native converter
+// turns to sRGB through its colour engine), or the decoder's module not to be had.
+async function nativeJpeg(blob, fit) {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let decoded;
+  try {
+    decoded = await runCore('jpeg', { bytes, fit }, { transfer: [bytes.buffer] });
+  } catch {
+    return null;
+  }
+  if (decoded?.refused) {
+    if (decoded.refused.startsWith('damaged JPEG')) throw damaged(blob, 'JPEG');
+    throw new UndecodablePhoto(`${blob.name ?? 'The picture'}: ${decoded.refused}.`);
+  }
+  return decoded;
+}
+
+// A photo as { width, height, rgba, orientation } (straight, not premultiplied, sRGB; stored as
+// its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder), a JPEG
+// shrunk while decoding.
+// Throws UndecodablePhoto with one line to show when it cannot be decoded.
 export async function decodePhoto(blob, fit = 'cover') {
   await checkSize(blob);
   const format = await sniffFormat(blob);
+  if (format === 'JPEG') {
+    const decoded = await nativeJpeg(blob, fit);
+    if (decoded) return decoded;
+  }
   if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
   let bitmap;
   try {
@@ -202,7 +229,7 @@ export async function decodePhoto(blob, fit = 'cover') {
   const { width, height } = bitmap;
   const rgba = straightPixels(bitmap) ?? canvasPixels(bitmap);
   bitmap.close();
-  return { width, height, rgba };
+  return { width, height, rgba, orientation: 1 };
 }
 
 // The bitmap's pixels as decoded, through a WebGL texture, which keeps colour and alpha apart: a
