@@ -9,6 +9,7 @@
 // damaged file is called so; a format the browser cannot decode is named.
 import { runCore } from './cores.js';
 import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
+import { decodeTiff } from './tiff_photo.js';
 import { SCREEN_WIDTH, SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
 // The screen fills a 4:3 monitor: in square pixels it is 320 x 240.
@@ -201,6 +202,20 @@ async function nativeJpeg(blob, fit) {
   return decoded;
 }
 
+// A TIFF by the native converter's decoder (tiff_photo.js), which every browser lacks.
+async function tiffPhoto(blob) {
+  const name = blob.name ?? 'The picture';
+  let decoded;
+  try {
+    decoded = await decodeTiff(blob);
+  } catch (error) {
+    throw new UndecodablePhoto(`${name}: the TIFF decoder failed (${error.message}); try again.`);
+  }
+  if (decoded.refused?.startsWith('damaged TIFF')) throw damaged(blob, 'TIFF');
+  if (decoded.refused) throw new UndecodablePhoto(`${name}: ${decoded.refused}; save it as JPEG or PNG first, or make the pair with bandsweep-raw.`);
+  return decoded;
+}
+
 // A photo as { width, height, rgba, orientation } (straight, not premultiplied, sRGB; stored as
 // its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder), a JPEG
 // shrunk while decoding.
@@ -212,6 +227,7 @@ export async function decodePhoto(blob, fit = 'cover') {
     const decoded = await nativeJpeg(blob, fit);
     if (decoded) return decoded;
   }
+  if (format === 'TIFF') return tiffPhoto(blob);
   if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
   let bitmap;
   try {
