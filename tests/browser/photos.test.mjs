@@ -91,7 +91,13 @@ describe('JPEGs shrunk while decoding as the native converter shrinks them; PNGs
 });
 
 describe('a format the browser cannot decode is named, with what to do', () => {
+  // A TIFF of 16-bit grey (a palette TIFF's bits and photometric entries rewritten), which the
+  // page's TIFF decoder leaves to the native converter.
+  const sixteenBitTiff = paletteTiff(4, 4, Array(16).fill(0), [[0, 0, 0]]);
+  sixteenBitTiff.writeUInt16LE(16, 42);
+  sixteenBitTiff.writeUInt16LE(1, 66);
   const cases = [
+    { name: 'scan16.tif', bytes: [...sixteenBitTiff], line: 'scan16.tif: a TIFF of 16-bit samples, which the page does not decode; save it as JPEG or PNG first, or make the pair with bandsweep-raw.' },
     { name: 'scan.ppm', bytes: [...Buffer.from('P6\n1 1\n255\n'), 0, 0, 0], line: 'scan.ppm: this browser cannot decode PNM pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads PNM.' },
     { name: 'IMG_0001.HEIC', bytes: [0, 0, 0, 24, ...Buffer.from('ftypheic'), 0, 0, 0, 0], line: 'IMG_0001.HEIC: this browser cannot decode HEIC pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads HEIC.' },
     { name: 'notes.txt', bytes: [...Buffer.from('not a picture')], line: 'notes.txt: this browser cannot read it as a picture; pick a JPEG, PNG or WebP photo.' },

@@ -274,10 +274,15 @@ test('TIFFs the decoder refuses, in one line each', () => {
   const lzw = saveTiff(source, join(work, 'tiff-refusals.tif'), 'compression=lzw');
   const wide = join(work, 'tiff-refusals-16.tif');
   execFileSync('vips', ['cast', source, wide, 'ushort']);
+  // A palette TIFF's header stating 9000 x 8000 pixels (its width and height entries rewritten).
+  const huge = paletteTiff(1, 1, [0], [[0, 0, 0]]);
+  huge.writeUInt32LE(9000, 18);
+  huge.writeUInt32LE(8000, 30);
   for (const [name, bytes, message] of [
     ['cut short', lzw.subarray(0, lzw.length >> 1), /^damaged TIFF \(/],
     ['not a TIFF', Buffer.from('II*\0 nothing more'), /^damaged TIFF \(/],
-    ['16-bit samples', readFileSync(wide), /^a TIFF of 16-bit samples \(the page reads 8\), which the page does not decode$/],
+    ['16-bit samples', readFileSync(wide), /^a TIFF of 16-bit samples, which the page does not decode$/],
+    ['too large, in the tool\'s words', huge, /^image too large \(9000 x 8000 pixels; at most 64 megapixels, 67,108,864 pixels\)$/],
     ['JPEG inside', saveTiff(source, join(work, 'tiff-refusals-jpeg.tif'), 'compression=jpeg'),
       /^a TIFF compressed as JPEG, which the page does not decode$/],
   ]) {

@@ -73,6 +73,15 @@ int32_t NotDecodedHere(const std::string& what) {
   return cores::Fail(BS_REFUSED, "a TIFF " + what + ", which the page does not decode");
 }
 
+// 67108864 as 67,108,864, as the native converter writes figures.
+std::string Figure(long long value) {
+  std::string digits = std::to_string(value);
+  for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<size_t>(at), ",");
+  }
+  return digits;
+}
+
 void Append32(std::vector<uint8_t>& bytes, uint32_t value) {
   for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(value >> (8 * k)));
 }
@@ -135,7 +144,7 @@ int32_t ReadLayout(TIFF* tiff, Layout& layout) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
   if (sample_format == SAMPLEFORMAT_VOID) sample_format = SAMPLEFORMAT_UINT;  // as libvips
   if (layout.bits != 8 && layout.photometric != PHOTOMETRIC_PALETTE) {
-    return NotDecodedHere("of " + std::to_string(layout.bits) + "-bit samples (the page reads 8)");
+    return NotDecodedHere("of " + std::to_string(layout.bits) + "-bit samples");
   }
   if (sample_format != SAMPLEFORMAT_UINT) return NotDecodedHere("of signed or floating samples");
   if (planar != PLANARCONFIG_CONTIG) return NotDecodedHere("stored plane by plane");
@@ -253,7 +262,8 @@ int32_t Decode(std::span<const uint8_t> bytes) {
   if (static_cast<unsigned long long>(width) * height > raw::kMostPixels) {
     return cores::Fail(BS_REFUSED, "image too large (" + std::to_string(width) + " x " +
                                        std::to_string(height) + " pixels; at most " +
-                                       std::to_string(raw::kMostPixels >> 20) + " megapixels)");
+                                       std::to_string(raw::kMostPixels >> 20) + " megapixels, " +
+                                       Figure(raw::kMostPixels) + " pixels)");
   }
   Layout layout;
   if (const int32_t status = ReadLayout(tiff, layout); status != BS_OK) return status;

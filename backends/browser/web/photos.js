@@ -212,7 +212,10 @@ async function tiffPhoto(blob) {
     throw new UndecodablePhoto(`${name}: the TIFF decoder failed (${error.message}); try again.`);
   }
   if (decoded.refused?.startsWith('damaged TIFF')) throw damaged(blob, 'TIFF');
-  if (decoded.refused) throw new UndecodablePhoto(`${name}: ${decoded.refused}; save it as JPEG or PNG first, or make the pair with bandsweep-raw.`);
+  if (decoded.refused?.endsWith('which the page does not decode')) {
+    throw new UndecodablePhoto(`${name}: ${decoded.refused}; save it as JPEG or PNG first, or make the pair with bandsweep-raw.`);
+  }
+  if (decoded.refused) throw new UndecodablePhoto(`${name}: ${decoded.refused}.`);
   return decoded;
 }
 
