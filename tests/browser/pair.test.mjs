@@ -179,7 +179,14 @@ describe('the page\'s pair is the native converter\'s', () => {
       withOrientation(saveJpeg(join(fixtures, 'c.png'), join(fixtures, 'turned-plain.jpg')), 6));
     saveTiff(join(fixtures, 'turned.jpg'), join(fixtures, 'turned.tif'), 'compression=deflate');
     const folder = nativePair('tiffs', [], ['a.tif', 'turned.tif']);
-    const { page, errors } = await harness.open(served, {});
+    const { page, errors, requests } = await harness.open(served, {});
+    // Its decoder is loaded only once a TIFF is to be decoded: a pair of PNGs leaves it.
+    const tiffDecoderAsked = () => requests.some((url) => url.endsWith(harness.built('cores/bandsweep-tiff.wasm').slice(1)));
+    await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      await window.bandsweep.pair(await blob('a.png'), await blob('b.png'));
+    });
+    assert.equal(tiffDecoderAsked(), false);
     const made = await page.evaluate(async () => {
       const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
       const { pic1, pic2 } = await window.bandsweep.pair(await blob('a.tif'), await blob('turned.tif'));
@@ -187,6 +194,7 @@ describe('the page\'s pair is the native converter\'s', () => {
     });
     assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
     assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+    assert.equal(tiffDecoderAsked(), true);
     assert.deepEqual(errors, []);
     await page.close();
   });
