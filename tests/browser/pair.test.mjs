@@ -199,6 +199,35 @@ describe('the page\'s pair is the native converter\'s', () => {
     await page.close();
   });
 
+  // A TIFF with a colour profile: the browser applies the profile (to a PNG of the stored pixels
+  // with it), as it does a JPEG's. The photo stored in Display P3 comes back as its sRGB pixels,
+  // within the rounding of two conversions, and pairs.
+  it('window.bandsweep.pair, a TIFF with a colour profile (Display P3)', limit, async () => {
+    execFileSync('vips', ['icc_transform', join(fixtures, 'a.png'), `${join(fixtures, 'p3.tif')}[compression=lzw]`,
+      'p3', '--input-profile', 'srgb']);
+    const { page, errors } = await harness.open(served, {});
+    const { differences, sizes } = await page.evaluate(async (photos) => {
+      const { decodePhoto } = await import(photos);
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const [srgb, p3] = [await decodePhoto(await blob('a.png')), await decodePhoto(await blob('p3.tif'))];
+      let [most, total] = [0, 0];
+      for (let k = 0; k < srgb.rgba.length; ++k) {
+        if (k % 4 === 3) continue;
+        const difference = Math.abs(srgb.rgba[k] - p3.rgba[k]);
+        most = Math.max(most, difference);
+        total += difference;
+      }
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob('p3.tif'), await blob('b.png'));
+      return { differences: [most, total / (srgb.rgba.length * 0.75)], sizes: [pic1.length, pic2.length] };
+    }, harness.built('photos.js'));
+    // Measured: at most 7 and 0.19 on average; the stored values taken as sRGB differ by up to 99
+    // and 6.5 on average.
+    assert.ok(differences[0] <= 12 && differences[1] < 1, `${differences}`);
+    assert.deepEqual(sizes, [64800, 64800]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   // A JPEG with a colour profile is left to the browser's decoder, as before: it still pairs.
   it('window.bandsweep.pair, a JPEG with a colour profile', limit, async () => {
     const jpeg = saveJpeg(join(fixtures, 'a.png'), join(fixtures, 'profiled-plain.jpg'));

@@ -203,7 +203,7 @@ async function nativeJpeg(blob, fit) {
 }
 
 // A TIFF by the native converter's decoder (tiff_photo.js), which every browser lacks.
-async function tiffPhoto(blob) {
+async function tiffPhoto(blob, fit) {
   const name = blob.name ?? 'The picture';
   let decoded;
   try {
@@ -216,6 +216,8 @@ async function tiffPhoto(blob) {
     throw new UndecodablePhoto(`${name}: ${decoded.refused}; save it as JPEG or PNG first, or make the pair with bandsweep-raw.`);
   }
   if (decoded.refused) throw new UndecodablePhoto(`${name}: ${decoded.refused}.`);
+  // A colour profile: its pixels as a PNG with the profile, which the browser applies.
+  if (decoded.profiled) return { ...(await decodePhoto(decoded.profiled, fit)), orientation: decoded.orientation };
   return decoded;
 }
 
@@ -230,7 +232,7 @@ export async function decodePhoto(blob, fit = 'cover') {
     const decoded = await nativeJpeg(blob, fit);
     if (decoded) return decoded;
   }
-  if (format === 'TIFF') return tiffPhoto(blob);
+  if (format === 'TIFF') return tiffPhoto(blob, fit);
   if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
   let bitmap;
   try {
