@@ -3,9 +3,9 @@
 // with an orientation tag each (6 and 8, as phones store them), the same with the sRGB profile
 // the browser writes (the page leaves them to the browser's decoder), two PNGs with gamma and
 // chromaticities as image editors write them, and the JPEGs' pixels as LZW TIFFs, without and with
-// the profile (applied by the browser, to a PNG of the TIFF's pixels). Each pair is made in the page and with
-// bandsweep-raw pair; the pictures as the screen shows them are compared (mean difference of a
-// colour component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
+// the profile (applied by the browser, to a PNG of the TIFF's pixels). Each pair is made in the
+// page and with bandsweep-raw pair; the pictures as the screen shows them are compared (mean
+// difference of a colour component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
 // tests/browser and the native converter (BUILD_DIR/bandsweep-raw).
 //   node bench/web/decoders.mjs [BUILD_DIR]
 import { execFileSync } from 'node:child_process';

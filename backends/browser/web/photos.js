@@ -1,7 +1,8 @@
 // Photos into pixels for the converter: a JPEG by the native converter's own decoder
 // (libjpeg-turbo, in the cores' worker), shrunk while decoding as the native converter shrinks
 // it and stored as the file stores it, its orientation tag going with it, so the converter's core
-// makes the native pictures from it. Other photos, and a JPEG with a colour profile, are decoded
+// makes the native pictures from it; a TIFF likewise by libtiff (tiff_photo.js), which browsers
+// lack. Other photos, and a JPEG with a colour profile, are decoded
 // by the browser: a JPEG shrunk while decoding but never past twice the size it takes on the
 // screen, so the converter's own resampler makes the last step; other formats whole, as the
 // native converter decodes them, so the same pixels make the same pictures. A photo larger than
