@@ -222,6 +222,12 @@ const tiffMakers = {
     writeFileSync(source, png(picture));
     execFileSync('vips', ['colourspace', source, `${path}[${options}]`, 'b-w']);
   },
+  // The picture in grey of fewer bits (options' bitdepth), which takes no alpha: flattened first.
+  fewBits: (picture, options) => (path) => {
+    writeFileSync(`${path}.png`, png(picture));
+    execFileSync('vips', ['flatten', `${path}.png`, `${path}.v`]);
+    execFileSync('vips', ['colourspace', `${path}.v`, `${path}[${options}]`, 'b-w']);
+  },
   // A JPEG of the picture with an orientation tag, copied to a TIFF, which keeps the tag.
   turned: (picture, orientation, options) => (path) => {
     writeFileSync(`${path}.jpg`, withOrientation(jpeg(picture, `${path.split('/').pop()}-j`, []), orientation));
@@ -246,6 +252,8 @@ for (const c of [
       tiffMakers.saved(tiffPhoto, 'compression=deflate,predictor=horizontal,tile,tile-width=128,tile-height=64')] },
   { name: 'grey against grey with alpha, stretch', fit: 'stretch',
     files: [tiffMakers.grey(tiffPhoto, 'compression=lzw'), tiffMakers.grey(tiffSmall, 'compression=packbits')] },
+  { name: 'a 1-bit CCITT group 4 scan stored white at 0 against 4-bit grey, contain', fit: 'contain',
+    files: [tiffMakers.fewBits(tiffPhoto, 'compression=ccittfax4,bitdepth=1,miniswhite'), tiffMakers.fewBits(paint(400, 300, 19, false), 'compression=packbits,bitdepth=4')] },
   { name: 'an 8-bit palette against a 4-bit one of old 8-bit colours', fit: 'cover',
     files: [tiffMakers.palette(700, 500, 8, true), tiffMakers.palette(301, 199, 4, false)] },
   { name: 'turned by its tag (6) against a half turn (3)', fit: 'cover', orientations: [6, 3],

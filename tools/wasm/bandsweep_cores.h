@@ -88,8 +88,9 @@ int32_t bs_jpeg_decode(const uint8_t* file, uint32_t size, uint32_t fit);
  * directory, stored as the file stores it. Outputs two or three: the picture's width, height and
  * orientation tag (three 32-bit little-endian words), its pixels (8-bit RGBA, alpha as stored),
  * to hand to bs_raw_set, and its colour profile's bytes when it has one (not applied: the native
- * converter applies it). Takes 8-bit grey, grey and alpha, RGB, RGBA, and palettes of 1 to 8
- * bits; uncompressed, LZW, Deflate or PackBits; in strips or tiles. Refused (BS_REFUSED), in one
+ * converter applies it). Takes 8-bit grey, grey and alpha, RGB, RGBA, grey of 1, 2 or 4 bits
+ * and palettes of 1 to 8 bits; uncompressed, LZW, Deflate, PackBits or CCITT fax; in strips or
+ * tiles. Refused (BS_REFUSED), in one
  * line: a damaged TIFF ("damaged TIFF (...)"), one of more pixels than the tool takes, and one the
  * page does not decode ("a TIFF ..., which the page does not decode": 16-bit samples, JPEG inside,
  * planes stored apart, premultiplied alpha). libtiff's errors come back: no call stops short. */

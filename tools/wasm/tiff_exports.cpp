@@ -1,6 +1,7 @@
 // cores/bandsweep-tiff.wasm: a TIFF decoded for the converter's core as the native converter
 // decodes it (libvips 8.14 over libtiff, tools/raw/image_loader.cpp): the first directory's
-// 8-bit samples as stored (grey, grey and alpha, RGB, RGBA, a palette), the orientation tag read
+// 8-bit samples as stored (grey, grey and alpha, RGB, RGBA, a palette; grey of 1, 2 or 4 bits
+// widened as libvips widens it), the orientation tag read
 // as libvips reads it and handed on, so the core fits the picture as stored (see
 // bandsweep_cores.h).
 #include <tiffio.h>
@@ -114,6 +115,14 @@ void RowToRgba(const Layout& layout, const uint8_t* in, int width, uint8_t* out)
       out[1] = pixel[1];
       out[2] = pixel[2];
       out[3] = samples == 4 ? pixel[3] : 255;
+    } else if (layout.bits < 8) {
+      // Grey of 1, 2 or 4 bits, the first in each byte's high bits, widened to 8 bits by
+      // repeating them, as libvips widens them.
+      const int bit = x * layout.bits;
+      const int level = (in[bit / 8] >> (8 - layout.bits - bit % 8)) & ((1 << layout.bits) - 1);
+      const auto grey = static_cast<uint8_t>(level * 255 / ((1 << layout.bits) - 1));
+      out[0] = out[1] = out[2] = layout.photometric == PHOTOMETRIC_MINISWHITE ? 255 - grey : grey;
+      out[3] = 255;
     } else {
       // Grey: libvips turns the first sample of a picture stored white at 0 the other way.
       const uint8_t grey = layout.photometric == PHOTOMETRIC_MINISWHITE ? 255 - pixel[0] : pixel[0];
@@ -143,7 +152,10 @@ int32_t ReadLayout(TIFF* tiff, Layout& layout) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sample_format);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
   if (sample_format == SAMPLEFORMAT_VOID) sample_format = SAMPLEFORMAT_UINT;  // as libvips
-  if (layout.bits != 8 && layout.photometric != PHOTOMETRIC_PALETTE) {
+  const bool few_bits = layout.bits == 1 || layout.bits == 2 || layout.bits == 4;
+  const bool grey_kind =
+      layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE;
+  if (layout.bits != 8 && !(few_bits && (grey_kind || layout.photometric == PHOTOMETRIC_PALETTE))) {
     return NotDecodedHere("of " + std::to_string(layout.bits) + "-bit samples");
   }
   if (sample_format != SAMPLEFORMAT_UINT) return NotDecodedHere("of signed or floating samples");
@@ -156,12 +168,9 @@ int32_t ReadLayout(TIFF* tiff, Layout& layout) {
     return NotDecodedHere("with premultiplied alpha");
   }
   const uint16_t p = layout.photometric;
-  const bool grey = (p == PHOTOMETRIC_MINISBLACK || p == PHOTOMETRIC_MINISWHITE) &&
-                    (layout.samples == 1 || layout.samples == 2);
+  const bool grey = grey_kind && (layout.samples == 1 || (layout.samples == 2 && !few_bits));
   const bool rgb = p == PHOTOMETRIC_RGB && (layout.samples == 3 || layout.samples == 4);
-  const bool palette =
-      p == PHOTOMETRIC_PALETTE && layout.samples == 1 &&
-      (layout.bits == 1 || layout.bits == 2 || layout.bits == 4 || layout.bits == 8);
+  const bool palette = p == PHOTOMETRIC_PALETTE && layout.samples == 1;
   if (!grey && !rgb && !palette) {
     return NotDecodedHere("of photometric interpretation " + std::to_string(p) + " and " +
                           std::to_string(layout.samples) + " samples a pixel");

@@ -11,7 +11,8 @@ if(NOT fetch_status EQUAL 0)
 endif()
 
 # Its configuration headers, as its own build writes them from their templates, for one thread
-# on wasm32, with the codecs a photo's TIFF is written with: none, LZW, Deflate, PackBits. JPEG
+# on wasm32, with the codecs a photo's or a scan's TIFF is written with: none, LZW, Deflate,
+# PackBits, CCITT fax (group 3 and 4). JPEG
 # inside a TIFF is left out: libtiff reaches libjpeg through setjmp, which WebAssembly has not
 # here. In a function, so the templates' names stay here.
 function(write_tiff_config source config)
@@ -31,6 +32,7 @@ function(write_tiff_config source config)
   set(HAVE_IEEEFP 1)
   set(HOST_FILLORDER FILLORDER_LSB2MSB)
   set(HOST_BIG_ENDIAN 0)
+  set(CCITT_SUPPORT 1)
   set(LZW_SUPPORT 1)
   set(PACKBITS_SUPPORT 1)
   set(ZIP_SUPPORT 1)
@@ -56,6 +58,7 @@ set(tiff_config ${PROJECT_BINARY_DIR}/tiff-config)
 write_tiff_config(${tiff_source} ${tiff_config})
 set(tiff_files tif_aux.c tif_close.c tif_codec.c tif_color.c tif_compress.c tif_dir.c
   tif_dirinfo.c tif_dirread.c tif_dirwrite.c tif_dumpmode.c tif_error.c tif_extension.c
+  tif_fax3.c tif_fax3sm.c
   tif_flush.c tif_getimage.c tif_hash_set.c tif_lzw.c tif_open.c tif_packbits.c tif_predict.c
   tif_print.c tif_read.c tif_strip.c tif_swab.c tif_tile.c tif_unix.c tif_version.c
   tif_warning.c tif_write.c tif_zip.c)
