@@ -1,10 +1,11 @@
 // How far the page's pair is from the native one by the kind of photo: two 12-megapixel JPEGs
 // without a colour profile (the page decodes them with the native converter's decoder), the same
 // with an orientation tag each (6 and 8, as phones store them), the same with the sRGB profile
-// the browser writes (the page leaves them to the browser's decoder), and two PNGs with gamma and
-// chromaticities as image editors write them. Each pair is made in the page and with
-// bandsweep-raw pair; the pictures as the screen shows them are compared (mean difference of a
-// colour component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
+// the browser writes (the page leaves them to the browser's decoder), two PNGs with gamma and
+// chromaticities as image editors write them, and the JPEGs' pixels as LZW TIFFs, without and with
+// the profile (applied by the browser, to a PNG of the TIFF's pixels). Each pair is made in the
+// page and with bandsweep-raw pair; the pictures as the screen shows them are compared (mean
+// difference of a colour component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
 // tests/browser and the native converter (BUILD_DIR/bandsweep-raw).
 //   node bench/web/decoders.mjs [BUILD_DIR]
 import { execFileSync } from 'node:child_process';
@@ -56,6 +57,13 @@ function asPng(page, jpeg) {
 }
 
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-decoders-bench-'));
+
+// The JPEG's pixels as an LZW TIFF, written by libvips (vips copy keeps a colour profile).
+function asTiff(jpeg, name) {
+  writeFileSync(join(work, `${name}-source.jpg`), jpeg);
+  execFileSync('vips', ['copy', join(work, `${name}-source.jpg`), `${join(work, `${name}-source.tif`)}[compression=lzw]`]);
+  return readFileSync(join(work, `${name}-source.tif`));
+}
 const { page, close } = await servedPage(root, work);
 try {
   const profiled = (await paintedJpegs(page, [20, 210])).map((bytes) => Buffer.from(bytes));
@@ -67,6 +75,8 @@ try {
     { kind: 'JPEG, orientation tags 6 and 8', files: ['a6.jpg', 'b8.jpg'], bytes: [withOrientation(jpegs[0], 6), withOrientation(jpegs[1], 8)] },
     { kind: 'JPEG with an sRGB colour profile', files: ['ap.jpg', 'bp.jpg'], bytes: profiled },
     { kind: 'PNG with gAMA and cHRM', files: ['a.png', 'b.png'], bytes: pngs },
+    { kind: 'TIFF (LZW)', files: ['a.tif', 'b.tif'], bytes: jpegs.map((jpeg, k) => asTiff(jpeg, `a${k}`)) },
+    { kind: 'TIFF (LZW) with an sRGB colour profile', files: ['ap.tif', 'bp.tif'], bytes: profiled.map((jpeg, k) => asTiff(jpeg, `ap${k}`)) },
   ];
   console.log(`load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}\n`);
   console.log('| photos | mean difference (of 255) | PSNR | pictures the same bytes |\n|---|---|---|---|');

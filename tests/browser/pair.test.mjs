@@ -11,6 +11,7 @@ import { crc32 } from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
 import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
+import { saveTiff } from '../support/tiff_files.mjs';
 import * as harness from './harness.mjs';
 import { framesDigests, limit, recordedDigests, waitForState } from './harness.mjs';
 
@@ -51,7 +52,7 @@ before(async () => {
   writeFileSync(join(fixtures, 'b.png'), Buffer.from(second));
   writeFileSync(join(fixtures, 'c.png'), Buffer.from(third));
   writeFileSync(join(fixtures, 'd.png'), Buffer.from(fourth));
-  writeFileSync(join(fixtures, 'scan.tif'), Buffer.from([0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 0, 0]));
+  writeFileSync(join(fixtures, 'scan.ppm'), Buffer.from('P6\n1 1\n255\n\0\0\0', 'latin1'));
   await page.close();
 });
 
@@ -170,6 +171,63 @@ describe('the page\'s pair is the native converter\'s', () => {
     });
   }
 
+  // TIFFs, decoded in the page by the native converter's own decoder (libtiff): LZW, and Deflate
+  // stored turned with an orientation tag (6, kept from the JPEG it was copied from).
+  it('window.bandsweep.pair, TIFFs (LZW, and Deflate turned by its tag)', limit, async () => {
+    saveTiff(join(fixtures, 'a.png'), join(fixtures, 'a.tif'), 'compression=lzw');
+    writeFileSync(join(fixtures, 'turned.jpg'),
+      withOrientation(saveJpeg(join(fixtures, 'c.png'), join(fixtures, 'turned-plain.jpg')), 6));
+    saveTiff(join(fixtures, 'turned.jpg'), join(fixtures, 'turned.tif'), 'compression=deflate');
+    const folder = nativePair('tiffs', [], ['a.tif', 'turned.tif']);
+    const { page, errors, requests } = await harness.open(served, {});
+    // Its decoder is loaded only once a TIFF is to be decoded: a pair of PNGs leaves it.
+    const tiffDecoderAsked = () => requests.some((url) => url.endsWith(harness.built('cores/bandsweep-tiff.wasm').slice(1)));
+    await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      await window.bandsweep.pair(await blob('a.png'), await blob('b.png'));
+    });
+    assert.equal(tiffDecoderAsked(), false);
+    const made = await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob('a.tif'), await blob('turned.tif'));
+      return [[...pic1], [...pic2]];
+    });
+    assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+    assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+    assert.equal(tiffDecoderAsked(), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // A TIFF with a colour profile: the browser applies the profile (to a PNG of the stored pixels
+  // with it), as it does a JPEG's. The photo stored in Display P3 comes back as its sRGB pixels,
+  // within the rounding of two conversions, and pairs.
+  it('window.bandsweep.pair, a TIFF with a colour profile (Display P3)', limit, async () => {
+    execFileSync('vips', ['icc_transform', join(fixtures, 'a.png'), `${join(fixtures, 'p3.tif')}[compression=lzw]`,
+      'p3', '--input-profile', 'srgb']);
+    const { page, errors } = await harness.open(served, {});
+    const { differences, sizes } = await page.evaluate(async (photos) => {
+      const { decodePhoto } = await import(photos);
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const [srgb, p3] = [await decodePhoto(await blob('a.png')), await decodePhoto(await blob('p3.tif'))];
+      let [most, total] = [0, 0];
+      for (let k = 0; k < srgb.rgba.length; ++k) {
+        if (k % 4 === 3) continue;
+        const difference = Math.abs(srgb.rgba[k] - p3.rgba[k]);
+        most = Math.max(most, difference);
+        total += difference;
+      }
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob('p3.tif'), await blob('b.png'));
+      return { differences: [most, total / (srgb.rgba.length * 0.75)], sizes: [pic1.length, pic2.length] };
+    }, harness.built('photos.js'));
+    // Measured: at most 7 and 0.19 on average; the stored values taken as sRGB differ by up to 99
+    // and 6.5 on average.
+    assert.ok(differences[0] <= 12 && differences[1] < 1, `${differences}`);
+    assert.deepEqual(sizes, [64800, 64800]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   // A JPEG with a colour profile is left to the browser's decoder, as before: it still pairs.
   it('window.bandsweep.pair, a JPEG with a colour profile', limit, async () => {
     const jpeg = saveJpeg(join(fixtures, 'a.png'), join(fixtures, 'profiled-plain.jpg'));
@@ -245,10 +303,10 @@ describe('the page\'s pair is the native converter\'s', () => {
   it('a photo the browser cannot decode is one line; nothing else changes', limit, async () => {
     const { page, errors } = await harness.open(served, { speed: 'max' });
     const input = await page.$('#files');
-    await input.uploadFile(join(fixtures, 'a.png'), join(fixtures, 'scan.tif'));
+    await input.uploadFile(join(fixtures, 'a.png'), join(fixtures, 'scan.ppm'));
     await page.waitForSelector('#notice:not([hidden])');
     assert.equal(await page.$eval('#notice', (notice) => notice.textContent),
-      'scan.tif: this browser cannot decode TIFF pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads TIFF.');
+      'scan.ppm: this browser cannot decode PNM pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads PNM.');
     assert.match(await page.$eval('#pictures', (p) => p.textContent), /^Pictures from examples/);
     assert.equal(await harness.stateOf(page), 'banner');
     assert.deepEqual(errors, []);

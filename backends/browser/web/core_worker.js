@@ -10,6 +10,7 @@ const CORES = {
   'bandsweep-raw': new URL('./cores/bandsweep-raw.wasm', import.meta.url),
   'bandsweep-record': new URL('./cores/bandsweep-record.wasm', import.meta.url),
   'bandsweep-jpeg': new URL('./cores/bandsweep-jpeg.wasm', import.meta.url),
+  'bandsweep-tiff': new URL('./cores/bandsweep-tiff.wasm', import.meta.url),
 };
 const PROGRAM = new URL('./bandsweep.wasm', import.meta.url);
 
@@ -134,6 +135,18 @@ const JOBS = {
       if (error instanceof CoreError && (error.refused || decoder.broken)) {
         return { result: { refused: error.message }, transfer: [] };
       }
+      throw error;
+    }
+  },
+
+  // A TIFF file's bytes decoded as the native converter decodes them (cores.mjs, decodeTiff);
+  // { refused } with the decoder's one line for one it refuses.
+  async tiff({ bytes }) {
+    try {
+      const picture = (await core('bandsweep-tiff')).decodeTiff(bytes);
+      return { result: picture, transfer: [picture.rgba.buffer] };
+    } catch (error) {
+      if (error instanceof CoreError && error.refused) return { result: { refused: error.message }, transfer: [] };
       throw error;
     }
   },

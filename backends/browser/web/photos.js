@@ -1,7 +1,8 @@
 // Photos into pixels for the converter: a JPEG by the native converter's own decoder
 // (libjpeg-turbo, in the cores' worker), shrunk while decoding as the native converter shrinks
 // it and stored as the file stores it, its orientation tag going with it, so the converter's core
-// makes the native pictures from it. Other photos, and a JPEG with a colour profile, are decoded
+// makes the native pictures from it; a TIFF likewise by libtiff (tiff_photo.js), which browsers
+// lack. Other photos, and a JPEG with a colour profile, are decoded
 // by the browser: a JPEG shrunk while decoding but never past twice the size it takes on the
 // screen, so the converter's own resampler makes the last step; other formats whole, as the
 // native converter decodes them, so the same pixels make the same pictures. A photo larger than
@@ -9,6 +10,7 @@
 // damaged file is called so; a format the browser cannot decode is named.
 import { runCore } from './cores.js';
 import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
+import { decodeTiff } from './tiff_photo.js';
 import { SCREEN_WIDTH, SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
 // The screen fills a 4:3 monitor: in square pixels it is 320 x 240.
@@ -201,6 +203,25 @@ async function nativeJpeg(blob, fit) {
   return decoded;
 }
 
+// A TIFF by the native converter's decoder (tiff_photo.js), which every browser lacks.
+async function tiffPhoto(blob, fit) {
+  const name = blob.name ?? 'The picture';
+  let decoded;
+  try {
+    decoded = await decodeTiff(blob);
+  } catch (error) {
+    throw new UndecodablePhoto(`${name}: the TIFF decoder failed (${error.message}); try again.`);
+  }
+  if (decoded.refused?.startsWith('damaged TIFF')) throw damaged(blob, 'TIFF');
+  if (decoded.refused?.endsWith('which the page does not decode')) {
+    throw new UndecodablePhoto(`${name}: ${decoded.refused}; save it as JPEG or PNG first, or make the pair with bandsweep-raw.`);
+  }
+  if (decoded.refused) throw new UndecodablePhoto(`${name}: ${decoded.refused}.`);
+  // A colour profile: its pixels as a PNG with the profile, which the browser applies.
+  if (decoded.profiled) return { ...(await decodePhoto(decoded.profiled, fit)), orientation: decoded.orientation };
+  return decoded;
+}
+
 // A photo as { width, height, rgba, orientation } (straight, not premultiplied, sRGB; stored as
 // its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder), a JPEG
 // shrunk while decoding.
@@ -212,6 +233,7 @@ export async function decodePhoto(blob, fit = 'cover') {
     const decoded = await nativeJpeg(blob, fit);
     if (decoded) return decoded;
   }
+  if (format === 'TIFF') return tiffPhoto(blob, fit);
   if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
   let bitmap;
   try {
