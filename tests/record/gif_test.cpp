@@ -358,26 +358,40 @@ TEST_F(Sink, TimeBeyondOneDelayFieldGoesOnInAnEmptyImage) {
   EXPECT_EQ(Delays(ReadGif(path)), (std::vector<int>{65535, 4465}));
 }
 
-// The LZW code size of each image in a GIF file, walking its blocks.
-std::vector<int> CodeSizes(const std::string& path) {
+// Each image of a GIF file as its blocks say: the entries of its own colour table (0 for none)
+// and its LZW code size.
+struct ImageBlock {
+  unsigned own_entries;
+  int code_size;
+  bool operator==(const ImageBlock&) const = default;
+};
+std::vector<ImageBlock> ImageBlocks(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes(std::istreambuf_iterator<char>(in), {});
   const auto byte = [&](size_t at) { return static_cast<uint8_t>(bytes.at(at)); };
-  const auto table = [&](uint8_t flags) { return flags & 0x80 ? 3 * (2u << (flags & 7)) : 0u; };
+  const auto entries = [&](uint8_t flags) { return flags & 0x80 ? 2u << (flags & 7) : 0u; };
   const auto skip_blocks = [&](size_t at) {
     while (byte(at) != 0) at += byte(at) + 1u;
     return at + 1;
   };
-  std::vector<int> sizes;
-  for (size_t at = 13 + table(byte(10)); byte(at) != ';';) {
+  std::vector<ImageBlock> images;
+  for (size_t at = 13 + 3 * entries(byte(10)); byte(at) != ';';) {
     if (byte(at) == '!') {
       at = skip_blocks(at + 2);
     } else {
-      at += 10 + table(byte(at + 9));
-      sizes.push_back(byte(at));
+      const unsigned own = entries(byte(at + 9));
+      at += 10 + 3 * own;
+      images.push_back({own, byte(at)});
       at = skip_blocks(at + 1);
     }
   }
+  return images;
+}
+
+// The LZW code size of each image in a GIF file.
+std::vector<int> CodeSizes(const std::string& path) {
+  std::vector<int> sizes;
+  for (const ImageBlock& image : ImageBlocks(path)) sizes.push_back(image.code_size);
   return sizes;
 }
 
@@ -399,6 +413,31 @@ TEST_F(Sink, AnImageWhoseNumbersFitSevenBitsTakesSevenBitCodes) {
   ExpectShows(movie, frames);
   EXPECT_FALSE(movie.screens[1].local_colours);
   EXPECT_EQ(CodeSizes(folder_ / "sink.gif"), (std::vector<int>{8, 7}));
+}
+
+// A table of its own has as many entries as the image's numbers need, though the codes start
+// at 2 bits at least: one colour and "as before", or one colour alone, take 2 entries.
+TEST_F(Sink, AnImageOfOneColourTakesATableOfTwoEntries) {
+  const record::Frame first = Screen(FirstPalette(), 7);
+  record::Frame holed = first, filled = first;
+  for (int x = 0; x < 10; ++x) {
+    filled.pixels[static_cast<size_t>(50 * 320 + x)] = 9;
+    if (x != 5) holed.pixels[static_cast<size_t>(50 * 320 + x)] = 9;
+  }
+  struct Case {
+    const record::Frame& second;
+    const char* name;
+  };
+  for (const Case& c : {Case{holed, "one colour and as before"}, Case{filled, "one colour"}}) {
+    // No global table: every image numbers its colours by a table of its own.
+    record::GifEncoder encoder(record::Geometry::Raw(), 0, {});
+    encoder.Put(first, 10);
+    encoder.Put(c.second, 10);
+    const std::string path = folder_ / "own.gif";
+    std::ofstream(path, std::ios::binary) << encoder.Close();
+    ExpectShows(ReadGif(path), {first, c.second});
+    EXPECT_EQ(ImageBlocks(path)[1], (ImageBlock{2, 2})) << c.name;
+  }
 }
 
 }  // namespace

@@ -38,12 +38,15 @@ int CodeSizeFor(int largest_symbol) {
 }
 
 // The bits of an image numbered by a table of its own: its colours first, then "as before"; the
-// table has as many entries as the code size numbers.
+// table has as many entries as its largest number needs (2 for one colour and "as before", where
+// the codes still start at 2 bits).
 int64_t OwnTableBits(const ImageColours& image) {
   const int largest = static_cast<int>(image.colours.size()) - (image.transparent ? 0 : 1);
   const int size = CodeSizeFor(largest);
   if (size > 8) return std::numeric_limits<int64_t>::max();
-  return LzwBits(size, image.codes) + (int64_t{3 * 8} << size);
+  const int table_bits =
+      std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(largest))));
+  return LzwBits(size, image.codes) + (int64_t{3 * 8} << table_bits);
 }
 
 class OrderSearch {

@@ -43,6 +43,11 @@ void PutTable(std::string& out, const std::vector<Colour>& colours) {
   }
 }
 
+// The bits of the smallest table that numbers up to largest_number.
+int TableBitsFor(int largest_number) {
+  return std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(largest_number))));
+}
+
 int CodeSizeFor(int largest_number) {
   return std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(largest_number))));
 }
@@ -123,7 +128,7 @@ void GifEncoder::PutControl(int delay_cs, int transparent) {
 }
 
 void GifEncoder::PutImageData(int left, int top, int width, int height,
-                              const std::vector<Colour>* own, int code_size,
+                              const std::vector<Colour>* own, int largest, int code_size,
                               const std::vector<uint8_t>& pixels) {
   PutByte(bytes_, kImage);
   PutWord(bytes_, left);
@@ -131,10 +136,12 @@ void GifEncoder::PutImageData(int left, int top, int width, int height,
   PutWord(bytes_, width);
   PutWord(bytes_, height);
   if (own != nullptr) {
-    // The table has as many entries as the code size can number.
+    // The table has as many entries as the largest number needs, which can be fewer than the
+    // code size numbers: an image of one colour and "as before" takes 2 entries, not 4.
     std::vector<Colour> table = *own;
-    table.resize(size_t{1} << code_size, 0);
-    PutByte(bytes_, kColourTableFlag | (code_size - 1));
+    const int bits = TableBitsFor(largest);
+    table.resize(size_t{1} << bits, 0);
+    PutByte(bytes_, kColourTableFlag | (bits - 1));
     PutTable(bytes_, table);
   } else {
     PutByte(bytes_, 0);
@@ -271,10 +278,11 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
                   &canvas[static_cast<size_t>(y + geometry_.top()) * canvas_width +
                           static_cast<size_t>(left + geometry_.left())]);
     }
-    PutImageData(0, 0, geometry_.canvas_width(), geometry_.canvas_height(), own, code_size, canvas);
+    PutImageData(0, 0, geometry_.canvas_width(), geometry_.canvas_height(), own, numbers.largest,
+                 code_size, canvas);
   } else {
     PutImageData(left + geometry_.left(), top + geometry_.top(), width, bottom - top, own,
-                 code_size, pixels_);
+                 numbers.largest, code_size, pixels_);
   }
   ++images_;
   ++drawn_images_;
@@ -283,7 +291,7 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
 // A single transparent pixel: the screen stays as it is for delay_cs more.
 void GifEncoder::PutDelayOnly(int delay_cs) {
   PutControl(delay_cs, 0);
-  PutImageData(0, 0, 1, 1, nullptr, 2, std::vector<uint8_t>{0});
+  PutImageData(0, 0, 1, 1, nullptr, 0, 2, std::vector<uint8_t>{0});
   ++images_;
 }
 

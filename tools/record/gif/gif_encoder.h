@@ -53,9 +53,10 @@ class GifEncoder {
   // colour did not change is "as before", or drawn in its own colour where that makes runs.
   const std::vector<uint8_t>& ChooseNumbers(const Frame& frame, const ScreenChange& change,
                                             const Numbers& numbers, int code_size);
-  // An image descriptor, its own colour table if it has one, and its compressed pixels.
+  // An image descriptor, its own colour table if it has one (numbering up to largest), and its
+  // compressed pixels.
   void PutImageData(int left, int top, int width, int height, const std::vector<Colour>* own,
-                    int code_size, const std::vector<uint8_t>& pixels);
+                    int largest, int code_size, const std::vector<uint8_t>& pixels);
 
   std::string bytes_;
   Geometry geometry_;
