@@ -133,16 +133,24 @@ for (const [name, flags, options] of [
   });
 }
 
-// A JPEG of the picture, made by libvips' own saver: flags as vips jpegsave takes them.
-function jpeg(picture, name, flags) {
-  const source = join(work, `${name}.png`);
+// A JPEG of the picture, made by libvips' own saver: flags as vips jpegsave takes them; with a
+// colour profile when one of libvips' own is named ('srgb', or 'p3', wide-gamut), the picture
+// turned into it first, as a phone's camera or an editor saves a photo.
+function jpeg(picture, name, flags, profile = null) {
+  let source = join(work, `${name}.png`);
   writeFileSync(source, png(picture));
+  if (profile) {
+    const profiled = join(work, `${name}-${profile}.v`);
+    execFileSync('vips', ['icc_transform', source, profiled, profile]);
+    source = profiled;
+  }
   return saveJpeg(source, join(work, `${name}.jpg`), flags);
 }
 
 // The JPEG decoder's pixels through the converter's core give bandsweep-raw pair's bytes from the
 // same files: shrunk while decoding by 1, 2 or 4 as the fit allows, baseline and progressive, 4:2:0
-// and 4:4:4, grey, and stored turned or mirrored with an orientation tag.
+// and 4:4:4, grey, stored turned or mirrored with an orientation tag, and with a colour profile
+// (an sRGB one, a wide-gamut one), which the decoder applies as libvips does.
 const jpegPhotos = {
   small: paint(1300, 810, 3, false),
   half: paint(2600, 1620, 5, false),
@@ -157,11 +165,15 @@ for (const c of [
     first: ['half', ['--subsample-mode', 'off']], second: ['small', []] },
   { name: 'a half turn (3), grey, stretch', fit: 'stretch', orientation: [3, 'II'],
     first: ['half', ['--interlace']], second: ['small', []], grey: true },
+  { name: 'an sRGB profile against a wide-gamut one (p3), shrunk by 2', fit: 'cover',
+    first: ['small', [], 'srgb'], second: ['half', ['--interlace'], 'p3'] },
+  { name: 'a wide-gamut profile turned by its tag (6), contain', fit: 'contain', orientation: [6, 'II'],
+    first: ['quarter', ['--subsample-mode', 'off'], 'p3'], second: ['small', []] },
 ]) {
   test(`a pair of JPEGs, ${c.name}: the native pair's bytes`, () => {
     const label = c.name.replace(/\W+/g, '-');
-    const files = [c.first, c.second].map(([photo, flags], k) => {
-      let file = jpeg(jpegPhotos[photo], `${label}-${k}-plain`, flags);
+    const files = [c.first, c.second].map(([photo, flags, profile], k) => {
+      let file = jpeg(jpegPhotos[photo], `${label}-${k}-plain`, flags, profile);
       if (c.grey && k === 1) {
         const colour = join(work, `${label}-${k}-plain.jpg`);
         const grey = join(work, `${label}-${k}-grey.jpg`);
@@ -178,15 +190,17 @@ for (const c of [
     nativeRaw('pair', ...files, '--fit', c.fit, '-o', out);
     const decoded = files.map((file) => jpegDecoder.decodeJpeg(readFileSync(file), { fit: c.fit }));
     if (c.orientation) assert.equal(decoded[0].orientation, c.orientation[0]);
+    // A profiled JPEG comes in 16-bit sRGB, the others in 8 bits.
+    assert.deepEqual(decoded.map((d) => d.depth), [c.first[2] ? 3 : 0, c.second[2] ? 3 : 0]);
     const [first, second] = converter.pair(decoded[0], decoded[1], { fit: c.fit });
     assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
     assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
   });
 }
 
-test('JPEGs the decoder leaves to another (a colour profile) or refuses as the tool does', async () => {
+test('JPEGs the decoder leaves to another (a damaged colour profile) or refuses as the tool does', async () => {
   const plain = jpeg(jpegPhotos.small, 'refusals', []);
-  // An ICC block, which the converter applies by a road of its own: decoded elsewhere.
+  // An ICC block that is no profile, which libvips replaces by its own: decoded elsewhere.
   const profile = Buffer.concat([Buffer.from('ICC_PROFILE\0\x01\x01', 'latin1'), Buffer.alloc(128)]);
   const app2 = Buffer.concat([Buffer.from([0xff, 0xe2, (profile.length + 2) >> 8, (profile.length + 2) & 255]), profile]);
   assert.equal(jpegDecoder.decodeJpeg(Buffer.concat([plain.subarray(0, 2), app2, plain.subarray(2)])), null);

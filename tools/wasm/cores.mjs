@@ -108,8 +108,8 @@ export class Cores {
   }
 
   // bandsweep-raw set: a RAW picture for each picture, all with one palette; options as pair's.
-  // A picture may carry its orientation tag (1 to 8; 1, upright, when not given), as
-  // decodeJpeg gives it.
+  // A picture may carry its orientation tag (1 to 8; 1, upright, when not given) and its depth
+  // (0: 8-bit RGBA; 3: the bytes of 16-bit RGB, native order), as decodeJpeg gives them.
   set(pictures, { fit = 'cover', order = 'luma', dither = false, palette = null } = {}) {
     const [kind, paletteBytes] = paletteChoice(palette);
     const codes = [choice(FITS, fit, 'fit'), choice(ORDERS, order, 'order'),
@@ -117,7 +117,8 @@ export class Cores {
     const given = kind === PALETTE_MADE ? [] : [paletteBytes];
     return this.#withCopies([...pictures.map((p) => p.rgba), ...given], (pointers) => {
       const table = new Uint32Array(pictures.length * 4);
-      pictures.forEach((p, k) => table.set([pointers[k], p.width, p.height, p.orientation ?? 1], 4 * k));
+      pictures.forEach((p, k) => table.set(
+        [pointers[k], p.width, p.height, (p.orientation ?? 1) + 256 * (p.depth ?? 0)], 4 * k));
       const at = this.exports.bs_alloc(table.byteLength);
       if (at === 0) throw new CoreError('out of memory', false);
       try {
@@ -132,16 +133,17 @@ export class Cores {
   }
 
   // cores/bandsweep-jpeg.wasm: a JPEG file's bytes decoded as bandsweep-raw decodes them for
-  // the fit: { width, height, orientation, rgba }, for set; or null for a JPEG the converter
-  // turns to sRGB by roads of its own (a colour profile, CMYK), to be decoded otherwise.
+  // the fit: { width, height, orientation, depth, rgba }, for set (a JPEG with a colour profile
+  // in 16-bit sRGB, its profile applied); or null for a JPEG the converter turns to sRGB by
+  // roads of its own (CMYK, a profile it would not take as it stands), to be decoded otherwise.
   decodeJpeg(bytes, { fit = 'cover' } = {}) {
     const code = choice(FITS, fit, 'fit');
     const outputs = this.#withCopies([bytes], ([file]) =>
       this.exports.bs_jpeg_decode(file, bytes.length, code));
     if (outputs.length === 0) return null;
-    const header = new DataView(outputs[0].buffer, outputs[0].byteOffset, 12);
-    const [width, height, orientation] = [0, 4, 8].map((at) => header.getUint32(at, true));
-    return { width, height, orientation, rgba: outputs[1] };
+    const header = new DataView(outputs[0].buffer, outputs[0].byteOffset, 16);
+    const [width, height, orientation, depth] = [0, 4, 8, 12].map((at) => header.getUint32(at, true));
+    return { width, height, orientation, depth, rgba: outputs[1] };
   }
 
   // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each

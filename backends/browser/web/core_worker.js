@@ -106,8 +106,8 @@ const JOBS = {
   },
 
   // A JPEG file's bytes decoded as the native converter decodes them for the fit:
-  // { width, height, orientation, rgba }; null for one it leaves to the browser (a colour
-  // profile, CMYK); { refused } with the decoder's reason for one the native converter refuses.
+  // { width, height, orientation, depth, rgba } (a colour profile applied, in 16-bit sRGB); null
+  // for one it leaves to the browser (CMYK, a profile libvips would replace); { refused } with the decoder's reason for one the native converter refuses.
   async jpeg({ bytes, fit }) {
     const decoder = await core('bandsweep-jpeg');
     try {
@@ -122,7 +122,7 @@ const JOBS = {
     }
   },
 
-  // Pictures ({ width, height, rgba, orientation }) into RAW pictures with one palette: a pair,
+  // Pictures ({ width, height, rgba, orientation, depth }) into RAW pictures with one palette: a pair,
   // or a set.
   async set({ pictures, fit, order, dither, palette }) {
     const raws = (await core('bandsweep-raw')).set(pictures, { fit, order, dither, palette });

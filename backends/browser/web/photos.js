@@ -1,9 +1,11 @@
 // Photos into pixels for the converter: a JPEG by the native converter's own decoder
 // (libjpeg-turbo, in the cores' worker), shrunk while decoding as the native converter shrinks
 // it and stored as the file stores it, its orientation tag going with it, so the converter's core
-// makes the native pictures from it. Other photos, and a JPEG with a colour profile, are decoded
-// by the browser: a JPEG shrunk while decoding but never past twice the size it takes on the
-// screen, so the converter's own resampler makes the last step; other formats whole, as the
+// makes the native pictures from it; a colour profile it carries is applied as the native
+// converter applies it (lcms2, into 16-bit sRGB). Other photos, and a JPEG the native converter
+// turns to sRGB by other roads (CMYK, a damaged profile), are decoded by the browser: a JPEG
+// shrunk while decoding but never past twice the size it takes on the screen, so the converter's
+// own resampler makes the last step; other formats whole, as the
 // native converter decodes them, so the same pixels make the same pictures. A photo larger than
 // the native converter takes is refused from its header, before a byte of its pixels is read; a
 // damaged file is called so; a format the browser cannot decode is named.
@@ -183,9 +185,9 @@ export function decodeSize(width, height, fit) {
   return { width: Math.max(1, Math.ceil(width * scale)), height: Math.max(1, Math.ceil(height * scale)) };
 }
 
-// A JPEG decoded as the native converter decodes it: { width, height, orientation, rgba }. Null
-// for one the browser decodes instead: a colour profile or CMYK (which the native converter
-// turns to sRGB through its colour engine), or the decoder's module not to be had.
+// A JPEG decoded as the native converter decodes it: { width, height, orientation, depth, rgba }
+// (depth 3: 16-bit sRGB, its colour profile applied). Null for one the browser decodes instead:
+// CMYK or a profile the native converter would replace, or the decoder's module not to be had.
 async function nativeJpeg(blob, fit) {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   let decoded;
