@@ -136,22 +136,29 @@ describe('the page\'s pair is the native converter\'s', () => {
 
   // JPEGs, decoded in the page by the native converter's own decoder: baseline and progressive,
   // 4:2:0 and 4:4:4, stored turned or mirrored with an orientation tag, shrunk while decoding by
-  // 2 (1600 x 1200) and by 8 (5280 x 3960). photos: [painted photo, vips jpegsave flags,
-  // orientation tag].
+  // 2 (1600 x 1200) and by 8 (5280 x 3960), with a colour profile (sRGB, wide-gamut), which
+  // the page applies as the native converter does. photos: [painted photo, vips jpegsave flags,
+  // orientation tag, one of libvips' own profiles the photo is turned into].
   const jpegs = [
     { name: 'baseline 4:2:0 and progressive 4:4:4', photos: [['a', []], ['b', ['--interlace', '--subsample-mode', 'off']]] },
     { name: 'turned by their tags (6, 3), shrunk by 2', photos: [['c', ['--interlace'], 6], ['d', ['--subsample-mode', 'off'], 3]] },
+    { name: 'with colour profiles (sRGB; wide-gamut p3, turned by its tag, 6)', photos: [['a', [], 0, 'srgb'], ['c', ['--interlace'], 6, 'p3']] },
     { name: 'mirrored and turned (7), shrunk by 8, contain', photos: [['large', [], 7], ['a', ['--interlace']]], options: { fit: 'contain' }, flags: ['--fit', 'contain'] },
   ];
   for (const c of jpegs) {
     it(`window.bandsweep.pair, JPEGs ${c.name}`, limit, async () => {
       const label = c.name.replace(/\W+/g, '-');
-      const names = c.photos.map(([photo, flags, orientation], k) => {
+      const names = c.photos.map(([photo, flags, orientation, profile], k) => {
         const name = `${label}-${k}.jpg`;
         if (photo === 'large' && !existsSync(join(fixtures, 'large.v'))) {
           execFileSync('vips', ['resize', join(fixtures, 'c.png'), join(fixtures, 'large.v'), '3.3']);
         }
-        const source = join(fixtures, photo === 'large' ? 'large.v' : `${photo}.png`);
+        let source = join(fixtures, photo === 'large' ? 'large.v' : `${photo}.png`);
+        if (profile) {
+          const profiled = join(fixtures, `${photo}-${profile}.v`);
+          execFileSync('vips', ['icc_transform', source, profiled, profile]);
+          source = profiled;
+        }
         const jpeg = saveJpeg(source, join(fixtures, name), flags);
         if (orientation) writeFileSync(join(fixtures, name), withOrientation(jpeg, orientation, k ? 'II' : 'MM'));
         return name;
@@ -170,10 +177,11 @@ describe('the page\'s pair is the native converter\'s', () => {
     });
   }
 
-  // A JPEG with a colour profile is left to the browser's decoder, as before: it still pairs.
-  it('window.bandsweep.pair, a JPEG with a colour profile', limit, async () => {
+  // A JPEG with a damaged colour profile, which the native converter replaces by its own sRGB,
+  // is left to the browser's decoder, as before: it still pairs.
+  it('window.bandsweep.pair, a JPEG with a damaged colour profile', limit, async () => {
     const jpeg = saveJpeg(join(fixtures, 'a.png'), join(fixtures, 'profiled-plain.jpg'));
-    // A profile's block (its body is no matter: the decoder leaves any profile to the browser).
+    // A profile's block whose body is no profile.
     const block = Buffer.concat([Buffer.from('ICC_PROFILE\0\x01\x01', 'latin1'), Buffer.alloc(128)]);
     const app2 = Buffer.concat([Buffer.from([0xff, 0xe2, (block.length + 2) >> 8, (block.length + 2) & 255]), block]);
     writeFileSync(join(fixtures, 'profiled.jpg'), Buffer.concat([jpeg.subarray(0, 2), app2, jpeg.subarray(2)]));

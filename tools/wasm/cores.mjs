@@ -34,7 +34,8 @@ export class CoreError extends Error {
 
 // The little of WASI the modules ask for: the converter's library and the program can write a
 // line to standard error (shown as a warning), the C library asks for the clock, the environment
-// (there is none) and its preopened folders (there are none); no file is ever opened.
+// (there is none) and its preopened folders (there are none); no file is ever opened (the JPEG
+// decoder's colour engine, lcms2, could open a profile's file, but is given only bytes).
 function quietWasi(memory) {
   const ENOSYS = 52;
   const EBADF = 8;
@@ -67,10 +68,13 @@ function quietWasi(memory) {
     fd_prestat_dir_name: () => EBADF,
     fd_close: () => EBADF,
     fd_fdstat_get: () => EBADF,
+    fd_fdstat_set_flags: () => EBADF,
     fd_filestat_get: () => EBADF,
     fd_read: () => EBADF,
     fd_seek: () => EBADF,
     path_open: () => ENOSYS,
+    path_remove_directory: () => ENOSYS,
+    path_unlink_file: () => ENOSYS,
     poll_oneoff: () => ENOSYS,
     proc_exit: (code) => { throw new CoreError(`the module stopped (${code})`, false); },
   };

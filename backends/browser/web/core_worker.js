@@ -107,7 +107,8 @@ const JOBS = {
 
   // A JPEG file's bytes decoded as the native converter decodes them for the fit:
   // { width, height, orientation, depth, rgba } (a colour profile applied, in 16-bit sRGB); null
-  // for one it leaves to the browser (CMYK, a profile libvips would replace); { refused } with the decoder's reason for one the native converter refuses.
+  // for one it leaves to the browser (CMYK, a profile libvips would replace); { refused } with
+  // the decoder's reason for one the native converter refuses.
   async jpeg({ bytes, fit }) {
     const decoder = await core('bandsweep-jpeg');
     try {
