@@ -1,7 +1,8 @@
 // How far the page's pair is from the native one by the kind of photo: two 12-megapixel JPEGs
 // without a colour profile (the page decodes them with the native converter's decoder), the same
 // with an orientation tag each (6 and 8, as phones store them), the same with the sRGB profile
-// the browser writes (the page leaves them to the browser's decoder), and two PNGs with gamma and
+// the browser writes and turned into a wide-gamut profile (libvips' P3, by vips icc_transform),
+// whose profiles the page applies as the native converter does, and two PNGs with gamma and
 // chromaticities as image editors write them. Each pair is made in the page and with
 // bandsweep-raw pair; the pictures as the screen shows them are compared (mean difference of a
 // colour component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
@@ -45,6 +46,14 @@ function withGammaAndChromaticities(png) {
     chunk('cHRM', [31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000]), png.subarray(33)]);
 }
 
+// The JPEG turned into libvips' own wide-gamut profile (P3), which it carries, at quality 90.
+function wideGamut(jpeg, k) {
+  const [plain, wide] = [join(work, `wide-${k}-plain.jpg`), join(work, `wide-${k}.jpg`)];
+  writeFileSync(plain, jpeg);
+  execFileSync('vips', ['icc_transform', plain, `${wide}[Q=90]`, 'p3']);
+  return readFileSync(wide);
+}
+
 // A 1600 x 1200 PNG from the JPEG, painted by the browser.
 function asPng(page, jpeg) {
   return page.evaluate(async (bytes) => {
@@ -66,6 +75,7 @@ try {
     { kind: 'JPEG', files: ['a.jpg', 'b.jpg'], bytes: jpegs },
     { kind: 'JPEG, orientation tags 6 and 8', files: ['a6.jpg', 'b8.jpg'], bytes: [withOrientation(jpegs[0], 6), withOrientation(jpegs[1], 8)] },
     { kind: 'JPEG with an sRGB colour profile', files: ['ap.jpg', 'bp.jpg'], bytes: profiled },
+    { kind: 'JPEG with a wide-gamut (P3) colour profile', files: ['aw.jpg', 'bw.jpg'], bytes: jpegs.map((jpeg, k) => wideGamut(jpeg, k)) },
     { kind: 'PNG with gAMA and cHRM', files: ['a.png', 'b.png'], bytes: pngs },
   ];
   console.log(`load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}\n`);

@@ -198,6 +198,17 @@ for (const c of [
   });
 }
 
+// The page loads the modules with the wrapper's own few WASI calls, not Node.js's: a module that
+// asks for one more (as a library linked in may) would not load there.
+test("the modules load with the wrapper's own WASI, as in the page", async () => {
+  const own = (name) => Cores.load(readFileSync(builtFile(`cores/${name}`)));
+  await own('bandsweep-raw.wasm');
+  await own('bandsweep-record.wasm');
+  const decoder = await own('bandsweep-jpeg.wasm');
+  const decoded = decoder.decodeJpeg(jpeg(jpegPhotos.small, 'own-wasi', [], 'p3'));
+  assert.equal(decoded.depth, 3);
+});
+
 test('JPEGs the decoder leaves to another (a damaged colour profile) or refuses as the tool does', async () => {
   const plain = jpeg(jpegPhotos.small, 'refusals', []);
   // An ICC block that is no profile, which libvips replaces by its own: decoded elsewhere.

@@ -203,9 +203,10 @@ async function nativeJpeg(blob, fit) {
   return decoded;
 }
 
-// A photo as { width, height, rgba, orientation } (straight, not premultiplied, sRGB; stored as
-// its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder), a JPEG
-// shrunk while decoding.
+// A photo as { width, height, rgba, orientation, depth } (straight, not premultiplied, sRGB;
+// stored as its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder;
+// depth 0, 8-bit RGBA, but 3, the bytes of 16-bit RGB, from the native JPEG decoder with a
+// colour profile), a JPEG shrunk while decoding.
 // Throws UndecodablePhoto with one line to show when it cannot be decoded.
 export async function decodePhoto(blob, fit = 'cover') {
   await checkSize(blob);
