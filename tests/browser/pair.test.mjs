@@ -177,6 +177,27 @@ describe('the page\'s pair is the native converter\'s', () => {
     });
   }
 
+  // PNGs with a colour profile (iCCP), as libvips writes them: read as stored and the profile
+  // applied as the native converter applies it, an sRGB one and a wide-gamut one (libvips' P3).
+  it('window.bandsweep.pair, PNGs with colour profiles (sRGB; wide-gamut p3)', limit, async () => {
+    const names = [['a', 'srgb'], ['c', 'p3']].map(([photo, profile]) => {
+      const name = `${photo}-${profile}.png`;
+      execFileSync('vips', ['icc_transform', join(fixtures, `${photo}.png`), join(fixtures, name), profile]);
+      return name;
+    });
+    const folder = nativePair('profiled-png', [], names);
+    const { page, errors } = await harness.open(served, {});
+    const made = await page.evaluate(async (files) => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob(files[0]), await blob(files[1]));
+      return [[...pic1], [...pic2]];
+    }, names);
+    assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+    assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   // A JPEG with a damaged colour profile, which the native converter replaces by its own sRGB,
   // is left to the browser's decoder, as before: it still pairs.
   it('window.bandsweep.pair, a JPEG with a damaged colour profile', limit, async () => {

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { WASI } from 'node:wasi';
-import { deflateSync } from 'node:zlib';
+import { deflateSync, inflateSync } from 'node:zlib';
 
 import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
 
@@ -193,6 +193,43 @@ for (const c of [
     // A profiled JPEG comes in 16-bit sRGB, the others in 8 bits.
     assert.deepEqual(decoded.map((d) => d.depth), [c.first[2] ? 3 : 0, c.second[2] ? 3 : 0]);
     const [first, second] = converter.pair(decoded[0], decoded[1], { fit: c.fit });
+    assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
+    assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
+  });
+}
+
+// A PNG with a colour profile (iCCP), as libvips writes one: its stored 8-bit pixels and its
+// profile through the JPEG decoder's colour engine, then the converter's core, give bandsweep-raw
+// pair's bytes from the same files; with alpha too, which libvips keeps beside the profile.
+for (const c of [
+  { name: 'sRGB and wide-gamut (p3)', profiles: ['srgb', 'p3'], alpha: false, fit: 'cover' },
+  { name: 'wide-gamut (p3) with alpha, contain', profiles: ['p3', 'p3'], alpha: true, fit: 'contain' },
+]) {
+  test(`a pair of PNGs with colour profiles, ${c.name}: the native pair's bytes`, () => {
+    const label = c.name.replace(/\W+/g, '-');
+    const pictures = c.profiles.map((profile, k) => {
+      const plain = join(work, `png-${label}-${k}-plain.png`);
+      const file = join(work, `png-${label}-${k}.png`);
+      writeFileSync(plain, png(paint(k ? 700 : 1210, k ? 530 : 610, 31 + k, c.alpha)));
+      // Without alpha, an RGB PNG (the painted one is always RGBA).
+      const source = c.alpha ? plain : `${plain}.rgb.png`;
+      if (!c.alpha) execFileSync('vips', ['extract_band', plain, source, '0', '--n', '3']);
+      execFileSync('vips', ['icc_transform', source, file, profile]);
+      const bytes = readFileSync(file);
+      const iccp = bytes.indexOf('iCCP');
+      const length = bytes.readUInt32BE(iccp - 4);
+      const chunk = bytes.subarray(iccp + 4, iccp + 4 + length);
+      const icc = inflateSync(chunk.subarray(chunk.indexOf(0) + 2));
+      const raw = join(work, `png-${label}-${k}.raw`);
+      execFileSync('vips', ['rawsave', file, raw]);
+      const [width, height, bands] = ['width', 'height', 'bands'].map((field) =>
+        Number(execFileSync('vipsheader', ['-f', field, file]).toString()));
+      return { file, picture: jpegDecoder.applyProfile(readFileSync(raw), width, height, bands, icc) };
+    });
+    assert.deepEqual(pictures.map(({ picture }) => picture.depth), c.alpha ? [4, 4] : [3, 3]);
+    const out = join(work, `png-${label}`);
+    nativeRaw('pair', ...pictures.map(({ file }) => file), '--fit', c.fit, '-o', out);
+    const [first, second] = converter.pair(pictures[0].picture, pictures[1].picture, { fit: c.fit });
     assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
     assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
   });

@@ -87,6 +87,14 @@ int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint3
  * the call as libpng's errors do (above). */
 int32_t bs_jpeg_decode(const uint8_t* file, uint32_t size, uint32_t fit);
 
+/* cores/bandsweep-jpeg.wasm: 8-bit pixels of 3 bands (RGB) or 4 (RGB and alpha), as a PNG
+ * with a colour profile (iCCP) stores them, through that profile (its bytes, uncompressed) as
+ * the native converter has libvips apply it: outputs one, 16-bit sRGB of as many bands
+ * (BS_DEPTH16_RGB or BS_DEPTH16_RGBA for bs_raw_set); or none for a profile libvips would not
+ * take as it stands, which the caller leaves to another decoder. */
+int32_t bs_profile_apply(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bands,
+                         const uint8_t* profile, uint32_t profile_size);
+
 /* cores/bandsweep-record.wasm. */
 
 /* An animation from screens the caller gives, as the recorder makes one from the screens of a

@@ -150,6 +150,16 @@ export class Cores {
     return { width, height, orientation, depth, rgba: outputs[1] };
   }
 
+  // cores/bandsweep-jpeg.wasm: a picture's 8-bit pixels (bands 3 or 4 a pixel) through its
+  // colour profile's bytes into 16-bit sRGB, as the native converter applies a PNG's profile:
+  // { width, height, depth, rgba }, for set; or null for a profile it would not take as it stands.
+  applyProfile(pixels, width, height, bands, profile) {
+    const outputs = this.#withCopies([pixels, profile], ([at, profileAt]) =>
+      this.exports.bs_profile_apply(at, width, height, bands, profileAt, profile.length));
+    if (outputs.length === 0) return null;
+    return { width, height, orientation: 1, depth: bands, rgba: outputs[0] };
+  }
+
   // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each
   // screen (64,000 indices, 768 palette bytes, whole nanoseconds from the first); finish() gives
   // the file's bytes, drop() ends it without one. Any number may be under way at once.

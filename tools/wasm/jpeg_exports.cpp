@@ -236,6 +236,25 @@ int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
 
 extern "C" {
 
+BS_EXPORT(bs_profile_apply)
+int32_t bs_profile_apply(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bands,
+                         const uint8_t* profile, uint32_t profile_size) {
+  cores::StartCall();
+  if (pixels == nullptr || profile == nullptr || width == 0 || height == 0 ||
+      static_cast<long long>(width) * height > raw::kMostPixels || (bands != 3 && bands != 4)) {
+    return cores::Fail(BS_REFUSED, "pixels of 3 or 4 bands and a profile");
+  }
+  const size_t size = static_cast<size_t>(width) * height * bands;
+  const std::optional<std::vector<uint16_t>> srgb = raw::ProfileToSrgb16(
+      {pixels, size}, static_cast<int>(width), static_cast<int>(height), static_cast<int>(bands),
+      {profile, profile_size}, {cores::kSrgbProfile, static_cast<size_t>(cores::kSrgbProfileSize)});
+  if (!srgb) return BS_OK;  // a profile libvips would not take as it stands: no output
+  std::vector<uint8_t> bytes(srgb->size() * 2);
+  std::memcpy(bytes.data(), srgb->data(), bytes.size());
+  cores::AddOutput(std::move(bytes));
+  return BS_OK;
+}
+
 BS_EXPORT(bs_jpeg_decode)
 int32_t bs_jpeg_decode(const uint8_t* file, uint32_t size, uint32_t fit) {
   if (file == nullptr || size == 0) return cores::Fail(BS_REFUSED, "no file given");

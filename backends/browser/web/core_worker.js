@@ -123,6 +123,14 @@ const JOBS = {
     }
   },
 
+  // A PNG's 8-bit pixels (bands 3 or 4) through its colour profile, as the native converter
+  // applies it: { width, height, orientation, depth, rgba }, or null for a profile libvips would
+  // not take as it stands.
+  async profile({ pixels, width, height, bands, profile }) {
+    const picture = (await core('bandsweep-jpeg')).applyProfile(pixels, width, height, bands, profile);
+    return { result: picture, transfer: picture ? [picture.rgba.buffer] : [] };
+  },
+
   // Pictures ({ width, height, rgba, orientation, depth }) into RAW pictures with one palette: a pair,
   // or a set.
   async set({ pictures, fit, order, dither, palette }) {

@@ -172,6 +172,57 @@ async function storedValuesAreSrgb(blob) {
   return true;
 }
 
+// An 8-bit RGB, RGBA or palette PNG with a colour profile (iCCP) as the native converter reads
+// it: its stored values, exactly as the browser decodes them when told not to convert them, and
+// the profile applied by the converter's colour engine in the cores' worker ->
+// { width, height, orientation, depth, rgba } in 16-bit sRGB. Null for any other PNG, or a
+// profile the engine would not take as it stands: the browser decodes those as before.
+async function profiledPng(blob) {
+  let header = null, profile = null, transparent = false;
+  for (let at = 8, chunks = 0; at + 8 <= blob.size && chunks < 1000; ++chunks) {
+    const head = new DataView(await blob.slice(at, at + 8).arrayBuffer());
+    const length = head.getUint32(0);
+    const type = String.fromCharCode(head.getUint8(4), head.getUint8(5), head.getUint8(6), head.getUint8(7));
+    const data = () => blob.slice(at + 8, at + 8 + length);
+    if (type === 'IHDR') header = new DataView(await data().arrayBuffer());
+    if (type === 'tRNS') transparent = true;
+    if (type === 'iCCP') profile = new Uint8Array(await data().arrayBuffer());
+    if (type === 'IDAT' || type === 'IEND') break;
+    at += 12 + length;
+  }
+  if (!header || !profile || header.byteLength < 13) return null;
+  const depth = header.getUint8(8), colourType = header.getUint8(9);
+  if (depth !== 8 || ![2, 3, 6].includes(colourType)) return null;
+  // libvips gives an alpha band to RGBA, and to RGB or a palette with transparency.
+  const bands = colourType === 6 || transparent ? 4 : 3;
+  let bitmap;
+  let icc;
+  try {
+    // The profile's name, its end, the compression method, then the deflated profile.
+    const compressed = profile.subarray(profile.indexOf(0) + 2);
+    icc = new Uint8Array(await new Response(new Blob([compressed]).stream()
+      .pipeThrough(new DecompressionStream('deflate'))).arrayBuffer());
+    bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+  } catch {
+    return null;
+  }
+  const { width, height } = bitmap;
+  // Colour under transparency is kept only by WebGL's straight pixels.
+  const rgba = straightPixels(bitmap) ?? (bands === 3 ? canvasPixels(bitmap) : null);
+  bitmap.close();
+  if (!rgba) return null;
+  let pixels = rgba;
+  if (bands === 3) {
+    pixels = new Uint8Array(width * height * 3);
+    for (let k = 0, j = 0; k < rgba.length; k += 4, j += 3) pixels.set(rgba.subarray(k, k + 3), j);
+  }
+  try {
+    return await runCore('profile', { pixels, width, height, bands, profile: icc }, { transfer: [pixels.buffer] });
+  } catch {
+    return null;
+  }
+}
+
 // The size to decode a width x height photo at for this fit: as small as it goes while still
 // twice what the screen shows of it (or the photo's own size, when smaller).
 export function decodeSize(width, height, fit) {
@@ -216,6 +267,10 @@ export async function decodePhoto(blob, fit = 'cover') {
     if (decoded) return decoded;
   }
   if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
+  if (format === 'PNG') {
+    const profiled = await profiledPng(blob);
+    if (profiled) return profiled;
+  }
   let bitmap;
   try {
     const size = await shownSize(blob);
