@@ -3,7 +3,8 @@
 // with an orientation tag each (6 and 8, as phones store them), the same with the sRGB profile
 // the browser writes and turned into a wide-gamut profile (libvips' P3, by vips icc_transform),
 // whose profiles the page applies as the native converter does, and two PNGs with gamma and
-// chromaticities as image editors write them. Each pair is made in the page and with
+// chromaticities as image editors write them, and the same turned into the wide-gamut profile
+// (an iCCP chunk). Each pair is made in the page and with
 // bandsweep-raw pair; the pictures as the screen shows them are compared (mean difference of a
 // colour component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
 // tests/browser and the native converter (BUILD_DIR/bandsweep-raw).
@@ -46,11 +47,12 @@ function withGammaAndChromaticities(png) {
     chunk('cHRM', [31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000]), png.subarray(33)]);
 }
 
-// The JPEG turned into libvips' own wide-gamut profile (P3), which it carries, at quality 90.
-function wideGamut(jpeg, k) {
-  const [plain, wide] = [join(work, `wide-${k}-plain.jpg`), join(work, `wide-${k}.jpg`)];
-  writeFileSync(plain, jpeg);
-  execFileSync('vips', ['icc_transform', plain, `${wide}[Q=90]`, 'p3']);
+// The photo (JPEG, or PNG) turned into libvips' own wide-gamut profile (P3), which it carries;
+// a JPEG at quality 90.
+function wideGamut(photo, k, type = 'jpg') {
+  const [plain, wide] = [join(work, `wide-${k}-plain.${type}`), join(work, `wide-${k}.${type}`)];
+  writeFileSync(plain, photo);
+  execFileSync('vips', ['icc_transform', plain, type === 'jpg' ? `${wide}[Q=90]` : wide, 'p3']);
   return readFileSync(wide);
 }
 
@@ -76,6 +78,7 @@ try {
     { kind: 'JPEG, orientation tags 6 and 8', files: ['a6.jpg', 'b8.jpg'], bytes: [withOrientation(jpegs[0], 6), withOrientation(jpegs[1], 8)] },
     { kind: 'JPEG with an sRGB colour profile', files: ['ap.jpg', 'bp.jpg'], bytes: profiled },
     { kind: 'JPEG with a wide-gamut (P3) colour profile', files: ['aw.jpg', 'bw.jpg'], bytes: jpegs.map((jpeg, k) => wideGamut(jpeg, k)) },
+    { kind: 'PNG with a wide-gamut (P3) colour profile', files: ['aw.png', 'bw.png'], bytes: pngs.map((png, k) => wideGamut(png, k, 'png')) },
     { kind: 'PNG with gAMA and cHRM', files: ['a.png', 'b.png'], bytes: pngs },
   ];
   console.log(`load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}\n`);

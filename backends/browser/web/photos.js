@@ -2,13 +2,14 @@
 // (libjpeg-turbo, in the cores' worker), shrunk while decoding as the native converter shrinks
 // it and stored as the file stores it, its orientation tag going with it, so the converter's core
 // makes the native pictures from it; a colour profile it carries is applied as the native
-// converter applies it (lcms2, into 16-bit sRGB). Other photos, and a JPEG the native converter
-// turns to sRGB by other roads (CMYK, a damaged profile), are decoded by the browser: a JPEG
-// shrunk while decoding but never past twice the size it takes on the screen, so the converter's
-// own resampler makes the last step; other formats whole, as the
-// native converter decodes them, so the same pixels make the same pictures. A photo larger than
-// the native converter takes is refused from its header, before a byte of its pixels is read; a
-// damaged file is called so; a format the browser cannot decode is named.
+// converter applies it (lcms2, into 16-bit sRGB), and so is an 8-bit PNG's, read as stored.
+// Other photos, and a JPEG the native converter turns to sRGB by other roads (CMYK, a damaged
+// profile), are decoded by the browser: a JPEG shrunk while decoding but never past twice the
+// size it takes on the screen, so the converter's own resampler makes the last step; other
+// formats whole, as the native converter decodes them, so the same pixels make the same
+// pictures. A photo larger than the native converter takes is refused from its header, before a
+// byte of its pixels is read; a damaged file is called so; a format the browser cannot decode is
+// named.
 import { runCore } from './cores.js';
 import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
 import { SCREEN_WIDTH, SQUARE_PIXEL_HEIGHT } from './monitor.js';
