@@ -38,6 +38,11 @@ BANDSWEEP_PAGE_IMPORT(pass) void page_pass(int ended, int band_start);
 BANDSWEEP_PAGE_IMPORT(recorded_frame)
 void page_recorded_frame(double time_ns, const uint8_t* pixels, const uint8_t* palette);
 
+// An earlier run of a joined recording rang count bells as its final screen appeared at time_ns
+// (as the recorder times it, the first hold included): the page's MP4 rings them there, as the
+// native MP4 does. The last run's bells ring as a single run's, with the final screen.
+BANDSWEEP_PAGE_IMPORT(recorded_bells) void page_recorded_bells(int count, double time_ns);
+
 }  // extern "C"
 
 #undef BANDSWEEP_PAGE_IMPORT

@@ -15,6 +15,9 @@ class PageSink final : public record::FrameSink {
   }
   // The page's MP4 rings its bells as the final screen appears, from the recorder's own packets.
   void Bells(int) override {}
+  void BellsAt(int count, int64_t time_ns) override {
+    page_recorded_bells(count, static_cast<double>(time_ns));
+  }
   void Finish() override {}
 };
 

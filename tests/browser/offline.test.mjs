@@ -79,8 +79,11 @@ describe('the page kept and installable', () => {
       assert.deepEqual(await everyRoad(page), EVERY_ROAD_WORKS);
       // The JPEG decoder, which a pair of PNGs does not load, is kept too: without it a JPEG
       // would fall back to the browser's decoder and pair differently from the native pair.
-      assert.equal(await page.evaluate(async (decoder) => (await fetch(decoder)).status,
-        harness.built('cores/bandsweep-jpeg.wasm')), 200);
+      // So is the TIFF decoder, the page's only road for a TIFF.
+      for (const decoder of ['cores/bandsweep-jpeg.wasm', 'cores/bandsweep-tiff.wasm']) {
+        assert.equal(await page.evaluate(async (built) => (await fetch(built)).status,
+          harness.built(decoder)), 200, decoder);
+      }
       assert.deepEqual(errors, []);
     } finally {
       await served.close();

@@ -11,6 +11,7 @@ import { crc32 } from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
 import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
+import { saveTiff } from '../support/tiff_files.mjs';
 import * as harness from './harness.mjs';
 import { framesDigests, limit, recordedDigests, waitForState } from './harness.mjs';
 
@@ -51,7 +52,7 @@ before(async () => {
   writeFileSync(join(fixtures, 'b.png'), Buffer.from(second));
   writeFileSync(join(fixtures, 'c.png'), Buffer.from(third));
   writeFileSync(join(fixtures, 'd.png'), Buffer.from(fourth));
-  writeFileSync(join(fixtures, 'scan.tif'), Buffer.from([0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 0, 0]));
+  writeFileSync(join(fixtures, 'scan.ppm'), Buffer.from('P6\n1 1\n255\n\0\0\0', 'latin1'));
   await page.close();
 });
 
@@ -179,10 +180,14 @@ describe('the page\'s pair is the native converter\'s', () => {
 
   // PNGs with a colour profile (iCCP), as libvips writes them: read as stored and the profile
   // applied as the native converter applies it, an sRGB one and a wide-gamut one (libvips' P3).
+  // (With alpha, the browser still applies it.)
   it('window.bandsweep.pair, PNGs with colour profiles (sRGB; wide-gamut p3)', limit, async () => {
     const names = [['a', 'srgb'], ['c', 'p3']].map(([photo, profile]) => {
       const name = `${photo}-${profile}.png`;
-      execFileSync('vips', ['icc_transform', join(fixtures, `${photo}.png`), join(fixtures, name), profile]);
+      // Opaque, as RGB: the browser's PNGs are RGBA.
+      const rgb = join(fixtures, `${photo}-rgb.png`);
+      execFileSync('vips', ['extract_band', join(fixtures, `${photo}.png`), rgb, '0', '--n', '3']);
+      execFileSync('vips', ['icc_transform', rgb, join(fixtures, name), profile]);
       return name;
     });
     const folder = nativePair('profiled-png', [], names);
@@ -192,6 +197,54 @@ describe('the page\'s pair is the native converter\'s', () => {
       const { pic1, pic2 } = await window.bandsweep.pair(await blob(files[0]), await blob(files[1]));
       return [[...pic1], [...pic2]];
     }, names);
+    assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+    assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // TIFFs, decoded in the page by the native converter's own decoder (libtiff): LZW, and Deflate
+  // stored turned with an orientation tag (6, kept from the JPEG it was copied from).
+  it('window.bandsweep.pair, TIFFs (LZW, and Deflate turned by its tag)', limit, async () => {
+    saveTiff(join(fixtures, 'a.png'), join(fixtures, 'a.tif'), 'compression=lzw');
+    writeFileSync(join(fixtures, 'turned.jpg'),
+      withOrientation(saveJpeg(join(fixtures, 'c.png'), join(fixtures, 'turned-plain.jpg')), 6));
+    saveTiff(join(fixtures, 'turned.jpg'), join(fixtures, 'turned.tif'), 'compression=deflate');
+    const folder = nativePair('tiffs', [], ['a.tif', 'turned.tif']);
+    const { page, errors, requests } = await harness.open(served, {});
+    // Its decoder is loaded only once a TIFF is to be decoded: a pair of PNGs leaves it.
+    const tiffDecoderAsked = () => requests.some((url) => url.endsWith(harness.built('cores/bandsweep-tiff.wasm').slice(1)));
+    await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      await window.bandsweep.pair(await blob('a.png'), await blob('b.png'));
+    });
+    assert.equal(tiffDecoderAsked(), false);
+    const made = await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob('a.tif'), await blob('turned.tif'));
+      return [[...pic1], [...pic2]];
+    });
+    assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+    assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+    assert.equal(tiffDecoderAsked(), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // A TIFF with a colour profile: its pixels come back as a PNG with the profile, which the page
+  // applies as it applies a PNG's, as the native converter does: the native pair's bytes.
+  it('window.bandsweep.pair, a TIFF with a colour profile (Display P3)', limit, async () => {
+    // RGB, as cameras and scanners store one (the browser's PNGs are RGBA).
+    execFileSync('vips', ['extract_band', join(fixtures, 'a.png'), join(fixtures, 'a-rgb.png'), '0', '--n', '3']);
+    execFileSync('vips', ['icc_transform', join(fixtures, 'a-rgb.png'), `${join(fixtures, 'p3.tif')}[compression=lzw]`,
+      'p3', '--input-profile', 'srgb']);
+    const folder = nativePair('profiled-tiff', [], ['p3.tif', 'b.png']);
+    const { page, errors } = await harness.open(served, {});
+    const made = await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob('p3.tif'), await blob('b.png'));
+      return [[...pic1], [...pic2]];
+    });
     assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
     assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
     assert.deepEqual(errors, []);
@@ -274,10 +327,10 @@ describe('the page\'s pair is the native converter\'s', () => {
   it('a photo the browser cannot decode is one line; nothing else changes', limit, async () => {
     const { page, errors } = await harness.open(served, { speed: 'max' });
     const input = await page.$('#files');
-    await input.uploadFile(join(fixtures, 'a.png'), join(fixtures, 'scan.tif'));
+    await input.uploadFile(join(fixtures, 'a.png'), join(fixtures, 'scan.ppm'));
     await page.waitForSelector('#notice:not([hidden])');
     assert.equal(await page.$eval('#notice', (notice) => notice.textContent),
-      'scan.tif: this browser cannot decode TIFF pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads TIFF.');
+      'scan.ppm: this browser cannot decode PNM pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads PNM.');
     assert.match(await page.$eval('#pictures', (p) => p.textContent), /^Pictures from examples/);
     assert.equal(await harness.stateOf(page), 'banner');
     assert.deepEqual(errors, []);

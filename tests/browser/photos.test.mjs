@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
+import { paletteTiff } from '../support/tiff_files.mjs';
 import * as harness from './harness.mjs';
 import { limit } from './harness.mjs';
 
@@ -96,8 +97,14 @@ describe('JPEGs shrunk while decoding as the native converter shrinks them; PNGs
 });
 
 describe('a format the browser cannot decode is named, with what to do', () => {
+  // A TIFF of 16-bit grey (a palette TIFF's bits and photometric entries rewritten), which the
+  // page's TIFF decoder leaves to the native converter.
+  const sixteenBitTiff = paletteTiff(4, 4, Array(16).fill(0), [[0, 0, 0]]);
+  sixteenBitTiff.writeUInt16LE(16, 42);
+  sixteenBitTiff.writeUInt16LE(1, 66);
   const cases = [
-    { name: 'scan.tif', bytes: [0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 0, 0], line: 'scan.tif: this browser cannot decode TIFF pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads TIFF.' },
+    { name: 'scan16.tif', bytes: [...sixteenBitTiff], line: 'scan16.tif: a TIFF of 16-bit samples, which the page does not decode; save it as JPEG or PNG first, or make the pair with bandsweep-raw.' },
+    { name: 'scan.ppm', bytes: [...Buffer.from('P6\n1 1\n255\n'), 0, 0, 0], line: 'scan.ppm: this browser cannot decode PNM pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads PNM.' },
     { name: 'IMG_0001.HEIC', bytes: [0, 0, 0, 24, ...Buffer.from('ftypheic'), 0, 0, 0, 0], line: 'IMG_0001.HEIC: this browser cannot decode HEIC pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads HEIC.' },
     { name: 'notes.txt', bytes: [...Buffer.from('not a picture')], line: 'notes.txt: this browser cannot read it as a picture; pick a JPEG, PNG or WebP photo.' },
   ];
@@ -157,6 +164,24 @@ describe('a photo larger than the converter takes is refused from its header, in
 });
 
 describe('a damaged photo is called damaged', () => {
+  // A TIFF, which the page decodes with the native converter's decoder: a header with nothing
+  // after it, and a palette TIFF cut in the middle of its pixels.
+  const palette = paletteTiff(64, 48, Array.from({ length: 64 * 48 }, (_, k) => k % 256), [[0, 0, 0]]);
+  for (const [name, bytes] of [['a header alone', [0x49, 0x49, 0x2a, 0, 8, 0, 0, 0, 0, 0]],
+    ['cut short', [...palette.subarray(0, palette.length - 1000)]]]) {
+    it(`image/tiff, ${name}`, limit, async () => {
+      const shown = await page.evaluate(async (b, photos) => {
+        const { decodePhoto, UndecodablePhoto } = await import(photos);
+        try {
+          await decodePhoto(new File([new Uint8Array(b)], 'photo'));
+          return 'decoded';
+        } catch (error) {
+          return error instanceof UndecodablePhoto ? error.message : `${error.name}: ${error.message}`;
+        }
+      }, bytes, harness.built('photos.js'));
+      assert.equal(shown, 'photo: this TIFF file is damaged (cut short or corrupt); pick another photo, or save it again.');
+    });
+  }
   // A photo painted in the page, cut short: its first half, or all but its last 20 bytes (the
   // pixels whole, the end chunk gone).
   for (const [type, cut, format] of [['image/png', 0.5, 'PNG'], ['image/png', -20, 'PNG'], ['image/jpeg', 0.5, 'JPEG']]) {

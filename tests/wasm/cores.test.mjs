@@ -12,6 +12,7 @@ import { WASI } from 'node:wasi';
 import { deflateSync, inflateSync } from 'node:zlib';
 
 import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
+import { paletteTiff, saveTiff } from '../support/tiff_files.mjs';
 
 const site = process.env.BANDSWEEP_SITE;
 // The site's files carry their contents' hashes in their names: the build's map beside the site
@@ -21,7 +22,8 @@ const names = site && existsSync(namesFile) ? JSON.parse(readFileSync(namesFile,
 const builtFile = (name) => join(site, names[name] ?? name);
 if (!site || !existsSync(builtFile('cores/bandsweep-raw.wasm')) ||
     !existsSync(builtFile('cores/bandsweep-record.wasm')) ||
-    !existsSync(builtFile('cores/bandsweep-jpeg.wasm'))) {
+    !existsSync(builtFile('cores/bandsweep-jpeg.wasm')) ||
+    !existsSync(builtFile('cores/bandsweep-tiff.wasm'))) {
   console.log(`skipped: the page's cores are not built in ${site}/cores (scripts/web --build-only)`);
   process.exit(77);
 }
@@ -32,6 +34,7 @@ const load = (name) => Cores.load(readFileSync(builtFile(`cores/${name}`)), {
 const converter = await load('bandsweep-raw.wasm');
 const recorder = await load('bandsweep-record.wasm');
 const jpegDecoder = await load('bandsweep-jpeg.wasm');
+const tiffDecoder = await load('bandsweep-tiff.wasm');
 
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-cores-'));
 after(() => rmSync(work, { recursive: true, force: true }));
@@ -265,6 +268,98 @@ test('JPEGs the decoder leaves to another (a damaged colour profile) or refuses 
   assert.ok(fresh.broken);
 });
 
+// TIFFs, as libvips writes them (and palette TIFFs, which it reads but does not write), decoded
+// by the TIFF decoder and paired by the converter's core: bandsweep-raw pair's bytes from the same
+// files. Each maker writes the file at path and returns nothing.
+const tiffMakers = {
+  // vips copy of a PNG of the picture, with tiffsave's options.
+  saved: (picture, options) => (path) => {
+    const source = `${path}.png`;
+    writeFileSync(source, png(picture));
+    saveTiff(source, path, options);
+  },
+  // The picture in grey (b-w keeps its alpha).
+  grey: (picture, options) => (path) => {
+    const source = `${path}.png`;
+    writeFileSync(source, png(picture));
+    execFileSync('vips', ['colourspace', source, `${path}[${options}]`, 'b-w']);
+  },
+  // The picture in grey of fewer bits (options' bitdepth), which takes no alpha: flattened first.
+  fewBits: (picture, options) => (path) => {
+    writeFileSync(`${path}.png`, png(picture));
+    execFileSync('vips', ['flatten', `${path}.png`, `${path}.v`]);
+    execFileSync('vips', ['colourspace', `${path}.v`, `${path}[${options}]`, 'b-w']);
+  },
+  // A JPEG of the picture with an orientation tag, copied to a TIFF, which keeps the tag.
+  turned: (picture, orientation, options) => (path) => {
+    writeFileSync(`${path}.jpg`, withOrientation(jpeg(picture, `${path.split('/').pop()}-j`, []), orientation));
+    saveTiff(`${path}.jpg`, path, options);
+  },
+  // Indices of `bits` bits in a pattern with noise, over colours in 16 bits or 8 (old palettes).
+  palette: (width, height, bits, wide) => (path) => {
+    const colours = Array.from({ length: 1 << bits }, (_, k) =>
+      [k * 37 % 256, 255 - k * 11 % 256, k * 101 % 256].map((v) => (wide ? v * 257 : v)));
+    const indices = Array.from({ length: width * height }, (_, k) =>
+      ((k % width >> 4) + (Math.floor(k / width) >> 3) * 3 + (k * 7919 % 5)) % (1 << bits));
+    writeFileSync(path, paletteTiff(width, height, indices, colours, bits));
+  },
+};
+const tiffPhoto = paint(1300, 810, 13, false);
+const tiffSmall = paint(150, 90, 17, true);
+for (const c of [
+  { name: 'LZW RGB against Deflate RGBA', fit: 'cover',
+    files: [tiffMakers.saved(tiffPhoto, 'compression=lzw'), tiffMakers.saved(tiffSmall, 'compression=deflate')] },
+  { name: 'uncompressed against tiled Deflate with a predictor, contain', fit: 'contain',
+    files: [tiffMakers.saved(tiffSmall, 'compression=none'),
+      tiffMakers.saved(tiffPhoto, 'compression=deflate,predictor=horizontal,tile,tile-width=128,tile-height=64')] },
+  { name: 'grey against grey with alpha, stretch', fit: 'stretch',
+    files: [tiffMakers.grey(tiffPhoto, 'compression=lzw'), tiffMakers.grey(tiffSmall, 'compression=packbits')] },
+  { name: 'a 1-bit CCITT group 4 scan stored white at 0 against 4-bit grey, contain', fit: 'contain',
+    files: [tiffMakers.fewBits(tiffPhoto, 'compression=ccittfax4,bitdepth=1,miniswhite'), tiffMakers.fewBits(paint(400, 300, 19, false), 'compression=packbits,bitdepth=4')] },
+  { name: 'an 8-bit palette against a 4-bit one of old 8-bit colours', fit: 'cover',
+    files: [tiffMakers.palette(700, 500, 8, true), tiffMakers.palette(301, 199, 4, false)] },
+  { name: 'turned by its tag (6) against a half turn (3)', fit: 'cover', orientations: [6, 3],
+    files: [tiffMakers.turned(tiffPhoto, 6, 'compression=deflate'), tiffMakers.turned(tiffSmall, 3, 'compression=lzw')] },
+]) {
+  test(`a pair of TIFFs, ${c.name}: the native pair's bytes`, () => {
+    const label = c.name.replace(/\W+/g, '-');
+    const files = c.files.map((make, k) => {
+      const path = join(work, `${label}-${k}.tif`);
+      make(path);
+      return path;
+    });
+    const out = join(work, `tiff-${label}`);
+    nativeRaw('pair', ...files, '--fit', c.fit, '-o', out);
+    const decoded = files.map((file) => tiffDecoder.decodeTiff(readFileSync(file)));
+    if (c.orientations) assert.deepEqual(decoded.map((d) => d.orientation), c.orientations);
+    const [first, second] = converter.pair(decoded[0], decoded[1], { fit: c.fit });
+    assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
+    assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
+  });
+}
+
+test('TIFFs the decoder refuses, in one line each', () => {
+  const source = join(work, 'tiff-refusals.png');
+  writeFileSync(source, png(tiffSmall));
+  const lzw = saveTiff(source, join(work, 'tiff-refusals.tif'), 'compression=lzw');
+  const wide = join(work, 'tiff-refusals-16.tif');
+  execFileSync('vips', ['cast', source, wide, 'ushort']);
+  // A palette TIFF's header stating 9000 x 8000 pixels (its width and height entries rewritten).
+  const huge = paletteTiff(1, 1, [0], [[0, 0, 0]]);
+  huge.writeUInt32LE(9000, 18);
+  huge.writeUInt32LE(8000, 30);
+  for (const [name, bytes, message] of [
+    ['cut short', lzw.subarray(0, lzw.length >> 1), /^damaged TIFF \(/],
+    ['not a TIFF', Buffer.from('II*\0 nothing more'), /^damaged TIFF \(/],
+    ['16-bit samples', readFileSync(wide), /^a TIFF of 16-bit samples, which the page does not decode$/],
+    ['too large, in the tool\'s words', huge, /^image too large \(9000 x 8000 pixels; at most 64 megapixels, 67,108,864 pixels\)$/],
+    ['JPEG inside', saveTiff(source, join(work, 'tiff-refusals-jpeg.tif'), 'compression=jpeg'),
+      /^a TIFF compressed as JPEG, which the page does not decode$/],
+  ]) {
+    assert.throws(() => tiffDecoder.decodeTiff(bytes), (error) => error.refused && message.test(error.message), name);
+  }
+});
+
 test('to-raw of one picture: the native picture\'s bytes', () => {
   const out = join(work, 'one.raw');
   nativeRaw('to-raw', join(work, 'photo.png'), out, '--fit', 'contain');
@@ -402,6 +497,8 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['gif', { 'there-and-back': true }, { ...gif, thereAndBack: true }],
     ['png', { 'there-and-back': true, scale: 1 }, { ...gif, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200, thereAndBack: true }],
     ['webp', { 'there-and-back': false }, gif],
+    ['mp4', { 'there-and-back': true, frame: '1:1' },
+      { ...gif, fps: 60, width: 960, height: 720, canvasWidth: 1080, canvasHeight: 1080, thereAndBack: true }],
     ['mp4', { frame: '9:16', duration: 3 }, { ...gif, fps: 60, width: 960, height: 720, canvasWidth: 1080, canvasHeight: 1920, durationSeconds: 3 }],
   ]) {
     assert.deepEqual(recorder.recordSettings(format, options), settled, `${format} ${JSON.stringify(options)}`);
@@ -422,7 +519,7 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['gif', { hold: NaN }, 'hold takes 0 to 600 seconds, not NaN'],
     ['gif', { fps: 51 }, 'fps takes a whole number from 1 to 50 for a GIF, not 51'],
     ['webp', { fps: 91 }, 'fps takes a whole number from 1 to 90 for a WebP, not 91'],
-    ['mp4', { look: 'crt' }, 'an MP4 takes no look option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['mp4', { look: 'crt' }, 'an MP4 takes no look option (it takes fps, size, raw, scale, aspect, first-hold, hold, there-and-back, frame, duration)'],
     ['mp4', { fps: 1001 }, 'fps takes a whole number from 1 to 1000 for an MP4, not 1001'],
     ['png', { scale: 11 }, 'scale takes a whole number from 1 to 10, not 11'],
     ['png', { size: '640x400' }, 'size takes a 4:3 size in steps of 320x240 ("320x240", "640x480", ... "3200x2400"), not "640x400"'],
@@ -431,15 +528,15 @@ test('the recorder\'s options from a script: the native defaults and ranges, ref
     ['png', { size: '640x480', aspect: true }, 'size, raw and scale/aspect each set the size: give one'],
     ['gif', { look: 'crt' }, `a GIF takes no look option (it takes ${takes.slice(12)})`],
     ['png', { hold: 2 }, 'a PNG takes no hold option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
-    ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
-    ['mp4', { speed: 2 }, 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['mp4', { loop: 1 }, 'an MP4 takes no loop option (it takes fps, size, raw, scale, aspect, first-hold, hold, there-and-back, frame, duration)'],
+    ['mp4', { speed: 2 }, 'an MP4 takes no speed option (it takes fps, size, raw, scale, aspect, first-hold, hold, there-and-back, frame, duration)'],
     ['png', { every: 'pass' }, 'a PNG takes no every option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
     ['gif', { every: 'often' }, 'every takes "tick", "square" or "pass", not "often"'],
     ['webp', { speed: 0 }, 'speed takes 0.01 to 1000, not 0'],
     ['gif', { frame: '3:2' }, 'frame takes "4:3", "1:1", "9:16" or "16:9", not "3:2"'],
     ['png', { frame: '9:16', raw: true }, 'frame places the 4:3 picture on its canvas: give size, not raw, scale or aspect'],
     ['gif', { frame: '16:9', size: '1600x1200' }, "size 1600x1200 does not fit in the frame's 1920x1080"],
-    ['mp4', { 'there-and-back': true }, 'an MP4 takes no there-and-back option (it takes fps, size, raw, scale, aspect, first-hold, hold, frame, duration)'],
+    ['mp4', { every: 'pass' }, 'an MP4 takes no every option (it takes fps, size, raw, scale, aspect, first-hold, hold, there-and-back, frame, duration)'],
     ['webp', { 'there-and-back': 1 }, 'there-and-back takes true or false, not 1'],
     ['png', { duration: 3 }, 'a PNG takes no duration option (it takes size, raw, scale, aspect, look, there-and-back, frame)'],
     ['gif', { duration: 0 }, 'duration takes 0.1 to 600 seconds, not 0'],

@@ -117,9 +117,7 @@ inline constexpr std::array kOptionRules{
                .outputs = kFramesOutput,
                .in_page = 0},
     // The runs after the first: the pair swapped, or a set's last picture into its first.
-    OptionRule{.name = "there-and-back",
-               .takes = Takes::kSwitch,
-               .in_page = kGifOutput | kWebpOutput | kPngOutput},
+    OptionRule{.name = "there-and-back", .takes = Takes::kSwitch},
     OptionRule{.name = "frame",
                .takes = Takes::kWord,
                .words = kFrameWords,

@@ -1,4 +1,4 @@
-/* The tools' cores as the page calls them: three WebAssembly modules (wasm32-wasi, reactors: no
+/* The tools' cores as the page calls them: four WebAssembly modules (wasm32-wasi, reactors: no
  * main; call _initialize once after instantiating, then the functions below), each loaded only
  * when asked for, from the page's folder cores/:
  *
@@ -6,10 +6,12 @@
  *   cores/bandsweep-record.wasm  the recorder: GIF and WebP from screens, the final PNG from
  *                                a screen, and the recorder's options checked by its rules
  *   cores/bandsweep-jpeg.wasm    the converter's JPEG decoder, for the converter's module
+ *   cores/bandsweep-tiff.wasm    the converter's TIFF decoder (libtiff), likewise
  *
  * They give the same bytes as the native tools given the same pixels (bandsweep-raw pair and
- * to-raw from a picture of these pixels, bandsweep-record with these options); a JPEG decoded
- * by the third and paired by the first gives bandsweep-raw pair's bytes from the same file.
+ * to-raw from a picture of these pixels, bandsweep-record with these options); a JPEG or a TIFF
+ * decoded by the third or the fourth and paired by the first gives bandsweep-raw pair's bytes
+ * from the same file.
  *
  * Memory: the caller asks the module for room with bs_alloc, copies its input there, and gives
  * it back with bs_free once the call has returned. A call's results (one or more byte strings:
@@ -94,6 +96,18 @@ int32_t bs_jpeg_decode(const uint8_t* file, uint32_t size, uint32_t fit);
  * take as it stands, which the caller leaves to another decoder. */
 int32_t bs_profile_apply(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bands,
                          const uint8_t* profile, uint32_t profile_size);
+
+/* cores/bandsweep-tiff.wasm: a TIFF file's bytes decoded as bandsweep-raw decodes them: the first
+ * directory, stored as the file stores it. Outputs two or three: the picture's width, height and
+ * orientation tag (three 32-bit little-endian words), its pixels (8-bit RGBA, alpha as stored),
+ * to hand to bs_raw_set, and its colour profile's bytes when it has one (not applied: the native
+ * converter applies it). Takes 8-bit grey, grey and alpha, RGB, RGBA, grey of 1, 2 or 4 bits
+ * and palettes of 1 to 8 bits; uncompressed, LZW, Deflate, PackBits or CCITT fax; in strips or
+ * tiles. Refused (BS_REFUSED), in one
+ * line: a damaged TIFF ("damaged TIFF (...)"), one of more pixels than the tool takes, and one the
+ * page does not decode ("a TIFF ..., which the page does not decode": 16-bit samples, JPEG inside,
+ * planes stored apart, premultiplied alpha). libtiff's errors come back: no call stops short. */
+int32_t bs_tiff_decode(const uint8_t* file, uint32_t size);
 
 /* cores/bandsweep-record.wasm. */
 

@@ -160,6 +160,17 @@ export class Cores {
     return { width, height, orientation: 1, depth: bands, rgba: outputs[0] };
   }
 
+  // cores/bandsweep-tiff.wasm: a TIFF file's bytes decoded as bandsweep-raw decodes them (the
+  // first directory, 8-bit samples): { width, height, orientation, rgba, profile }, for set;
+  // profile is the colour profile's bytes, which the decoder does not apply, or null.
+  decodeTiff(bytes) {
+    const outputs = this.#withCopies([bytes], ([file]) =>
+      this.exports.bs_tiff_decode(file, bytes.length));
+    const header = new DataView(outputs[0].buffer, outputs[0].byteOffset, 12);
+    const [width, height, orientation] = [0, 4, 8].map((at) => header.getUint32(at, true));
+    return { width, height, orientation, rgba: outputs[1], profile: outputs[2] ?? null };
+  }
+
   // An animation from screens: kind 'gif' or 'webp'; add(indices, palette, timeNs) for each
   // screen (64,000 indices, 768 palette bytes, whole nanoseconds from the first); finish() gives
   // the file's bytes, drop() ends it without one. Any number may be under way at once.

@@ -30,7 +30,7 @@
 //   swapped, the second picture sweeping back to the first), each for the formats the recorder's
 //   rules give it. set: in place of pic1 and pic2, the RAW pictures of a set (as set resolves to,
 //   2 to 12 of them), recorded as bandsweep-record --set records them: each picture into the
-//   next, and with 'there-and-back' the last into the first (GIF, WebP or PNG). Resolves to a
+//   next, and with 'there-and-back' the last into the first (in every format). Resolves to a
 //   Blob.
 //
 // Every call checks what it is given before doing anything, and rejects with one line in these

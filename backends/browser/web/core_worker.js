@@ -10,6 +10,7 @@ const CORES = {
   'bandsweep-raw': new URL('./cores/bandsweep-raw.wasm', import.meta.url),
   'bandsweep-record': new URL('./cores/bandsweep-record.wasm', import.meta.url),
   'bandsweep-jpeg': new URL('./cores/bandsweep-jpeg.wasm', import.meta.url),
+  'bandsweep-tiff': new URL('./cores/bandsweep-tiff.wasm', import.meta.url),
 };
 const PROGRAM = new URL('./bandsweep.wasm', import.meta.url);
 
@@ -34,8 +35,9 @@ const compiledProgram = () => {
 // runs it: calls frame(timeNs, indices, palette) for every frame it takes, with the time it shows
 // from (the first hold included) and the palette widened to 8 bits. settings: as the recorder's
 // rules settled them. joined: the runs on the files' pictures in turn, as bandsweep-record records
-// a set or a pair there and back, rather than one run on the pair.
-async function recordingRun({ files, joined = false, words, settings }, frame) {
+// a set or a pair there and back, rather than one run on the pair; bells(count, timeNs) then hears
+// each earlier run's bells, with the time its final screen appeared.
+async function recordingRun({ files, joined = false, words, settings }, frame, bells = () => {}) {
   const module = await compiledProgram();
   const wasi = new Wasi();
   let exports = null;
@@ -47,6 +49,7 @@ async function recordingRun({ files, joined = false, words, settings }, frame) {
     const memory = new Uint8Array(exports.memory.buffer);
     frame(timeNs, memory.subarray(pixels, pixels + SCREEN_BYTES), memory.slice(palette, palette + 768));
   };
+  page.recorded_bells = bells;
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.imports, page });
   exports = instance.exports;
   wasi.bind(exports.memory);
@@ -69,25 +72,39 @@ const JOBS = {
   },
 
   // A run recorded as a GIF or WebP, the native recorder's bytes: the frames the recorder takes,
-  // into the recorder's encoder. settings: as the recorder's rules settled them.
-  async record({ kind, files, joined, words, settings }, progress) {
+  // into the recorder's encoder. settings: as the recorder's rules settled them. Resolves to the
+  // file's bytes and, for the MP4 made from them, the bells of a joined recording's earlier runs
+  // ({ count, timeNs }, timeNs as the frames' times) and, with times, each new screen's time in
+  // whole nanoseconds: the animation keeps a screen's time only to its unit (a WebP's
+  // millisecond), which puts a screen on the wrong video frame where the time is half way
+  // between two.
+  async record({ kind, files, joined, words, settings, times = false }, progress) {
     const { width, height, canvasWidth, canvasHeight, loop, holdSeconds, fps } = settings;
     const animation = (await core('bandsweep-record')).animation(kind,
       { width, height, canvasWidth, canvasHeight, loop, holdSeconds });
     let frames = 0;
+    const earlierBells = [];
+    const screenTimesNs = [];
+    let last = null;
+    const isNew = (indices, palette) => !last || !indices.every((value, k) => value === last.indices[k])
+      || !palette.every((value, k) => value === last.palette[k]);
     try {
       await recordingRun({ files, joined, words, settings }, (timeNs, indices, palette) => {
         animation.add(indices, palette, timeNs);
+        if (times && isNew(indices, palette)) {
+          screenTimesNs.push(timeNs);
+          last = { indices: indices.slice(), palette };
+        }
         frames += 1;
         if (frames % fps === 0) progress(`Recording: ${frames / fps} s of the run…`);
-      });
+      }, (count, timeNs) => earlierBells.push({ count, timeNs }));
     } catch (error) {
       animation.drop();
       throw error;
     }
     progress('Writing the file…');
     const bytes = animation.finish();
-    return { result: bytes, transfer: [bytes.buffer] };
+    return { result: { bytes, earlierBells, screenTimesNs }, transfer: [bytes.buffer] };
   },
 
   // The final screen as a PNG, the native recorder's bytes: the run's last frame, at the size
@@ -129,6 +146,18 @@ const JOBS = {
   async profile({ pixels, width, height, bands, profile }) {
     const picture = (await core('bandsweep-jpeg')).applyProfile(pixels, width, height, bands, profile);
     return { result: picture, transfer: picture ? [picture.rgba.buffer] : [] };
+  },
+
+  // A TIFF file's bytes decoded as the native converter decodes them (cores.mjs, decodeTiff);
+  // { refused } with the decoder's one line for one it refuses.
+  async tiff({ bytes }) {
+    try {
+      const picture = (await core('bandsweep-tiff')).decodeTiff(bytes);
+      return { result: picture, transfer: [picture.rgba.buffer] };
+    } catch (error) {
+      if (error instanceof CoreError && error.refused) return { result: { refused: error.message }, transfer: [] };
+      throw error;
+    }
   },
 
   // Pictures ({ width, height, rgba, orientation, depth }) into RAW pictures with one palette: a pair,

@@ -1,7 +1,8 @@
 // The run as an MP4, made in the browser: the frames of the run's animated WebP (the screen's own
 // 320 x 200 pixels, timed as the recorder times them at MP4_FPS), each screen pixel an exact 5 x 6
 // block of a 1600 x 1200 H.264 picture in TV range as the native MP4's, and the four bells on an AAC sound
-// track, ringing as the final screen appears. The browser's own video encoder (WebCodecs) makes
+// track, ringing as the final screen appears (and as each earlier run's final screen appears, in a
+// recording that joins several runs). The browser's own video encoder (WebCodecs) makes
 // the pictures; the sound needs no encoder in the browser: the bells come as the native
 // recorder's AAC encoder made them at the page's build (modules/bells.js), placed at their moment
 // between packets of silence. The muxer and the bells load with this module, when an MP4 is first
@@ -93,23 +94,26 @@ function toI420(rgba, width, height, canvasWidth = width, canvasHeight = height)
 
 const base64Bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 
-// The sound track: silence, the bells heard from finalAt (seconds) on, silence to end; whole AAC
-// frames, the bells starting at the frame nearest finalAt.
-async function addBells(audio, finalAt, end) {
+// The sound track: silence to end (seconds), and the bells heard from each moment of ringAt
+// (seconds, in order) on; whole AAC frames, each ringing starting at the frame nearest its moment.
+// Where a ringing comes before the one before has died away, it takes over from there, as the
+// native sound track's later bells are written over the earlier.
+async function addBells(audio, ringAt, end) {
   const { sampleRate, frameSamples, bellsFrom } = BELLS_AAC;
   const frameSeconds = frameSamples / sampleRate;
   const silence = base64Bytes(BELLS_AAC.silence);
   const bells = BELLS_AAC.packets.map(base64Bytes);
-  const first = Math.max(0, Math.round(finalAt / frameSeconds) - bellsFrom);
-  const count = Math.max(Math.round(end / frameSeconds), first + bells.length);
+  const firsts = ringAt.map((at) => Math.max(0, Math.round(at / frameSeconds) - bellsFrom));
+  const count = Math.max(Math.round(end / frameSeconds), ...firsts.map((first) => first + bells.length));
+  const packets = new Array(count).fill(silence);
+  for (const first of firsts) packets.splice(first, bells.length, ...bells);
   const meta = {
     decoderConfig: {
       codec: AAC_CODEC, numberOfChannels: 1, sampleRate, description: base64Bytes(BELLS_AAC.config),
     },
   };
   for (let k = 0; k < count; ++k) {
-    const data = k >= first && k < first + bells.length ? bells[k - first] : silence;
-    await audio.add(new EncodedPacket(data, 'key', (k * frameSamples) / sampleRate, frameSeconds),
+    await audio.add(new EncodedPacket(packets[k], 'key', (k * frameSamples) / sampleRate, frameSeconds),
       k === 0 ? meta : undefined);
   }
   audio.close();
@@ -118,7 +122,14 @@ async function addBells(audio, finalAt, end) {
 // webp: the run as an animated WebP of the screen's own pixels at fps. width, height: the
 // picture's size; canvasWidth, canvasHeight: the video's, the picture in its middle on black
 // (frame). progress(done, total): as frames are encoded. encoder: the encoder's settings, in place of
-// VIDEO_SETTINGS' (for measuring them). Resolves to a Blob.
+// VIDEO_SETTINGS' (for measuring them). earlierBells: a joined recording's earlier runs' bells
+// ({ count, timeNs }: the time in nanoseconds their run's final screen appeared, as the recorder
+// times the frames), each rung from the video frame nearest that time, as the native MP4 rings
+// them; the program rings its four bells at the end of every run, the ones the page's sound
+// holds. screenTimesNs: each of the WebP's screens' time in nanoseconds as the recorder gave it,
+// so that each starts at the video frame it starts at in the native MP4 (a WebP keeps a time to
+// the millisecond, which rounds to the other frame where it is half way between two). Resolves to
+// a Blob.
 //
 // One sample at every tick, in a timescale of ticks: a screen held for several ticks is repeated
 // (a repeat costs the encoder little), and only the final screen is one long sample. The muxer
@@ -129,7 +140,7 @@ async function addBells(audio, finalAt, end) {
 // the time it is shown.
 export async function makeMp4(webp, {
   fps = MP4_FPS, width = MP4_SIZE.width, height = MP4_SIZE.height, canvasWidth = width,
-  canvasHeight = height, progress = () => {}, encoder = {},
+  canvasHeight = height, progress = () => {}, encoder = {}, earlierBells = [], screenTimesNs = null,
 } = {}) {
   // Shown at 4:3 whatever the picture's size, as the native MP4 says: a picture of the screen's
   // own 320 x 200 pixels is stretched to 320 x 240. The muxer states the pixels' shape from the
@@ -151,20 +162,13 @@ export async function makeMp4(webp, {
 
   const context = new OffscreenCanvas(SCREEN.width, SCREEN.height).getContext('2d', { willReadFrequently: true });
   const tick = (microseconds) => Math.round((microseconds * fps) / MICROSECONDS);
-  let from = 0;
-  let to = 0;
-  for (let index = 0; index < frames; ++index) {
-    const { image } = await decoder.decode({ frameIndex: index });
-    context.drawImage(image, 0, 0);
-    const picture = toI420(context.getImageData(0, 0, SCREEN.width, SCREEN.height).data, width, height,
-      canvasWidth, canvasHeight);
-    from = tick(image.timestamp);
-    to = Math.max(from + 1, tick(image.timestamp + (image.duration ?? 0)));
-    // As the native MP4's: the final screen stays while the bells ring, however short the hold.
-    if (index === frames - 1) to = Math.max(to, from + Math.ceil(BELLS_AAC.seconds * fps));
-    image.close();
-    const step = index === frames - 1 ? to - from : 1;
-    for (let at = from; at < to; at += step) {
+  // A screen's first video frame: from its time to the nanosecond where the recorder gave it, as
+  // the native MP4 rounds it, else from the WebP's milliseconds.
+  const exact = screenTimesNs?.length === frames;
+  const frameOf = (index, image) => (exact ? Math.floor((screenTimesNs[index] * fps + 5e8) / 1e9) : tick(image.timestamp));
+  // The screen from video frame start to end, one sample a frame (step 1) or one long sample.
+  const put = async ({ picture }, start, end, step) => {
+    for (let at = start; at < end; at += step) {
       const sample = new VideoSample(picture, {
         format: 'I420', codedWidth: canvasWidth, codedHeight: canvasHeight, ...shown, colorSpace: COLOUR_SPACE,
         timestamp: at / fps, duration: step / fps,
@@ -172,12 +176,51 @@ export async function makeMp4(webp, {
       await video.add(sample);
       sample.close();
     }
+  };
+  // The native MP4's schedule (backends/record/screen_schedule.h): every screen lasts a frame at
+  // least; one that would last less gives way to the screen after it, which starts a frame after
+  // the screen before at the earliest.
+  let current = null;  // { picture, rgba, at }: shown from at; how long is not known yet
+  let next = null;  // to follow it, from at at the earliest
+  const same = (a, b) => a.every((value, k) => value === b[k]);
+  let holdFrames = 1;
+  for (let index = 0; index < frames; ++index) {
+    const { image } = await decoder.decode({ frameIndex: index });
+    context.drawImage(image, 0, 0);
+    const rgba = context.getImageData(0, 0, SCREEN.width, SCREEN.height).data;
+    const screen = { picture: toI420(rgba, width, height, canvasWidth, canvasHeight), rgba };
+    const at = frameOf(index, image);
+    if (index === frames - 1) holdFrames = Math.max(1, tick(image.duration ?? 0));
+    image.close();
+    if (!current) {
+      current = { ...screen, at };
+    } else {
+      if (next && at >= next.at + 1) {
+        await put(current, current.at, next.at, 1);
+        [current, next] = [next, null];
+      }
+      if (!next) {
+        next = { ...screen, at: Math.max(at, current.at + 1) };
+      } else {
+        next = { ...screen, at: next.at };
+        if (same(next.rgba, current.rgba)) next = null;
+      }
+    }
     progress(index + 1, frames);
   }
+  if (next) {
+    await put(current, current.at, next.at, 1);
+    current = next;
+  }
+  // As the native MP4's: the final screen stays while the bells ring, however short the hold.
+  const from = current.at;
+  const to = from + Math.max(holdFrames, Math.ceil(BELLS_AAC.seconds * fps));
+  await put(current, from, to, to - from);
   decoder.close();
   video.close();
 
-  await addBells(audio, from / fps, to / fps);
+  const earlier = earlierBells.map(({ timeNs }) => Math.round((timeNs * fps) / 1e9) / fps);
+  await addBells(audio, [...earlier, from / fps], to / fps);
   await output.finalize();
   return new Blob([target.buffer], { type: 'video/mp4' });
 }

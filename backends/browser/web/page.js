@@ -562,12 +562,9 @@ async function saveRun(format) {
     const options = format === 'png' ? { look: $('look').value } : {};
     const shape = $('frame').value;
     if (shape !== FRAME_SHAPES[0]) options.frame = shape;
-    // There and back, and a chain of photos as one file: the recorder's runs joined (not yet the
-    // MP4).
-    if (format !== 'mp4') {
-      if ($('there-and-back').checked) options['there-and-back'] = true;
-      if (chain) options.set = chain;
-    }
+    // There and back, and a chain of photos as one file: the recorder's runs joined.
+    if ($('there-and-back').checked) options['there-and-back'] = true;
+    if (chain) options.set = chain;
     const blob = await recordRun(format, options);
     file = new File([blob], `bandsweep.${format}`, { type: blob.type });
   } catch (error) {

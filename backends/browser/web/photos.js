@@ -1,8 +1,9 @@
 // Photos into pixels for the converter: a JPEG by the native converter's own decoder
 // (libjpeg-turbo, in the cores' worker), shrunk while decoding as the native converter shrinks
 // it and stored as the file stores it, its orientation tag going with it, so the converter's core
-// makes the native pictures from it; a colour profile it carries is applied as the native
-// converter applies it (lcms2, into 16-bit sRGB), and so is an 8-bit PNG's, read as stored.
+// makes the native pictures from it; a TIFF likewise by libtiff (tiff_photo.js), which browsers
+// lack. A JPEG's colour profile is applied as the native converter applies it (lcms2, into 16-bit
+// sRGB), and so is an 8-bit PNG's, read as stored (a TIFF's too, handed back as such a PNG).
 // Other photos, and a JPEG the native converter turns to sRGB by other roads (CMYK, a damaged
 // profile), are decoded by the browser: a JPEG shrunk while decoding but never past twice the
 // size it takes on the screen, so the converter's own resampler makes the last step; other
@@ -12,6 +13,7 @@
 // named.
 import { runCore } from './cores.js';
 import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
+import { decodeTiff } from './tiff_photo.js';
 import { SCREEN_WIDTH, SQUARE_PIXEL_HEIGHT } from './monitor.js';
 
 // The screen fills a 4:3 monitor: in square pixels it is 320 x 240.
@@ -173,8 +175,8 @@ async function storedValuesAreSrgb(blob) {
   return true;
 }
 
-// An 8-bit RGB, RGBA or palette PNG with a colour profile (iCCP) as the native converter reads
-// it: its stored values, exactly as the browser decodes them when told not to convert them, and
+// An 8-bit RGB or palette PNG without transparency, with a colour profile (iCCP), as the native
+// converter reads it: its stored values, exactly as the browser decodes them when told not to convert them, and
 // the profile applied by the converter's colour engine in the cores' worker ->
 // { width, height, orientation, depth, rgba } in 16-bit sRGB. Null for any other PNG, or a
 // profile the engine would not take as it stands: the browser decodes those as before.
@@ -194,8 +196,11 @@ async function profiledPng(blob) {
   if (!header || !profile || header.byteLength < 13) return null;
   const depth = header.getUint8(8), colourType = header.getUint8(9);
   if (depth !== 8 || ![2, 3, 6].includes(colourType)) return null;
-  // libvips gives an alpha band to RGBA, and to RGB or a palette with transparency.
+  // libvips gives an alpha band to RGBA, and to RGB or a palette with transparency. Those stay
+  // with the browser for now: a 12-megapixel one came out wrong in the page once, which is not
+  // understood yet (the cores give the native bytes for one with alpha).
   const bands = colourType === 6 || transparent ? 4 : 3;
+  if (bands === 4) return null;
   let bitmap;
   let icc;
   try {
@@ -255,6 +260,25 @@ async function nativeJpeg(blob, fit) {
   return decoded;
 }
 
+// A TIFF by the native converter's decoder (tiff_photo.js), which every browser lacks.
+async function tiffPhoto(blob, fit) {
+  const name = blob.name ?? 'The picture';
+  let decoded;
+  try {
+    decoded = await decodeTiff(blob);
+  } catch (error) {
+    throw new UndecodablePhoto(`${name}: the TIFF decoder failed (${error.message}); try again.`);
+  }
+  if (decoded.refused?.startsWith('damaged TIFF')) throw damaged(blob, 'TIFF');
+  if (decoded.refused?.endsWith('which the page does not decode')) {
+    throw new UndecodablePhoto(`${name}: ${decoded.refused}; save it as JPEG or PNG first, or make the pair with bandsweep-raw.`);
+  }
+  if (decoded.refused) throw new UndecodablePhoto(`${name}: ${decoded.refused}.`);
+  // A colour profile: its pixels as a PNG with the profile, which the browser applies.
+  if (decoded.profiled) return { ...(await decodePhoto(decoded.profiled, fit)), orientation: decoded.orientation };
+  return decoded;
+}
+
 // A photo as { width, height, rgba, orientation, depth } (straight, not premultiplied, sRGB;
 // stored as its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder;
 // depth 0, 8-bit RGBA, but 3, the bytes of 16-bit RGB, from the native JPEG decoder with a
@@ -267,6 +291,7 @@ export async function decodePhoto(blob, fit = 'cover') {
     const decoded = await nativeJpeg(blob, fit);
     if (decoded) return decoded;
   }
+  if (format === 'TIFF') return tiffPhoto(blob, fit);
   if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
   if (format === 'PNG') {
     const profiled = await profiledPng(blob);

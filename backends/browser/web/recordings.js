@@ -18,11 +18,12 @@ function runsOf(files, set, thereAndBack) {
   return { files: new Map(PICTURE_NAMES.map((name) => [name, files.get(name)])), joined: true };
 }
 
-// An animation of the run. runs: as runsOf gives them; words: the command line; settings: as
-// the recorder's rules settled them.
-async function animation(kind, runs, words, settings, progress) {
-  const bytes = await runCore('record', { kind, ...runs, words, settings }, { progress });
-  return new Blob([bytes], { type: TYPES[kind] });
+// An animation of the run: its Blob, the bells of a joined recording's earlier runs and, with
+// times, each screen's time to the nanosecond (see core_worker.js). runs: as runsOf gives them;
+// words: the command line; settings: as the recorder's rules settled them.
+async function animation(kind, runs, words, settings, progress, times = false) {
+  const { bytes, earlierBells, screenTimesNs } = await runCore('record', { kind, ...runs, words, settings, times }, { progress });
+  return { blob: new Blob([bytes], { type: TYPES[kind] }), earlierBells, screenTimesNs };
 }
 
 // The final screen as bandsweep-record -o OUT.png makes it: at the size asked for, sharp or with
@@ -39,18 +40,21 @@ export async function record(format, { files, set = null, words, options = {}, p
   if (!(format in TYPES)) throw new RangeError(`format ${JSON.stringify(format)} is not one the page records (gif, webp, png or mp4)`);
   // The options go to the recorder's own rules as given; what comes back is settled.
   const settings = await runCore('settings', { format, options });
-  if (set && format === 'mp4') throw new RangeError('record: a set is recorded as a GIF, a WebP or a PNG');
   const runs = runsOf(files, set, settings.thereAndBack);
-  if (format === 'gif' || format === 'webp') return animation(format, runs, words, settings, progress);
+  if (format === 'gif' || format === 'webp') return (await animation(format, runs, words, settings, progress)).blob;
   if (format === 'png') return finalPicture(runs, words, settings, progress);
   const { makeMp4, whyNoMp4 } = await import('./mp4.js');
   const why = await whyNoMp4(settings);
   if (why) throw new Error(why);
-  // The screen's own pixels at the video's frame rate; the video enlarges them.
-  const webp = await animation('webp', runs, words,
-    { ...settings, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200, loop: 0 }, progress);
+  // The screen's own pixels at the video's frame rate, each screen's time to the nanosecond; the
+  // video enlarges them. A joined recording's earlier runs ring their bells where the native MP4
+  // rings them.
+  const { blob: webp, earlierBells, screenTimesNs } = await animation('webp', runs, words,
+    { ...settings, width: 320, height: 200, canvasWidth: 320, canvasHeight: 200, loop: 0 }, progress, true);
   return makeMp4(webp, {
     ...settings,
+    earlierBells,
+    screenTimesNs,
     progress: (done, total) => progress(`Encoding the video: frame ${done} of ${total}…`),
   });
 }

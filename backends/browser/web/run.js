@@ -100,6 +100,7 @@ export class Run {
         pass: (ended, bandStart) => page.pass?.(ended !== 0, bandStart, this),
         // Only a recording run hands frames over (see core_worker.js).
         recorded_frame: () => {},
+        recorded_bells: () => {},
       },
     };
     const instance = await WebAssembly.instantiate(this.module, imports);
