@@ -101,16 +101,24 @@ struct ExactCase {
   std::vector<std::string> args;
   int width, height;
   std::string band = "100";
+  // The first picture's 256 entries repeat its first seven colours: the sweep then changes the
+  // numbers of many pixels and not their colours, which the images may draw or leave.
+  bool repeats = false;
 };
 
 class Exact : public testing::TestWithParam<ExactCase> {};
 
 // Every GIF frame, decoded, shows exactly what the screen showed at its time.
 TEST_P(Exact, EveryFrameEqualsTheScreen) {
-  const auto& [name, size_args, width, height, band] = GetParam();
+  const auto& [name, size_args, width, height, band, repeats] = GetParam();
   const int scale = width / 320;
   ScratchFolder folder;
   WriteTestPictures(folder);
+  Palette8 first_palette = FirstPalette();
+  if (repeats) {
+    for (size_t k = 7 * 3; k < first_palette.size(); ++k) first_palette[k] = first_palette[k % 21];
+    WritePicture(folder / "pic1.raw", first_palette, FirstPixels());
+  }
   const std::string raw = folder / "raw";
   std::filesystem::create_directory(raw);
   ASSERT_EQ(RunRecorder({"-C", folder.path().string(), "-o", raw, band}).exit_code, 0);
@@ -120,7 +128,12 @@ TEST_P(Exact, EveryFrameEqualsTheScreen) {
   ASSERT_EQ(movie.width, width);
   ASSERT_EQ(movie.height, height);
   EXPECT_EQ(movie.loop, 0);
-  EXPECT_EQ(movie.screens.size(), FileNames(raw).size());  // every 1/50 s the screen changed
+  // Every 1/50 s the screen changed, though not always a colour where the table repeats some.
+  if (repeats) {
+    EXPECT_LE(movie.screens.size(), FileNames(raw).size());
+  } else {
+    EXPECT_EQ(movie.screens.size(), FileNames(raw).size());
+  }
 
   int shown = -1, shown_until = 0;
   const std::vector<std::string> frames = FileNames(raw);
@@ -143,7 +156,7 @@ TEST_P(Exact, EveryFrameEqualsTheScreen) {
   // The last frame is the final screen: the second picture in the first picture's colours.
   EXPECT_EQ(movie.screens.back().rgb.size(), static_cast<size_t>(width * height * 3));
   if (height == 200) {
-    EXPECT_EQ(movie.screens.back().rgb, Rgb(AsShown(FirstPalette()), SecondPixels()));
+    EXPECT_EQ(movie.screens.back().rgb, Rgb(AsShown(first_palette), SecondPixels()));
   }
   // Only the first image is whole. Wide bands draw many colours in each image, which number
   // cheapest by the global table; narrow ones draw a few, which the plan gives a table of their
@@ -153,7 +166,9 @@ TEST_P(Exact, EveryFrameEqualsTheScreen) {
     EXPECT_GE(movie.screens[n].transparent, 0);
     own_tables += movie.screens[n].local_colours;
   }
-  if (band == "100") {
+  if (repeats) {
+    // Seven colours number low in any table.
+  } else if (band == "100") {
     EXPECT_EQ(own_tables, 0u);
   } else {
     EXPECT_GT(own_tables, 0u);
@@ -168,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ExactCase{"ScaledAndStretched", {"--scale", "2", "--aspect"}, 640, 480},
                     ExactCase{"ThreeWide", {"--scale", "3"}, 960, 600},
                     ExactCase{"ScaledOnce", {"--scale", "1"}, 320, 200},
-                    ExactCase{"NarrowBands", {"--raw"}, 320, 200, "4"}),
+                    ExactCase{"NarrowBands", {"--raw"}, 320, 200, "4"},
+                    ExactCase{"RepeatedColours", {"--raw"}, 320, 200, "4", true},
+                    ExactCase{"RepeatedColoursFourByThree", {}, 640, 480, "16", true}),
     [](const testing::TestParamInfo<ExactCase>& info) { return info.param.name; });
 
 TEST(Gif, SameInputSameBytesAndLoopCount) {

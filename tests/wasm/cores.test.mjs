@@ -3,7 +3,7 @@
 // against the native encoders (cores_reference) on the same screens, the final PNG against
 // bandsweep-record, and the recorder's options as a script gives them.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test, after } from 'node:test';
@@ -472,6 +472,33 @@ for (const [options, flags] of [
     assert.deepEqual(recorder.png(indices, palette, options), new Uint8Array(readFileSync(out)));
   });
 }
+
+// The page's cover draws a RAW picture's colours through raw_levels.js: each level the one the
+// program shows, as bandsweep-record's GIF lists the colours of a picture whose palette holds
+// every byte.
+test('the cover\'s levels of a RAW palette: the colours bandsweep-record shows', async () => {
+  const { SHOWN_BYTE } = await import(builtFile('raw_levels.js'));
+  const folder = join(work, 'levels');
+  mkdirSync(folder);
+  const file = new Uint8Array(32 + 768 + 64000).fill(0x48);  // the header: any bytes
+  for (let i = 0; i < 768; ++i) file[32 + i] = i & 255;
+  for (let i = 0; i < 64000; ++i) file[800 + i] = i & 255;
+  writeFileSync(join(folder, 'pic1.raw'), file);
+  writeFileSync(join(folder, 'pic2.raw'), file);
+  const gifFile = join(folder, 'run.gif');
+  execFileSync(process.env.BANDSWEEP_RECORD, ['-C', folder, '-o', gifFile, '--raw', '256'],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  const gif = readFileSync(gifFile);
+  const entries = 2 << (gif[10] & 7);
+  const listed = new Set();
+  for (let k = 0; k < entries; ++k) listed.add(gif.readUIntBE(13 + 3 * k, 3));
+  const shown = new Set();
+  for (let k = 0; k < 256; ++k) {
+    shown.add((SHOWN_BYTE[(3 * k) & 255] << 16) | (SHOWN_BYTE[(3 * k + 1) & 255] << 8) |
+      SHOWN_BYTE[(3 * k + 2) & 255]);
+  }
+  assert.deepEqual([...listed].sort(), [...shown].sort());
+});
 
 // The recorder's options as a script gives them, checked by the recorder's own rules: what each
 // format takes with the native defaults filled in, and each kind of refusal in the script's words.

@@ -19,7 +19,7 @@ struct Option {
   // What the option takes, as help shows it ("N", "DIR"); empty: none. A value that starts
   // with "[=" may be left out, and is given only after "=" ("--dither" or "--dither=ordered").
   std::string_view value;
-  std::string_view help;                                // what it does, and its default
+  std::string help;                                     // what it does, and its default
   std::function<void(const std::string& value)> apply;  // value is empty for an option without one
 };
 

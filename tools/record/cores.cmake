@@ -14,6 +14,7 @@ add_library(bandsweep_record_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gif/gif_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif/gif_lzw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif/gif_maker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gif/row_chooser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webp/webp_maker.cpp
 )
 target_link_libraries(bandsweep_record_core PUBLIC bandsweep_defaults)

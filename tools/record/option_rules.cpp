@@ -193,7 +193,7 @@ tools::Outcome<RecordingSettings> CheckScriptOptions(Output output,
                                                      std::span<const GivenOption> given) {
   RecordingSettings settings;
   settings.timing.fps = DefaultFps(output);
-  if (output == kMp4Output) settings.scale = 5;  // each screen pixel an exact 5 x 6 block
+  if (output == kMp4Output) settings.scale = kMp4SizeScale;
   // How many options set the size: size, raw, and scale with aspect (which go together).
   int sizes = 0;
   bool raw = false, aspect = false, scaled = false;

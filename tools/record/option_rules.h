@@ -56,6 +56,11 @@ inline constexpr int kMaxFps = 1000;
 inline constexpr int kFps = 50;
 inline constexpr int kMp4Fps = 60;  // the most video platforms take; --fps 70 is the VGA's refresh
 inline constexpr int kMaxSizeScale = 10;
+// The default sizes, as the width of a screen pixel at 4:3: 640 x 480, and for the MP4 1600 x 1200,
+// each screen pixel an exact 5 x 6 block, wide enough that the video's colour samples, shared by
+// 2 x 2 pixels, blur no screen pixel.
+inline constexpr int kSizeScale = 2;
+inline constexpr int kMp4SizeScale = 5;
 
 inline constexpr std::array<std::string_view, 3> kEveryWords{"tick", "square", "pass"};
 inline constexpr std::array<std::string_view, 2> kLookWords{"sharp", "crt"};
@@ -174,7 +179,7 @@ struct RecordingSettings {
   double first_hold_s = Rule("first-hold").fallback;
   double hold_s = Rule("hold").fallback;
   int loop = 0;
-  int scale = 2;
+  int scale = kSizeScale;
   bool aspect = true;
   look::Look look = look::Look::kSharp;
   double duration_s = 0;        // each sweep's length, which sets the pace; 0 when not given

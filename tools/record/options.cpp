@@ -40,10 +40,22 @@ bool EndsWith(std::string_view text, std::string_view ending) {
   return true;
 }
 
-constexpr char kSeconds[] = "of seconds from 0 to 600";
-static_assert(Rule("hold").most == 600 && Rule("first-hold").most == 600, "kSeconds says 600");
-static_assert(Rule("duration").least == 0.1 && Rule("duration").most == 600,
-              "--duration's help and message say 0.1 to 600");
+// A bound or default as the help and the messages say it: 600, 0.1, 0.01.
+std::string Said(double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", number);
+  return text;
+}
+// "from 1 to 10": an option's range, by its rule.
+std::string Range(std::string_view name) {
+  return "from " + Said(Rule(name).least) + " to " + Said(Rule(name).most);
+}
+std::string Default(std::string_view name) { return Said(Rule(name).fallback); }
+// A 4:3 size in screen pixels of the given width: 640x480.
+std::string Size(int scale) {
+  return std::to_string(kWidth * scale) + "x" + std::to_string(vga::kSquarePixelHeight * scale);
+}
+std::string Seconds(std::string_view name) { return "of seconds " + Range(name); }
 static_assert(Rule("frame").words.size() == 4, "--frame's help and message name four shapes");
 
 constexpr long Whole(double bound) { return static_cast<long>(bound); }
@@ -86,37 +98,38 @@ std::vector<tools::Option> OptionTable(Options& o) {
              {{"tick", Every::kTick}, {"square", Every::kSquare}, {"pass", Every::kPass}});
        }},
       {"--fps", "N",
-       "frames a second with --every tick, from 1 to 1000 (default 50, 60 for .mp4; a GIF takes "
-       "at most 50, a WebP 90)",
+       "frames a second with --every tick, " + Range("fps") + " (default " + Default("fps") + ", " +
+           std::to_string(kMp4Fps) + " for .mp4; a GIF takes at most " +
+           std::to_string(kMaxGifFps) + ", a WebP " + std::to_string(kMaxWebpFps) + ")",
        [&](const std::string& v) {
          o.timing.fps = static_cast<int>(
              tools::WholeNumber("--fps", v, Whole(Rule("fps").least), Whole(Rule("fps").most)));
          o.fps_given = true;
        }},
       {"--speed", "X",
-       "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, from 0.01 to "
-       "1000 (default 1)",
+       "the run's pace, as BANDSWEEP_SPEED sets it for the program: 2 twice as fast, " +
+           Range("speed") + " (default " + Default("speed") + ")",
        [&](const std::string& v) {
          o.timing.speed = tools::Number("--speed", v, Rule("speed").least, Rule("speed").most,
                                         settings::kSpeedRangeText);
          o.speed_given = true;
        }},
       {"--duration", "SECONDS",
-       "the pace set so each sweep, first key to the bells, takes SECONDS, from 0.1 to 600, "
-       "whatever the band width (the holds stay as set)",
+       "the pace set so each sweep, first key to the bells, takes SECONDS, " + Range("duration") +
+           ", whatever the band width (the holds stay as set)",
        [&](const std::string& v) {
          o.duration_s = tools::Number("--duration", v, Rule("duration").least,
-                                      Rule("duration").most, "of seconds from 0.1 to 600");
+                                      Rule("duration").most, Seconds("duration"));
        }},
       {"--size", "WxH",
-       "the picture's size, 4:3 in steps of 320x240 up to 3200x2400 (default 640x480, 1600x1200 "
-       "for .mp4)",
+       "the picture's size, 4:3 in steps of " + Size(1) + " up to " + Size(kMaxSizeScale) +
+           " (default " + Size(kSizeScale) + ", " + Size(kMp4SizeScale) + " for .mp4)",
        [&](const std::string& v) { o.size_scale = SizeScale(v); }},
       {"--raw", "", "the screen's 320x200 pixels as stored, not stretched to 4:3",
        [&](const std::string&) { o.raw = true; }},
       {"--scale", "N",
-       "the screen's pixels enlarged N times, from 1 to 10, not stretched to 4:3 unless --aspect "
-       "is given too",
+       "the screen's pixels enlarged N times, " + Range("scale") +
+           ", not stretched to 4:3 unless --aspect is given too",
        [&](const std::string& v) {
          o.scale = static_cast<int>(tools::WholeNumber("--scale", v, Whole(Rule("scale").least),
                                                        Whole(Rule("scale").most)));
@@ -147,17 +160,22 @@ std::vector<tools::Option> OptionTable(Options& o) {
          o.frame = static_cast<FrameShape>(found - words.begin());
        }},
       {"--first-hold", "SECONDS",
-       "how long an animation shows the first picture before the sweep, from 0 to 600 (default 1)",
+       "how long an animation shows the first picture before the sweep, " + Range("first-hold") +
+           " (default " + Default("first-hold") + ")",
        [&](const std::string& v) {
          o.first_hold_s = tools::Number("--first-hold", v, Rule("first-hold").least,
-                                        Rule("first-hold").most, kSeconds);
+                                        Rule("first-hold").most, Seconds("first-hold"));
        }},
       {"--hold", "SECONDS",
-       "how long an animation holds the final screen, from 0 to 600 (default 2)",
+       "how long an animation holds the final screen, " + Range("hold") + " (default " +
+           Default("hold") + ")",
        [&](const std::string& v) {
-         o.hold_s = tools::Number("--hold", v, Rule("hold").least, Rule("hold").most, kSeconds);
+         o.hold_s =
+             tools::Number("--hold", v, Rule("hold").least, Rule("hold").most, Seconds("hold"));
        }},
-      {"--loop", "N", "how many times a GIF or WebP plays, from 0 to 65535 (default 0: for ever)",
+      {"--loop", "N",
+       "how many times a GIF or WebP plays, " + Range("loop") + " (default " + Default("loop") +
+           ": for ever)",
        [&](const std::string& v) {
          o.loop = static_cast<int>(
              tools::WholeNumber("--loop", v, Whole(Rule("loop").least), Whole(Rule("loop").most)));
@@ -311,13 +329,11 @@ Geometry GeometryFor(const Options& options, OutputKind kind) {
   if (options.size_scale != 0) return Geometry(options.size_scale, true);
   switch (kind) {
     case OutputKind::kMp4:
-      // Each screen pixel an exact 5 x 6 block, wide enough that the video's colour samples,
-      // shared by 2 x 2 pixels, blur no screen pixel.
-      return Geometry(5, true);
+      return Geometry(kMp4SizeScale, true);
     case OutputKind::kFolder:
       return Geometry::Raw();
     default:
-      return Geometry(2, true);
+      return Geometry(kSizeScale, true);
   }
 }
 

@@ -2,6 +2,7 @@
 // end): what a tap will do, with the pictures that will play. It lies over the canvas, which stays
 // the emulated screen exactly, and lets taps through to it.
 import { PICTURE_FILE_BYTES } from './pictures.js';
+import { SHOWN_BYTE } from './raw_levels.js';
 
 const HEADER_BYTES = 32;
 const PALETTE_BYTES = 768;
@@ -22,13 +23,12 @@ export function drawPicture(canvas, bytes) {
   }
   const palette = new Uint8Array(PALETTE_BYTES);
   palette.set(bytes.subarray(HEADER_BYTES, HEADER_BYTES + PALETTE_BYTES));
-  const widen = (v) => (v & 0xfc) | (v >> 6);
   const pixels = bytes.subarray(HEADER_BYTES + PALETTE_BYTES, PICTURE_FILE_BYTES);
   for (let i = 0; i < pixels.length; ++i) {
     const colour = pixels[i] * 3;
-    rgba[i * 4] = widen(palette[colour]);
-    rgba[i * 4 + 1] = widen(palette[colour + 1]);
-    rgba[i * 4 + 2] = widen(palette[colour + 2]);
+    rgba[i * 4] = SHOWN_BYTE[palette[colour]];
+    rgba[i * 4 + 1] = SHOWN_BYTE[palette[colour + 1]];
+    rgba[i * 4 + 2] = SHOWN_BYTE[palette[colour + 2]];
   }
   context.putImageData(image, 0, 0);
   return true;

@@ -124,8 +124,7 @@ void GifEncoder::PutControl(int delay_cs, int transparent) {
 
 void GifEncoder::PutImageData(int left, int top, int width, int height,
                               const std::vector<Colour>* own, int code_size,
-                              const std::vector<uint8_t>& pixels,
-                              const std::vector<uint8_t>* or_else) {
+                              const std::vector<uint8_t>& pixels) {
   PutByte(bytes_, kImage);
   PutWord(bytes_, left);
   PutWord(bytes_, top);
@@ -140,8 +139,7 @@ void GifEncoder::PutImageData(int left, int top, int width, int height,
   } else {
     PutByte(bytes_, 0);
   }
-  CompressImageData(pixels.data(), pixels.size(), code_size, bytes_,
-                    or_else != nullptr ? or_else->data() : nullptr);
+  CompressImageData(pixels.data(), pixels.size(), code_size, bytes_);
 }
 
 GifEncoder::Numbers GifEncoder::NumberColours(const Frame& frame,
@@ -181,6 +179,49 @@ int GifEncoder::NumberOf(Colour colour, const Numbers& numbers, const ScreenChan
   return number < 256 ? number : -1;  // -1 for a colour this image's table lacks
 }
 
+const std::vector<uint8_t>& GifEncoder::ChooseNumbers(const Frame& frame,
+                                                      const ScreenChange& change,
+                                                      const Numbers& numbers, int code_size) {
+  const auto width = static_cast<size_t>(change.x1 - change.x0 + 1);
+  const auto height = static_cast<size_t>(change.y1 - change.y0 + 1);
+  plain_.resize(width * height);
+  chosen_.resize(plain_.size());
+  own_.resize(width);
+  // A free pixel's own colour serves where the image's codes can carry its number (a run is only
+  // filled with a colour the image draws, whose number they carry: this keeps it so).
+  const int limit = numbers.transparent >= 0 ? 1 << code_size : 0;
+  bool any_drawn = false;
+  int before = -1;
+  for (size_t y = 0; y < height; ++y) {
+    const size_t row =
+        (static_cast<size_t>(change.y0) + y) * kWidth + static_cast<size_t>(change.x0);
+    uint8_t* plain = &plain_[y * width];
+    for (size_t x = 0; x < width; ++x) {
+      const size_t i = row + x;
+      const int number = numbers.of_index[frame.pixels[i]];
+      const bool drawn = change.drawn[i] != 0;
+      plain[x] = static_cast<uint8_t>(drawn ? number : numbers.transparent);
+      own_[x] = static_cast<int16_t>(!drawn && number >= 0 && number < limit ? number : -1);
+    }
+    // The chosen rows are only made once a row draws by choice; the ones before are as before.
+    uint8_t* chosen = &chosen_[y * width];
+    if (chooser_.Choose(plain, own_.data(), width, before, chosen)) {
+      if (!any_drawn) std::copy_n(plain_.data(), y * width, chosen_.data());
+      any_drawn = true;
+    } else if (any_drawn) {
+      std::copy_n(plain, width, chosen);
+    }
+    before = (any_drawn ? chosen : plain)[width - 1];
+  }
+  // Runs that draw unchanged pixels pay where the image's strings would not come back the other
+  // way: the two are weighed by their codes, counted at the screen's size.
+  if (!any_drawn || counter_.Count(chosen_.data(), chosen_.size()) >=
+                        counter_.Count(plain_.data(), plain_.size())) {
+    return plain_;
+  }
+  return chosen_;
+}
+
 void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int delay_cs) {
   const Numbers numbers = NumberColours(frame, change);
   PutControl(delay_cs, numbers.transparent);
@@ -192,43 +233,29 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
   const int top = geometry_.FirstRow(change.y0);
   const int bottom = geometry_.FirstRow(change.y1 + 1);
   const int code_size = CodeSizeFor(numbers.largest);
-  const auto pixel = [&](size_t i) {
-    return static_cast<uint8_t>(change.drawn[i] ? numbers.of_index[frame.pixels[i]]
-                                                : numbers.transparent);
-  };
-  // A pixel that did not change may also be drawn in its own colour, where that has a number.
-  const auto or_else = [&](size_t i) {
-    const int own = numbers.of_index[frame.pixels[i]];
-    return static_cast<uint8_t>(!change.drawn[i] && own >= 0 ? own : pixel(i));
-  };
+  const std::vector<uint8_t>& chosen = ChooseNumbers(frame, change, numbers, code_size);
+  const auto screen_width = static_cast<size_t>(change.x1 - change.x0 + 1);
   const auto row_width = static_cast<size_t>(width);
   pixels_.resize(row_width * static_cast<size_t>(bottom - top));
-  or_else_.resize(pixels_.size());
   for (int y = top; y < bottom; ++y) {
     uint8_t* to = &pixels_[static_cast<size_t>(y - top) * row_width];
-    uint8_t* to_or_else = &or_else_[static_cast<size_t>(y - top) * row_width];
     // A screen row shown on more output rows than one is made once.
     if (y > top && geometry_.SourceRow(y) == geometry_.SourceRow(y - 1)) {
       std::copy_n(to - row_width, row_width, to);
-      std::copy_n(to_or_else - row_width, row_width, to_or_else);
       continue;
     }
-    const size_t row = static_cast<size_t>(geometry_.SourceRow(y)) * kWidth;
-    for (int x = change.x0; x <= change.x1; ++x) {
-      const size_t i = row + static_cast<size_t>(x);
-      const uint8_t number = pixel(i), other = or_else(i);
+    const uint8_t* from =
+        &chosen[static_cast<size_t>(geometry_.SourceRow(y) - change.y0) * screen_width];
+    for (size_t x = 0; x < screen_width; ++x) {
+      const uint8_t number = from[x];
       // Not a call to memset per pixel, as compilers make of a loop over the scale.
       if (scale == 1) {
         *to++ = number;
-        *to_or_else++ = other;
       } else if (scale == 2) {
         to[0] = to[1] = number;
-        to_or_else[0] = to_or_else[1] = other;
         to += 2;
-        to_or_else += 2;
       } else {
         to = std::fill_n(to, scale, number);
-        to_or_else = std::fill_n(to_or_else, scale, other);
       }
     }
   }
@@ -247,7 +274,7 @@ void GifEncoder::PutImage(const Frame& frame, const ScreenChange& change, int de
     PutImageData(0, 0, geometry_.canvas_width(), geometry_.canvas_height(), own, code_size, canvas);
   } else {
     PutImageData(left + geometry_.left(), top + geometry_.top(), width, bottom - top, own,
-                 code_size, pixels_, &or_else_);
+                 code_size, pixels_);
   }
   ++images_;
   ++drawn_images_;

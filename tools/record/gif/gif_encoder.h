@@ -1,8 +1,9 @@
 // Writes an animated GIF of screens, each shown for a given number of centiseconds. Every image
-// after the first is only the rectangle whose colours changed, with the pixels whose colour did
-// not change left transparent, whatever their index; a screen that changes no colour makes no
-// image. Pixels are numbered by a global table of colours in a planned order; an image whose
-// colours are not all in it, or that the plan gives one, carries a table of its own.
+// after the first is only the rectangle whose colours changed; a pixel whose colour did not
+// change, whatever its index, is left transparent or drawn in its own colour, whichever makes
+// runs the compressor codes in fewer codes (see RowChooser); a screen that changes no colour
+// makes no image. Pixels are numbered by a global table of colours in a planned order; an image
+// whose colours are not all in it, or that the plan gives one, carries a table of its own.
 #pragma once
 
 #include <array>
@@ -13,6 +14,8 @@
 #include "backends/record/frame.h"
 #include "backends/record/screen_change.h"
 #include "tools/record/geometry.h"
+#include "tools/record/gif/colour_plan.h"
+#include "tools/record/gif/row_chooser.h"
 
 namespace record {
 
@@ -46,11 +49,13 @@ class GifEncoder {
   void PutDelayOnly(int delay_cs);
   void Lengthen(int64_t delay_cs);
   void PutControl(int delay_cs, int transparent);
-  // An image descriptor, its own colour table if it has one, and its compressed pixels (or_else:
-  // the other number each pixel may take, as the compressor reads it).
+  // The numbers of the changed rectangle's pixels at the screen's size, row by row: a pixel whose
+  // colour did not change is "as before", or drawn in its own colour where that makes runs.
+  const std::vector<uint8_t>& ChooseNumbers(const Frame& frame, const ScreenChange& change,
+                                            const Numbers& numbers, int code_size);
+  // An image descriptor, its own colour table if it has one, and its compressed pixels.
   void PutImageData(int left, int top, int width, int height, const std::vector<Colour>* own,
-                    int code_size, const std::vector<uint8_t>& pixels,
-                    const std::vector<uint8_t>* or_else = nullptr);
+                    int code_size, const std::vector<uint8_t>& pixels);
 
   std::string bytes_;
   Geometry geometry_;
@@ -63,7 +68,10 @@ class GifEncoder {
   int last_delay_cs_ = 0;
   Frame shown_{};  // what a viewer shows after the images so far
   std::vector<uint8_t> pixels_;
-  std::vector<uint8_t> or_else_;
+  std::vector<uint8_t> plain_, chosen_;  // the rectangle's numbers, left as before or chosen
+  std::vector<int16_t> own_;
+  RowChooser chooser_;
+  LzwCodeCounter counter_;
   Colour canvas_colour_ = 0;  // on a canvas, what the first image draws around the picture
 };
 

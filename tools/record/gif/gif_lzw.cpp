@@ -384,8 +384,8 @@ struct Scratch {
 // pixels as its own for kFarTogether codes running: from there the two go on alike but for the
 // codes made on the way, which seldom come back.
 size_t LookFarAhead(const Image& image, const Strings& strings, const State& s, size_t length,
-                    const std::array<TwoCodes, kLongestTried + 1>& two, size_t farthest, size_t take,
-                    Scratch& scratch) {
+                    const std::array<TwoCodes, kLongestTried + 1>& two, size_t farthest,
+                    size_t take, Scratch& scratch) {
   std::vector<FarPath>& paths = scratch.paths;
   paths.clear();
   for (size_t k = length; k >= 1; --k) {
@@ -595,8 +595,8 @@ bool CompressRest(const Image& image, State& s, CodeWriter& writer, FullTable wh
     bool restart = full && when_full == FullTable::kClear;
     if (when_full == FullTable::kWhereItPays) {
       if (!kept) kept.emplace(), fresh.emplace();
-      const auto [extending, restarting] = LookAhead(
-          image, s, *kept, *fresh, full ? kFullLookAheadCodes : kLookAheadCodes, scratch);
+      const auto [extending, restarting] =
+          LookAhead(image, s, *kept, *fresh, full ? kFullLookAheadCodes : kLookAheadCodes, scratch);
       restart = restarting < extending;
     }
     if (restart) {
@@ -743,7 +743,8 @@ void CompressImageData(const uint8_t* pixels, size_t count, int code_size, std::
   Parsing smallest = Parsing::kGreedy;
   std::string other;
   filled = CompressLzw(pixels, count, code_size, FullTable::kWhereItPays, other, or_else,
-                       Parsing::kLookFarAhead) || filled;
+                       Parsing::kLookFarAhead) ||
+           filled;
   if (other.size() < out.size() - start) {
     out.replace(start, std::string::npos, other);
     smallest = Parsing::kLookFarAhead;

@@ -39,7 +39,9 @@ enum class Parsing {
 // or_else, when given, is a second number each pixel may take instead, equally right (a pixel
 // that did not change may be drawn "as before" or in its own colour); where it has one,
 // or_else[i] differs from pixels[i] and is below 1 << code_size (others are ignored). The
-// encoder takes whichever makes the current string longer.
+// encoder takes whichever makes the current string longer. (The GIF encoder no longer passes
+// one: choosing pixel by pixel mixed the two numbers in patterns that cost more later, and it
+// chooses by rows itself, see RowChooser.)
 bool CompressLzw(const uint8_t* pixels, size_t count, int code_size, FullTable when_full,
                  std::string& out, const uint8_t* or_else = nullptr,
                  Parsing parsing = Parsing::kGreedy);
