@@ -1,11 +1,13 @@
 // How far the page's pair is from the native one by the kind of photo: two 12-megapixel JPEGs
 // without a colour profile (the page decodes them with the native converter's decoder), the same
 // with an orientation tag each (6 and 8, as phones store them), the same with the sRGB profile
-// the browser writes (the page leaves them to the browser's decoder), two PNGs with gamma and
-// chromaticities as image editors write them, and the JPEGs' pixels as LZW TIFFs, without and with
-// the profile (applied by the browser, to a PNG of the TIFF's pixels). Each pair is made in the
-// page and with bandsweep-raw pair; the pictures as the screen shows them are compared (mean
-// difference of a colour component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
+// the browser writes and turned into a wide-gamut profile (libvips' P3, by vips icc_transform),
+// whose profiles the page applies as the native converter does, two PNGs with gamma and
+// chromaticities as image editors write them and the same turned into the wide-gamut profile (an
+// iCCP chunk), and the JPEGs' pixels as LZW TIFFs, without and with the profile (applied as a
+// PNG's, to a PNG of the TIFF's pixels). Each pair is made in the page and with bandsweep-raw
+// pair; the pictures as the screen shows them are compared (mean difference of a colour
+// component, of 255, and PSNR). Needs the built page (scripts/web --build-only), npm ci in
 // tests/browser and the native converter (BUILD_DIR/bandsweep-raw).
 //   node bench/web/decoders.mjs [BUILD_DIR]
 import { execFileSync } from 'node:child_process';
@@ -46,6 +48,17 @@ function withGammaAndChromaticities(png) {
     chunk('cHRM', [31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000]), png.subarray(33)]);
 }
 
+// The photo (JPEG, or PNG made opaque RGB) turned into libvips' own wide-gamut profile (P3),
+// which it carries; a JPEG at quality 90.
+function wideGamut(photo, k, type = 'jpg') {
+  const [plain, wide] = [join(work, `wide-${k}-plain.${type}`), join(work, `wide-${k}.${type}`)];
+  writeFileSync(plain, photo);
+  if (type === 'png') execFileSync('vips', ['extract_band', plain, `${plain}.rgb.png`, '0', '--n', '3']);
+  execFileSync('vips', ['icc_transform', type === 'png' ? `${plain}.rgb.png` : plain,
+    type === 'jpg' ? `${wide}[Q=90]` : wide, 'p3']);
+  return readFileSync(wide);
+}
+
 // A 1600 x 1200 PNG from the JPEG, painted by the browser.
 function asPng(page, jpeg) {
   return page.evaluate(async (bytes) => {
@@ -74,6 +87,8 @@ try {
     { kind: 'JPEG', files: ['a.jpg', 'b.jpg'], bytes: jpegs },
     { kind: 'JPEG, orientation tags 6 and 8', files: ['a6.jpg', 'b8.jpg'], bytes: [withOrientation(jpegs[0], 6), withOrientation(jpegs[1], 8)] },
     { kind: 'JPEG with an sRGB colour profile', files: ['ap.jpg', 'bp.jpg'], bytes: profiled },
+    { kind: 'JPEG with a wide-gamut (P3) colour profile', files: ['aw.jpg', 'bw.jpg'], bytes: jpegs.map((jpeg, k) => wideGamut(jpeg, k)) },
+    { kind: 'PNG (RGB) with a wide-gamut (P3) colour profile', files: ['aw.png', 'bw.png'], bytes: pngs.map((png, k) => wideGamut(png, k, 'png')) },
     { kind: 'PNG with gAMA and cHRM', files: ['a.png', 'b.png'], bytes: pngs },
     { kind: 'TIFF (LZW)', files: ['a.tif', 'b.tif'], bytes: jpegs.map((jpeg, k) => asTiff(jpeg, `a${k}`)) },
     { kind: 'TIFF (LZW) with an sRGB colour profile', files: ['ap.tif', 'bp.tif'], bytes: profiled.map((jpeg, k) => asTiff(jpeg, `ap${k}`)) },

@@ -1,9 +1,11 @@
 // A pair from two 12-megapixel JPEGs in the page (the native converter's decoder shrinking while
 // decoding, then the converter's core, in a worker), against the native bandsweep-raw pair of the
 // same files: the median of RUNS runs each. The photos are painted by the browser (4000 x 3000, a
-// landscape of gradients, discs and fine noise) and stored as JPEG without a colour profile. Needs the built page (scripts/web
-// --build-only), npm ci in tests/browser and the native converter (BUILD_DIR/bandsweep-raw).
-//   node bench/web/pair.mjs [BUILD_DIR] [RUNS]
+// landscape of gradients, discs and fine noise) and stored as JPEG without a colour profile, or
+// with --profile with the sRGB profile the browser writes (applied by the page's colour engine as
+// natively). Needs the built page (scripts/web --build-only), npm ci in tests/browser and the
+// native converter (BUILD_DIR/bandsweep-raw).
+//   node bench/web/pair.mjs [BUILD_DIR] [RUNS] [--profile]
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -14,17 +16,20 @@ import { paintedJpegs, withoutColourProfile } from './painted_photos.mjs';
 import { servedPage } from './served_page.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const build = resolve(process.argv[2] ?? join(root, 'build'));
-const runs = Number(process.argv[3] ?? 5);
+const [buildArgument, runsArgument] = process.argv.slice(2).filter((a) => a !== '--profile');
+const withProfile = process.argv.includes('--profile');
+const build = resolve(buildArgument ?? join(root, 'build'));
+const runs = Number(runsArgument ?? 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-pair-bench-'));
 const { page, close } = await servedPage(root, work);
 try {
   const photos = await paintedJpegs(page, [20, 210]);
-  writeFileSync(join(work, 'a.jpg'), withoutColourProfile(photos[0]));
-  writeFileSync(join(work, 'b.jpg'), withoutColourProfile(photos[1]));
-  console.log(`photos: 4000 x 3000 JPEGs of ${photos[0].length} and ${photos[1].length} bytes; load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
+  const stored = (photo) => (withProfile ? Buffer.from(photo) : withoutColourProfile(photo));
+  writeFileSync(join(work, 'a.jpg'), stored(photos[0]));
+  writeFileSync(join(work, 'b.jpg'), stored(photos[1]));
+  console.log(`photos: 4000 x 3000 JPEGs ${withProfile ? 'with' : 'without'} a colour profile, of ${photos[0].length} and ${photos[1].length} bytes; load: ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
 
   const native = [];
   for (let k = 0; k < runs; ++k) {

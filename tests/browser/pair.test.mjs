@@ -137,22 +137,29 @@ describe('the page\'s pair is the native converter\'s', () => {
 
   // JPEGs, decoded in the page by the native converter's own decoder: baseline and progressive,
   // 4:2:0 and 4:4:4, stored turned or mirrored with an orientation tag, shrunk while decoding by
-  // 2 (1600 x 1200) and by 8 (5280 x 3960). photos: [painted photo, vips jpegsave flags,
-  // orientation tag].
+  // 2 (1600 x 1200) and by 8 (5280 x 3960), with a colour profile (sRGB, wide-gamut), which
+  // the page applies as the native converter does. photos: [painted photo, vips jpegsave flags,
+  // orientation tag, one of libvips' own profiles the photo is turned into].
   const jpegs = [
     { name: 'baseline 4:2:0 and progressive 4:4:4', photos: [['a', []], ['b', ['--interlace', '--subsample-mode', 'off']]] },
     { name: 'turned by their tags (6, 3), shrunk by 2', photos: [['c', ['--interlace'], 6], ['d', ['--subsample-mode', 'off'], 3]] },
+    { name: 'with colour profiles (sRGB; wide-gamut p3, turned by its tag, 6)', photos: [['a', [], 0, 'srgb'], ['c', ['--interlace'], 6, 'p3']] },
     { name: 'mirrored and turned (7), shrunk by 8, contain', photos: [['large', [], 7], ['a', ['--interlace']]], options: { fit: 'contain' }, flags: ['--fit', 'contain'] },
   ];
   for (const c of jpegs) {
     it(`window.bandsweep.pair, JPEGs ${c.name}`, limit, async () => {
       const label = c.name.replace(/\W+/g, '-');
-      const names = c.photos.map(([photo, flags, orientation], k) => {
+      const names = c.photos.map(([photo, flags, orientation, profile], k) => {
         const name = `${label}-${k}.jpg`;
         if (photo === 'large' && !existsSync(join(fixtures, 'large.v'))) {
           execFileSync('vips', ['resize', join(fixtures, 'c.png'), join(fixtures, 'large.v'), '3.3']);
         }
-        const source = join(fixtures, photo === 'large' ? 'large.v' : `${photo}.png`);
+        let source = join(fixtures, photo === 'large' ? 'large.v' : `${photo}.png`);
+        if (profile) {
+          const profiled = join(fixtures, `${photo}-${profile}.v`);
+          execFileSync('vips', ['icc_transform', source, profiled, profile]);
+          source = profiled;
+        }
         const jpeg = saveJpeg(source, join(fixtures, name), flags);
         if (orientation) writeFileSync(join(fixtures, name), withOrientation(jpeg, orientation, k ? 'II' : 'MM'));
         return name;
@@ -170,6 +177,31 @@ describe('the page\'s pair is the native converter\'s', () => {
       await page.close();
     });
   }
+
+  // PNGs with a colour profile (iCCP), as libvips writes them: read as stored and the profile
+  // applied as the native converter applies it, an sRGB one and a wide-gamut one (libvips' P3).
+  // (With alpha, the browser still applies it.)
+  it('window.bandsweep.pair, PNGs with colour profiles (sRGB; wide-gamut p3)', limit, async () => {
+    const names = [['a', 'srgb'], ['c', 'p3']].map(([photo, profile]) => {
+      const name = `${photo}-${profile}.png`;
+      // Opaque, as RGB: the browser's PNGs are RGBA.
+      const rgb = join(fixtures, `${photo}-rgb.png`);
+      execFileSync('vips', ['extract_band', join(fixtures, `${photo}.png`), rgb, '0', '--n', '3']);
+      execFileSync('vips', ['icc_transform', rgb, join(fixtures, name), profile]);
+      return name;
+    });
+    const folder = nativePair('profiled-png', [], names);
+    const { page, errors } = await harness.open(served, {});
+    const made = await page.evaluate(async (files) => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob(files[0]), await blob(files[1]));
+      return [[...pic1], [...pic2]];
+    }, names);
+    assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+    assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
   // TIFFs, decoded in the page by the native converter's own decoder (libtiff): LZW, and Deflate
   // stored turned with an orientation tag (6, kept from the JPEG it was copied from).
@@ -199,39 +231,31 @@ describe('the page\'s pair is the native converter\'s', () => {
     await page.close();
   });
 
-  // A TIFF with a colour profile: the browser applies the profile (to a PNG of the stored pixels
-  // with it), as it does a JPEG's. The photo stored in Display P3 comes back as its sRGB pixels,
-  // within the rounding of two conversions, and pairs.
+  // A TIFF with a colour profile: its pixels come back as a PNG with the profile, which the page
+  // applies as it applies a PNG's, as the native converter does: the native pair's bytes.
   it('window.bandsweep.pair, a TIFF with a colour profile (Display P3)', limit, async () => {
-    execFileSync('vips', ['icc_transform', join(fixtures, 'a.png'), `${join(fixtures, 'p3.tif')}[compression=lzw]`,
+    // RGB, as cameras and scanners store one (the browser's PNGs are RGBA).
+    execFileSync('vips', ['extract_band', join(fixtures, 'a.png'), join(fixtures, 'a-rgb.png'), '0', '--n', '3']);
+    execFileSync('vips', ['icc_transform', join(fixtures, 'a-rgb.png'), `${join(fixtures, 'p3.tif')}[compression=lzw]`,
       'p3', '--input-profile', 'srgb']);
+    const folder = nativePair('profiled-tiff', [], ['p3.tif', 'b.png']);
     const { page, errors } = await harness.open(served, {});
-    const { differences, sizes } = await page.evaluate(async (photos) => {
-      const { decodePhoto } = await import(photos);
+    const made = await page.evaluate(async () => {
       const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
-      const [srgb, p3] = [await decodePhoto(await blob('a.png')), await decodePhoto(await blob('p3.tif'))];
-      let [most, total] = [0, 0];
-      for (let k = 0; k < srgb.rgba.length; ++k) {
-        if (k % 4 === 3) continue;
-        const difference = Math.abs(srgb.rgba[k] - p3.rgba[k]);
-        most = Math.max(most, difference);
-        total += difference;
-      }
       const { pic1, pic2 } = await window.bandsweep.pair(await blob('p3.tif'), await blob('b.png'));
-      return { differences: [most, total / (srgb.rgba.length * 0.75)], sizes: [pic1.length, pic2.length] };
-    }, harness.built('photos.js'));
-    // Measured: at most 7 and 0.19 on average; the stored values taken as sRGB differ by up to 99
-    // and 6.5 on average.
-    assert.ok(differences[0] <= 12 && differences[1] < 1, `${differences}`);
-    assert.deepEqual(sizes, [64800, 64800]);
+      return [[...pic1], [...pic2]];
+    });
+    assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+    assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
     assert.deepEqual(errors, []);
     await page.close();
   });
 
-  // A JPEG with a colour profile is left to the browser's decoder, as before: it still pairs.
-  it('window.bandsweep.pair, a JPEG with a colour profile', limit, async () => {
+  // A JPEG with a damaged colour profile, which the native converter replaces by its own sRGB,
+  // is left to the browser's decoder, as before: it still pairs.
+  it('window.bandsweep.pair, a JPEG with a damaged colour profile', limit, async () => {
     const jpeg = saveJpeg(join(fixtures, 'a.png'), join(fixtures, 'profiled-plain.jpg'));
-    // A profile's block (its body is no matter: the decoder leaves any profile to the browser).
+    // A profile's block whose body is no profile.
     const block = Buffer.concat([Buffer.from('ICC_PROFILE\0\x01\x01', 'latin1'), Buffer.alloc(128)]);
     const app2 = Buffer.concat([Buffer.from([0xff, 0xe2, (block.length + 2) >> 8, (block.length + 2) & 255]), block]);
     writeFileSync(join(fixtures, 'profiled.jpg'), Buffer.concat([jpeg.subarray(0, 2), app2, jpeg.subarray(2)]));

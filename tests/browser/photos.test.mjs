@@ -1,8 +1,8 @@
 // Photos decoded for the converter: a JPEG by the native converter's decoder, shrunk while
 // decoding as the native converter shrinks it (by 2, 4 or 8, leaving at least half of the
-// shrinking to the resampler); where the browser decodes a JPEG (one with a colour profile), never
-// past twice what the screen shows of it; a PNG whole; a format the browser cannot decode named
-// in one line.
+// shrinking to the resampler), its colour profile applied into 16-bit sRGB; where the browser
+// decodes a JPEG (CMYK, a damaged profile), never past twice what the screen shows of it; a PNG
+// whole; a format the browser cannot decode named in one line.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -52,11 +52,16 @@ const decode = (width, height, type, fit) => page.evaluate(async (w, h, t, f, ph
     parts.push(bytes.subarray(at));
     blob = new Blob(parts, { type: 'image/jpeg' });
   }
-  const { width, height, rgba } = await decodePhoto(new File([blob], 'photo'), f);
+  const { width, height, rgba, depth = 0 } = await decodePhoto(new File([blob], 'photo'), f);
   // The size the browser would decode it at.
   const browser = decodeSize(w, h, f);
-  // The top left quarter is the second colour, the rest the first.
-  return { width, height, browser: [browser.width, browser.height], bytes: rgba.length, corner: [...rgba.subarray(0, 3)], last: [...rgba.subarray(-4, -1)] };
+  // The top left quarter is the second colour, the rest the first; 16-bit sRGB read to 8 bits.
+  const wide = depth === 3;
+  const values = wide ? new Uint16Array(rgba.buffer, rgba.byteOffset, rgba.length / 2) : rgba;
+  const eight = (v) => (wide ? Math.round(v / 257) : v);
+  const band = wide ? 3 : 4;
+  return { width, height, depth, browser: [browser.width, browser.height], bytes: rgba.length,
+    corner: [...values.subarray(0, 3)].map(eight), last: [...values.subarray(-band, -band + 3)].map(eight) };
 }, width, height, type, fit, harness.built('photos.js'));
 
 describe('JPEGs shrunk while decoding as the native converter shrinks them; PNGs whole', () => {
@@ -76,12 +81,13 @@ describe('JPEGs shrunk while decoding as the native converter shrinks them; PNGs
     for (const type of ['image/jpeg, no profile', 'image/jpeg', 'image/png']) {
       it(`${c.size.join(' x ')} ${type}, ${c.fit}`, limit, async () => {
         const got = await decode(...c.size, type, c.fit);
-        // A PNG is decoded whole, as the native converter decodes it; a JPEG with a colour profile
-        // by the browser.
-        const decoded = { 'image/png': c.size, 'image/jpeg': c.browser }[type] ?? c.native;
+        // A PNG is decoded whole, as the native converter decodes it; a JPEG by the native
+        // converter's decoder, with the browser's colour profile into 16-bit sRGB.
+        const decoded = type === 'image/png' ? c.size : c.native;
         assert.deepEqual([got.width, got.height], decoded);
         assert.deepEqual(got.browser, c.browser);
-        assert.equal(got.bytes, decoded[0] * decoded[1] * 4);
+        assert.equal(got.depth, type === 'image/jpeg' ? 3 : 0);
+        assert.equal(got.bytes, decoded[0] * decoded[1] * (got.depth === 3 ? 6 : 4));
         const near = (rgb, expected) => rgb.every((v, k) => Math.abs(v - expected[k]) <= 8);
         assert.ok(near(got.corner, [0xcc, 0x88, 0x44]), `${got.corner}`);
         assert.ok(near(got.last, [0x44, 0x88, 0xcc]), `${got.last}`);

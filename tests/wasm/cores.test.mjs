@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { WASI } from 'node:wasi';
-import { deflateSync } from 'node:zlib';
+import { deflateSync, inflateSync } from 'node:zlib';
 
 import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
 import { paletteTiff, saveTiff } from '../support/tiff_files.mjs';
@@ -136,16 +136,24 @@ for (const [name, flags, options] of [
   });
 }
 
-// A JPEG of the picture, made by libvips' own saver: flags as vips jpegsave takes them.
-function jpeg(picture, name, flags) {
-  const source = join(work, `${name}.png`);
+// A JPEG of the picture, made by libvips' own saver: flags as vips jpegsave takes them; with a
+// colour profile when one of libvips' own is named ('srgb', or 'p3', wide-gamut), the picture
+// turned into it first, as a phone's camera or an editor saves a photo.
+function jpeg(picture, name, flags, profile = null) {
+  let source = join(work, `${name}.png`);
   writeFileSync(source, png(picture));
+  if (profile) {
+    const profiled = join(work, `${name}-${profile}.v`);
+    execFileSync('vips', ['icc_transform', source, profiled, profile]);
+    source = profiled;
+  }
   return saveJpeg(source, join(work, `${name}.jpg`), flags);
 }
 
 // The JPEG decoder's pixels through the converter's core give bandsweep-raw pair's bytes from the
 // same files: shrunk while decoding by 1, 2 or 4 as the fit allows, baseline and progressive, 4:2:0
-// and 4:4:4, grey, and stored turned or mirrored with an orientation tag.
+// and 4:4:4, grey, stored turned or mirrored with an orientation tag, and with a colour profile
+// (an sRGB one, a wide-gamut one), which the decoder applies as libvips does.
 const jpegPhotos = {
   small: paint(1300, 810, 3, false),
   half: paint(2600, 1620, 5, false),
@@ -160,11 +168,15 @@ for (const c of [
     first: ['half', ['--subsample-mode', 'off']], second: ['small', []] },
   { name: 'a half turn (3), grey, stretch', fit: 'stretch', orientation: [3, 'II'],
     first: ['half', ['--interlace']], second: ['small', []], grey: true },
+  { name: 'an sRGB profile against a wide-gamut one (p3), shrunk by 2', fit: 'cover',
+    first: ['small', [], 'srgb'], second: ['half', ['--interlace'], 'p3'] },
+  { name: 'a wide-gamut profile turned by its tag (6), contain', fit: 'contain', orientation: [6, 'II'],
+    first: ['quarter', ['--subsample-mode', 'off'], 'p3'], second: ['small', []] },
 ]) {
   test(`a pair of JPEGs, ${c.name}: the native pair's bytes`, () => {
     const label = c.name.replace(/\W+/g, '-');
-    const files = [c.first, c.second].map(([photo, flags], k) => {
-      let file = jpeg(jpegPhotos[photo], `${label}-${k}-plain`, flags);
+    const files = [c.first, c.second].map(([photo, flags, profile], k) => {
+      let file = jpeg(jpegPhotos[photo], `${label}-${k}-plain`, flags, profile);
       if (c.grey && k === 1) {
         const colour = join(work, `${label}-${k}-plain.jpg`);
         const grey = join(work, `${label}-${k}-grey.jpg`);
@@ -181,15 +193,65 @@ for (const c of [
     nativeRaw('pair', ...files, '--fit', c.fit, '-o', out);
     const decoded = files.map((file) => jpegDecoder.decodeJpeg(readFileSync(file), { fit: c.fit }));
     if (c.orientation) assert.equal(decoded[0].orientation, c.orientation[0]);
+    // A profiled JPEG comes in 16-bit sRGB, the others in 8 bits.
+    assert.deepEqual(decoded.map((d) => d.depth), [c.first[2] ? 3 : 0, c.second[2] ? 3 : 0]);
     const [first, second] = converter.pair(decoded[0], decoded[1], { fit: c.fit });
     assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
     assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
   });
 }
 
-test('JPEGs the decoder leaves to another (a colour profile) or refuses as the tool does', async () => {
+// A PNG with a colour profile (iCCP), as libvips writes one: its stored 8-bit pixels and its
+// profile through the JPEG decoder's colour engine, then the converter's core, give bandsweep-raw
+// pair's bytes from the same files; with alpha too, which libvips keeps beside the profile.
+for (const c of [
+  { name: 'sRGB and wide-gamut (p3)', profiles: ['srgb', 'p3'], alpha: false, fit: 'cover' },
+  { name: 'wide-gamut (p3) with alpha, contain', profiles: ['p3', 'p3'], alpha: true, fit: 'contain' },
+]) {
+  test(`a pair of PNGs with colour profiles, ${c.name}: the native pair's bytes`, () => {
+    const label = c.name.replace(/\W+/g, '-');
+    const pictures = c.profiles.map((profile, k) => {
+      const plain = join(work, `png-${label}-${k}-plain.png`);
+      const file = join(work, `png-${label}-${k}.png`);
+      writeFileSync(plain, png(paint(k ? 700 : 1210, k ? 530 : 610, 31 + k, c.alpha)));
+      // Without alpha, an RGB PNG (the painted one is always RGBA).
+      const source = c.alpha ? plain : `${plain}.rgb.png`;
+      if (!c.alpha) execFileSync('vips', ['extract_band', plain, source, '0', '--n', '3']);
+      execFileSync('vips', ['icc_transform', source, file, profile]);
+      const bytes = readFileSync(file);
+      const iccp = bytes.indexOf('iCCP');
+      const length = bytes.readUInt32BE(iccp - 4);
+      const chunk = bytes.subarray(iccp + 4, iccp + 4 + length);
+      const icc = inflateSync(chunk.subarray(chunk.indexOf(0) + 2));
+      const raw = join(work, `png-${label}-${k}.raw`);
+      execFileSync('vips', ['rawsave', file, raw]);
+      const [width, height, bands] = ['width', 'height', 'bands'].map((field) =>
+        Number(execFileSync('vipsheader', ['-f', field, file]).toString()));
+      return { file, picture: jpegDecoder.applyProfile(readFileSync(raw), width, height, bands, icc) };
+    });
+    assert.deepEqual(pictures.map(({ picture }) => picture.depth), c.alpha ? [4, 4] : [3, 3]);
+    const out = join(work, `png-${label}`);
+    nativeRaw('pair', ...pictures.map(({ file }) => file), '--fit', c.fit, '-o', out);
+    const [first, second] = converter.pair(pictures[0].picture, pictures[1].picture, { fit: c.fit });
+    assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
+    assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
+  });
+}
+
+// The page loads the modules with the wrapper's own few WASI calls, not Node.js's: a module that
+// asks for one more (as a library linked in may) would not load there.
+test("the modules load with the wrapper's own WASI, as in the page", async () => {
+  const own = (name) => Cores.load(readFileSync(builtFile(`cores/${name}`)));
+  await own('bandsweep-raw.wasm');
+  await own('bandsweep-record.wasm');
+  const decoder = await own('bandsweep-jpeg.wasm');
+  const decoded = decoder.decodeJpeg(jpeg(jpegPhotos.small, 'own-wasi', [], 'p3'));
+  assert.equal(decoded.depth, 3);
+});
+
+test('JPEGs the decoder leaves to another (a damaged colour profile) or refuses as the tool does', async () => {
   const plain = jpeg(jpegPhotos.small, 'refusals', []);
-  // An ICC block, which the converter applies by a road of its own: decoded elsewhere.
+  // An ICC block that is no profile, which libvips replaces by its own: decoded elsewhere.
   const profile = Buffer.concat([Buffer.from('ICC_PROFILE\0\x01\x01', 'latin1'), Buffer.alloc(128)]);
   const app2 = Buffer.concat([Buffer.from([0xff, 0xe2, (profile.length + 2) >> 8, (profile.length + 2) & 255]), profile]);
   assert.equal(jpegDecoder.decodeJpeg(Buffer.concat([plain.subarray(0, 2), app2, plain.subarray(2)])), null);

@@ -18,3 +18,8 @@ target_link_libraries(bandsweep_raw_core PUBLIC bandsweep_defaults)
 target_link_libraries(bandsweep_raw_core PUBLIC bandsweep_machine)
 # The same numbers on every machine: no multiply and add fused where a compiler could.
 target_compile_options(bandsweep_raw_core PRIVATE -ffp-contract=off)
+
+# A picture's colour profile applied as libvips applies it, for a decoder outside libvips. The
+# caller links lcms2: the system's natively, one built from its source for the page.
+add_library(bandsweep_colour_profile STATIC ${CMAKE_CURRENT_LIST_DIR}/colour_profile.cpp)
+target_link_libraries(bandsweep_colour_profile PUBLIC bandsweep_defaults)

@@ -34,6 +34,53 @@ LightImage InLinearLight(std::span<const uint8_t> rgba, int stride, int left, in
   return light;
 }
 
+// Each 16-bit sRGB component's light as the image library tabulates it, made on first use as it
+// makes it (a float step, then the curve in double, kept as a float): 65,536 entries are too many
+// to write out as the 8-bit ones are, and the power function both C libraries take is the same
+// code, rounded to a float here.
+const std::vector<float>& LibvipsLinearOfSrgb16() {
+  static const std::vector<float> table = [] {
+    std::vector<float> light(65536);
+    for (int i = 0; i < 65536; ++i) {
+      const float f = static_cast<float>(i) / 65535;
+      light[static_cast<size_t>(i)] =
+          f <= 0.04045 ? static_cast<float>(f / 12.92)
+                       : static_cast<float>(std::pow((f + 0.055) / (1 + 0.055), 2.4));
+    }
+    return light;
+  }();
+  return table;
+}
+
+// The same for 16-bit pixels, as the image library turns them to light: an alpha band, which a
+// colour profile's transform leaves with its 8-bit values, is divided by 256 first.
+LightImage InLinearLight16(std::span<const uint16_t> pixels, int bands, int stride, int left,
+                           int top, int width, int height) {
+  const std::vector<float>& table = LibvipsLinearOfSrgb16();
+  LightImage light;
+  light.width = width;
+  light.height = height;
+  light.light.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  const float per_alpha = static_cast<float>(1.0 / 255.0);
+  const size_t step = static_cast<size_t>(bands);
+  float* out = light.light.data();
+  for (int y = top; y < top + height; ++y) {
+    const uint16_t* p =
+        &pixels[(static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(left)) *
+                step];
+    for (int x = 0; x < width; ++x, p += step) {
+      if (bands == 4) {
+        const float alpha =
+            per_alpha * static_cast<float>(static_cast<double>(p[3]) / 256.0) + 0.0f;
+        for (int c = 0; c < 3; ++c) *out++ = table[p[c]] * alpha;
+      } else {
+        for (int c = 0; c < 3; ++c) *out++ = table[p[c]];
+      }
+    }
+  }
+  return light;
+}
+
 // The stored picture's pixel that lands at (x, y) of the upright one, stored_width x
 // stored_height, as libvips' autorot turns it: a quarter turn clockwise for 6, anticlockwise for
 // 8, a half turn for 3, and 2, 4, 5 and 7 those mirrored left to right.
@@ -140,8 +187,11 @@ FittedPicture FitToScreen(const RgbaImage& image, Fit fit, int orientation) {
   return FitToScreen(image.rgba, image.width, image.height, fit, orientation);
 }
 
-FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit,
-                          int orientation) {
+namespace {
+
+// The fit, from the shown part as light (made by light_of from its crop), for pixels of any depth.
+template <typename ShownLight>
+FittedPicture FitShownLight(int width, int height, Fit fit, int orientation, ShownLight light_of) {
   const bool sideways = TurnsSideways(orientation);
   FittedPicture fitted;
   fitted.placement = PlaceOnScreen(sideways ? height : width, sideways ? width : height, fit);
@@ -157,8 +207,8 @@ FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, 
   }
   const int crop_width = std::clamp(static_cast<int>(std::lround(shown_width)), 1, width);
   const int crop_height = std::clamp(static_cast<int>(std::lround(shown_height)), 1, height);
-  LightImage light = InLinearLight(rgba, width, (width - crop_width) / 2,
-                                   (height - crop_height) / 2, crop_width, crop_height);
+  LightImage light =
+      light_of((width - crop_width) / 2, (height - crop_height) / 2, crop_width, crop_height);
   // Already the right size, the pixels stay as they are: no filter improves on them.
   if (crop_width != fitted_width || crop_height != fitted_height) {
     light = ResizeLight(light, fitted_width, fitted_height);
@@ -182,6 +232,22 @@ FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, 
     fitted.rgba = Upright(fitted.rgba, fitted_width, fitted_height, orientation);
   }
   return fitted;
+}
+
+}  // namespace
+
+FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit,
+                          int orientation) {
+  return FitShownLight(width, height, fit, orientation, [&](int left, int top, int w, int h) {
+    return InLinearLight(rgba, width, left, top, w, h);
+  });
+}
+
+FittedPicture FitToScreen16(std::span<const uint16_t> pixels, int bands, int width, int height,
+                            Fit fit, int orientation) {
+  return FitShownLight(width, height, fit, orientation, [&](int left, int top, int w, int h) {
+    return InLinearLight16(pixels, bands, width, left, top, w, h);
+  });
 }
 
 }  // namespace raw

@@ -64,5 +64,9 @@ FittedPicture FitToScreen(const RgbaImage& image, Fit fit, int orientation = kUp
 // The same for pixels the caller keeps: width x height x 4 bytes of 8-bit RGBA.
 FittedPicture FitToScreen(std::span<const uint8_t> rgba, int width, int height, Fit fit,
                           int orientation = kUpright);
+// The same for 16-bit sRGB, as a colour profile's transform gives it (colour_profile.h): bands 3,
+// or 4 with the alpha band holding what the transform kept of the picture's own.
+FittedPicture FitToScreen16(std::span<const uint16_t> pixels, int bands, int width, int height,
+                            Fit fit, int orientation = kUpright);
 
 }  // namespace raw

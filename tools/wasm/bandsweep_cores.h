@@ -66,23 +66,36 @@ enum { BS_DITHER_NONE = 0, BS_DITHER_DIFFUSION = 1, BS_DITHER_ORDERED = 2 };
 
 /* bandsweep-raw set (and pair, and to-raw, with as many pictures): outputs count RAW pictures
  * (64,800 bytes each), one palette for all. pictures: count entries of four 32-bit words each,
- * the rgba pointer, width, height and orientation. palette_kind: 0 a palette made for the pictures (palette
+ * the rgba pointer, width, height and orientation, this last plus 256 times BS_DEPTH16_RGB or
+ * BS_DEPTH16_RGBA for 16-bit sRGB as cores/bandsweep-jpeg.wasm gives a JPEG with a colour
+ * profile (three or four 16-bit components a pixel, the alpha in 0 to 255). palette_kind: 0 a palette made for the pictures (palette
  * unused), 1 a named palette (palette: the name, as "vga", without a zero), 2 a palette file's
  * bytes (GIMP .gpl, JASC .pal or .hex), read as strictly as --palette reads a file. */
 enum { BS_PALETTE_MADE = 0, BS_PALETTE_NAMED = 1, BS_PALETTE_FILE = 2 };
+enum { BS_DEPTH8_RGBA = 0, BS_DEPTH16_RGB = 3, BS_DEPTH16_RGBA = 4 };
 int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint32_t order,
                    uint32_t dither, uint32_t palette_kind, const uint8_t* palette,
                    uint32_t palette_size);
 
 /* cores/bandsweep-jpeg.wasm: a JPEG file's bytes decoded as bandsweep-raw decodes them for this
  * fit (BS_FIT_*): shrunk by 2, 4 or 8 while decoding where the fit lets it, stored as the file
- * stores it. Outputs two, the picture's width, height and orientation tag (three 32-bit
- * little-endian words) and its pixels (8-bit RGBA, opaque), to hand to bs_raw_set; or none,
- * for a JPEG the converter turns to sRGB by roads of its own (a colour profile, CMYK), which
- * the caller decodes otherwise. Refused (BS_REFUSED): a damaged JPEG, cut short or of more
+ * stores it. Outputs two, the picture's width, height, orientation tag and depth (BS_DEPTH*:
+ * four 32-bit little-endian words) and its pixels, to hand to bs_raw_set: 8-bit RGBA, opaque;
+ * or, for a JPEG with a colour profile, 16-bit RGB in libvips' sRGB, the profile applied as the
+ * native converter has libvips apply it (tools/raw/colour_profile.h). Or none, for a JPEG the
+ * converter turns to sRGB by other roads (CMYK, a profile libvips would not take as it stands),
+ * which the caller decodes otherwise. Refused (BS_REFUSED): a damaged JPEG, cut short or of more
  * scans or pixels than the tool takes, the message as the tool's; a damaged one may also stop
  * the call as libpng's errors do (above). */
 int32_t bs_jpeg_decode(const uint8_t* file, uint32_t size, uint32_t fit);
+
+/* cores/bandsweep-jpeg.wasm: 8-bit pixels of 3 bands (RGB) or 4 (RGB and alpha), as a PNG
+ * with a colour profile (iCCP) stores them, through that profile (its bytes, uncompressed) as
+ * the native converter has libvips apply it: outputs one, 16-bit sRGB of as many bands
+ * (BS_DEPTH16_RGB or BS_DEPTH16_RGBA for bs_raw_set); or none for a profile libvips would not
+ * take as it stands, which the caller leaves to another decoder. */
+int32_t bs_profile_apply(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bands,
+                         const uint8_t* profile, uint32_t profile_size);
 
 /* cores/bandsweep-tiff.wasm: a TIFF file's bytes decoded as bandsweep-raw decodes them: the first
  * directory, stored as the file stores it. Outputs two or three: the picture's width, height and

@@ -2,9 +2,12 @@
 // decodes it (libvips 8.14 over libjpeg-turbo, tools/raw/image_loader.cpp): the same shrink while
 // decoding, the same decoder settings, the orientation tag read from the same place (see
 // bandsweep_cores.h).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,9 +17,11 @@
 // The message codes, to tell the data running out from other warnings.
 #include <jerror.h>
 
+#include "tools/raw/colour_profile.h"
 #include "tools/raw/jpeg_scans.h"
 #include "tools/raw/screen_fit.h"
 #include "tools/wasm/outputs.h"
+#include "tools/wasm/srgb_profile.h"
 
 #define BS_EXPORT(name) __attribute__((export_name(#name)))
 
@@ -97,14 +102,29 @@ int ExifOrientation(const jpeg_decompress_struct& info) {
   return raw::kUpright;
 }
 
-bool HasColourProfile(const jpeg_decompress_struct& info) {
+// The colour profile as libvips puts it together: each ICC_PROFILE block in the place its
+// sequence number gives (a later block of the same number taking it), read up to the first
+// place missing.
+std::vector<uint8_t> ColourProfile(const jpeg_decompress_struct& info) {
+  constexpr int kMostBlocks = 100;
+  constexpr size_t kBlockHeader = 14;  // "ICC_PROFILE\0", its number, how many there are
+  std::vector<std::span<const uint8_t>> blocks(kMostBlocks);
   for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
-    if (m->marker == kMarkerApp2 && m->data_length > 14 &&
-        std::string(m->data, m->data + 11) == "ICC_PROFILE") {
-      return true;
+    if (m->marker != kMarkerApp2 || m->data_length <= kBlockHeader ||
+        std::string(m->data, m->data + 11) != "ICC_PROFILE") {
+      continue;
+    }
+    const int place = m->data[12] - 1;
+    if (place >= 0 && place < kMostBlocks) {
+      blocks[static_cast<size_t>(place)] = {m->data + kBlockHeader, m->data_length - kBlockHeader};
     }
   }
-  return false;
+  std::vector<uint8_t> profile;
+  for (const std::span<const uint8_t> block : blocks) {
+    if (block.empty()) break;
+    profile.insert(profile.end(), block.begin(), block.end());
+  }
+  return profile;
 }
 
 void Append32(std::vector<uint8_t>& bytes, uint32_t value) {
@@ -129,10 +149,11 @@ int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
   jpeg_save_markers(&info, kMarkerApp2, 0xffff);
   jpeg_read_header(&info, TRUE);
 
-  // What libvips would turn to sRGB by other roads than the core's (a colour profile, CMYK) is
-  // left to the page's other decoder.
+  // What libvips would turn to sRGB by other roads than the core's (CMYK) is left to the page's
+  // other decoder.
   const bool grey = info.out_color_space == JCS_GRAYSCALE;
-  if (HasColourProfile(info) || (!grey && info.out_color_space != JCS_RGB)) {
+  const std::vector<uint8_t> profile = ColourProfile(info);
+  if (!grey && info.out_color_space != JCS_RGB) {
     jpeg_destroy_decompress(&info);
     return BS_OK;
   }
@@ -161,20 +182,16 @@ int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
   // libjpeg rounds a shrunk size up, filling the part pixel; libvips keeps the whole pixels only.
   const int out_width = width / shrink, out_height = height / shrink;
   const int components = info.output_components;
+  const size_t row_size = static_cast<size_t>(out_width) * static_cast<size_t>(components);
   std::vector<uint8_t> row(static_cast<size_t>(info.output_width) *
                            static_cast<size_t>(components));
-  std::vector<uint8_t> rgba(static_cast<size_t>(out_width) * static_cast<size_t>(out_height) * 4);
+  // The pixels as stored: one or three components.
+  std::vector<uint8_t> stored(row_size * static_cast<size_t>(out_height));
   for (int y = 0; y < out_height; ++y) {
     JSAMPROW rows[1] = {row.data()};
     jpeg_read_scanlines(&info, rows, 1);
-    uint8_t* out = &rgba[static_cast<size_t>(y) * static_cast<size_t>(out_width) * 4];
-    for (int x = 0; x < out_width; ++x, out += 4) {
-      const uint8_t* in = &row[static_cast<size_t>(x) * static_cast<size_t>(components)];
-      out[0] = in[0];
-      out[1] = grey ? in[0] : in[1];
-      out[2] = grey ? in[0] : in[2];
-      out[3] = 255;
-    }
+    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(row_size),
+              stored.begin() + static_cast<std::ptrdiff_t>(row_size * static_cast<size_t>(y)));
   }
   // The rows past the whole pixels, and the end of the file, are not needed.
   jpeg_abort_decompress(&info);
@@ -184,6 +201,32 @@ int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
   Append32(header, static_cast<uint32_t>(out_width));
   Append32(header, static_cast<uint32_t>(out_height));
   Append32(header, static_cast<uint32_t>(orientation));
+  std::optional<std::vector<uint16_t>> srgb;
+  if (!profile.empty()) {
+    srgb =
+        raw::ProfileToSrgb16(stored, out_width, out_height, components, profile,
+                             {cores::kSrgbProfile, static_cast<size_t>(cores::kSrgbProfileSize)});
+    // libvips would replace a profile it cannot take for an RGB picture (decoded otherwise
+    // here), and leave a grey picture as it is.
+    if (!srgb && !grey) return BS_OK;
+  }
+  if (srgb) {
+    Append32(header, BS_DEPTH16_RGB);
+    std::vector<uint8_t> bytes(srgb->size() * 2);
+    std::memcpy(bytes.data(), srgb->data(), bytes.size());
+    cores::AddOutput(std::move(header));
+    cores::AddOutput(std::move(bytes));
+    return BS_OK;
+  }
+  std::vector<uint8_t> rgba(static_cast<size_t>(out_width) * static_cast<size_t>(out_height) * 4);
+  uint8_t* out = rgba.data();
+  for (size_t k = 0; k < stored.size(); k += static_cast<size_t>(components), out += 4) {
+    out[0] = stored[k];
+    out[1] = grey ? stored[k] : stored[k + 1];
+    out[2] = grey ? stored[k] : stored[k + 2];
+    out[3] = 255;
+  }
+  Append32(header, BS_DEPTH8_RGBA);
   cores::AddOutput(std::move(header));
   cores::AddOutput(std::move(rgba));
   return BS_OK;
@@ -192,6 +235,25 @@ int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
 }  // namespace
 
 extern "C" {
+
+BS_EXPORT(bs_profile_apply)
+int32_t bs_profile_apply(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t bands,
+                         const uint8_t* profile, uint32_t profile_size) {
+  cores::StartCall();
+  if (pixels == nullptr || profile == nullptr || width == 0 || height == 0 ||
+      static_cast<long long>(width) * height > raw::kMostPixels || (bands != 3 && bands != 4)) {
+    return cores::Fail(BS_REFUSED, "pixels of 3 or 4 bands and a profile");
+  }
+  const size_t size = static_cast<size_t>(width) * height * bands;
+  const std::optional<std::vector<uint16_t>> srgb = raw::ProfileToSrgb16(
+      {pixels, size}, static_cast<int>(width), static_cast<int>(height), static_cast<int>(bands),
+      {profile, profile_size}, {cores::kSrgbProfile, static_cast<size_t>(cores::kSrgbProfileSize)});
+  if (!srgb) return BS_OK;  // a profile libvips would not take as it stands: no output
+  std::vector<uint8_t> bytes(srgb->size() * 2);
+  std::memcpy(bytes.data(), srgb->data(), bytes.size());
+  cores::AddOutput(std::move(bytes));
+  return BS_OK;
+}
 
 BS_EXPORT(bs_jpeg_decode)
 int32_t bs_jpeg_decode(const uint8_t* file, uint32_t size, uint32_t fit) {

@@ -19,7 +19,7 @@ namespace {
 struct Picture {
   const uint8_t* rgba;
   uint32_t width, height;
-  uint32_t orientation;
+  uint32_t orientation;  // and 256 times the depth (BS_DEPTH*)
 };
 
 struct PaletteChoice {
@@ -64,12 +64,24 @@ int32_t Convert(std::span<const Picture> pictures, uint32_t fit, uint32_t order,
                                          std::to_string(raw::kMostPixels / 1000000) +
                                          " megapixels)");
     }
-    if (p.orientation < 1 || p.orientation > 8) {
+    const uint32_t orientation = p.orientation & 0xff, depth = p.orientation >> 8;
+    if (orientation < 1 || orientation > 8) {
       return cores::Fail(BS_REFUSED, "an orientation is 1 to 8");
     }
-    fitted.push_back(raw::FitToScreen({p.rgba, static_cast<size_t>(pixels) * 4},
-                                      static_cast<int>(p.width), static_cast<int>(p.height),
-                                      static_cast<raw::Fit>(fit), static_cast<int>(p.orientation)));
+    if (depth == BS_DEPTH8_RGBA) {
+      fitted.push_back(raw::FitToScreen({p.rgba, static_cast<size_t>(pixels) * 4},
+                                        static_cast<int>(p.width), static_cast<int>(p.height),
+                                        static_cast<raw::Fit>(fit), static_cast<int>(orientation)));
+    } else if (depth == BS_DEPTH16_RGB || depth == BS_DEPTH16_RGBA) {
+      // The pointer comes from bs_alloc, aligned for any type.
+      const auto* pixels16 = reinterpret_cast<const uint16_t*>(p.rgba);
+      fitted.push_back(raw::FitToScreen16({pixels16, static_cast<size_t>(pixels) * depth},
+                                          static_cast<int>(depth), static_cast<int>(p.width),
+                                          static_cast<int>(p.height), static_cast<raw::Fit>(fit),
+                                          static_cast<int>(orientation)));
+    } else {
+      return cores::Fail(BS_REFUSED, "a depth is 0, 3 or 4");
+    }
   }
   raw::QuantizeOptions options;
   options.order = order == BS_ORDER_NONE ? raw::PaletteOrder::kNone : raw::PaletteOrder::kLuma;

@@ -1,17 +1,18 @@
-# libimagequant, libwebp, zlib, libpng and libjpeg-turbo for the page's cores, compiled here from Debian's
+# libimagequant, libwebp, zlib, libpng, libjpeg-turbo and lcms2 for the page's cores, compiled here from Debian's
 # source packages, fetched by name into the build folder when it is configured
 # (scripts/debian-source, which keeps them there: a rebuild does not fetch again). Nothing of them
 # is in the repository. All are free software whose licences go with ours: libimagequant 2.17 is
 # GPL-3.0-or-later, libwebp BSD, zlib and libpng their own permissive licences, libjpeg-turbo the
-# IJG licence and BSD.
+# IJG licence and BSD, lcms2 MIT. Of libvips' source (LGPL-2.1-or-later) only its sRGB profile is
+# taken, the one the native converter turns photos into.
 execute_process(
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian-source ${PROJECT_BINARY_DIR}/debian-sources
-          libimagequant libwebp zlib libpng1.6 libjpeg-turbo
+          libimagequant libwebp zlib libpng1.6 libjpeg-turbo lcms2 vips
   OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE fetch_status)
 if(NOT fetch_status EQUAL 0)
   message(FATAL_ERROR
-    "Could not fetch the Debian source packages libimagequant, libwebp, zlib, libpng1.6 and libjpeg-turbo")
+    "Could not fetch the Debian source packages libimagequant, libwebp, zlib, libpng1.6, libjpeg-turbo, lcms2 and vips")
 endif()
 string(REPLACE "\n" ";" fetched "${fetched}")
 list(GET fetched 0 imagequant_source)
@@ -19,6 +20,8 @@ list(GET fetched 1 webp_source)
 list(GET fetched 2 zlib_source)
 list(GET fetched 3 png_source)
 list(GET fetched 4 jpeg_source)
+list(GET fetched 5 lcms_source)
+list(GET fetched 6 vips_source)
 
 # libimagequant, as Debian builds it for this machine but without OpenMP (one thread) and
 # without SSE, which wasm32 has not: its SSE colour difference adds green to the sum of red and
@@ -152,3 +155,26 @@ add_library(jpeg_for_page STATIC ${jpeg_decoder_files})
 target_include_directories(jpeg_for_page SYSTEM PUBLIC ${jpeg_config} ${jpeg_source})
 target_compile_definitions(jpeg_for_page PRIVATE NO_GETENV NO_PUTENV)
 target_compile_options(jpeg_for_page PRIVATE -O2 -w)
+
+# lcms2 as Debian builds it, in one thread: the colour engine libvips applies a photo's colour
+# profile with (tools/raw/colour_profile.h).
+file(GLOB lcms_files ${lcms_source}/src/*.c)
+add_library(lcms_for_page STATIC ${lcms_files})
+target_include_directories(lcms_for_page SYSTEM PUBLIC ${lcms_source}/include)
+target_compile_definitions(lcms_for_page PRIVATE CMS_NO_PTHREADS=1)
+target_compile_options(lcms_for_page PRIVATE -O2 -w -ffp-contract=off)
+
+# libvips' own sRGB profile, the one icc_transform turns a photo into when asked for "srgb", as a
+# C array for the JPEG decoder's module.
+set(srgb_profile_file ${vips_source}/libvips/colour/profiles/sRGB.icm)
+if(NOT EXISTS ${srgb_profile_file})
+  message(FATAL_ERROR "libvips' source no longer has its sRGB profile at libvips/colour/profiles/sRGB.icm")
+endif()
+file(READ ${srgb_profile_file} srgb_hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," srgb_bytes "${srgb_hex}")
+file(WRITE ${PROJECT_BINARY_DIR}/srgb-profile/srgb_profile.cpp.new
+  "// libvips' sRGB profile, from its source.\n#include \"tools/wasm/srgb_profile.h\"\n"
+  "namespace cores {\nconst unsigned char kSrgbProfile[] = {${srgb_bytes}};\n"
+  "const unsigned long kSrgbProfileSize = sizeof kSrgbProfile;\n}  // namespace cores\n")
+configure_file(${PROJECT_BINARY_DIR}/srgb-profile/srgb_profile.cpp.new
+  ${PROJECT_BINARY_DIR}/srgb-profile/srgb_profile.cpp COPYONLY)

@@ -123,8 +123,9 @@ const JOBS = {
   },
 
   // A JPEG file's bytes decoded as the native converter decodes them for the fit:
-  // { width, height, orientation, rgba }; null for one it leaves to the browser (a colour
-  // profile, CMYK); { refused } with the decoder's reason for one the native converter refuses.
+  // { width, height, orientation, depth, rgba } (a colour profile applied, in 16-bit sRGB); null
+  // for one it leaves to the browser (CMYK, a profile libvips would replace); { refused } with
+  // the decoder's reason for one the native converter refuses.
   async jpeg({ bytes, fit }) {
     const decoder = await core('bandsweep-jpeg');
     try {
@@ -139,6 +140,14 @@ const JOBS = {
     }
   },
 
+  // A PNG's 8-bit pixels (bands 3 or 4) through its colour profile, as the native converter
+  // applies it: { width, height, orientation, depth, rgba }, or null for a profile libvips would
+  // not take as it stands.
+  async profile({ pixels, width, height, bands, profile }) {
+    const picture = (await core('bandsweep-jpeg')).applyProfile(pixels, width, height, bands, profile);
+    return { result: picture, transfer: picture ? [picture.rgba.buffer] : [] };
+  },
+
   // A TIFF file's bytes decoded as the native converter decodes them (cores.mjs, decodeTiff);
   // { refused } with the decoder's one line for one it refuses.
   async tiff({ bytes }) {
@@ -151,7 +160,7 @@ const JOBS = {
     }
   },
 
-  // Pictures ({ width, height, rgba, orientation }) into RAW pictures with one palette: a pair,
+  // Pictures ({ width, height, rgba, orientation, depth }) into RAW pictures with one palette: a pair,
   // or a set.
   async set({ pictures, fit, order, dither, palette }) {
     const raws = (await core('bandsweep-raw')).set(pictures, { fit, order, dither, palette });

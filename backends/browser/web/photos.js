@@ -2,12 +2,15 @@
 // (libjpeg-turbo, in the cores' worker), shrunk while decoding as the native converter shrinks
 // it and stored as the file stores it, its orientation tag going with it, so the converter's core
 // makes the native pictures from it; a TIFF likewise by libtiff (tiff_photo.js), which browsers
-// lack. Other photos, and a JPEG with a colour profile, are decoded
-// by the browser: a JPEG shrunk while decoding but never past twice the size it takes on the
-// screen, so the converter's own resampler makes the last step; other formats whole, as the
-// native converter decodes them, so the same pixels make the same pictures. A photo larger than
-// the native converter takes is refused from its header, before a byte of its pixels is read; a
-// damaged file is called so; a format the browser cannot decode is named.
+// lack. A JPEG's colour profile is applied as the native converter applies it (lcms2, into 16-bit
+// sRGB), and so is an 8-bit PNG's, read as stored (a TIFF's too, handed back as such a PNG).
+// Other photos, and a JPEG the native converter turns to sRGB by other roads (CMYK, a damaged
+// profile), are decoded by the browser: a JPEG shrunk while decoding but never past twice the
+// size it takes on the screen, so the converter's own resampler makes the last step; other
+// formats whole, as the native converter decodes them, so the same pixels make the same
+// pictures. A photo larger than the native converter takes is refused from its header, before a
+// byte of its pixels is read; a damaged file is called so; a format the browser cannot decode is
+// named.
 import { runCore } from './cores.js';
 import { MOST_PIXELS, MOST_SIDE } from './photo_limits.js';
 import { decodeTiff } from './tiff_photo.js';
@@ -172,6 +175,60 @@ async function storedValuesAreSrgb(blob) {
   return true;
 }
 
+// An 8-bit RGB or palette PNG without transparency, with a colour profile (iCCP), as the native
+// converter reads it: its stored values, exactly as the browser decodes them when told not to convert them, and
+// the profile applied by the converter's colour engine in the cores' worker ->
+// { width, height, orientation, depth, rgba } in 16-bit sRGB. Null for any other PNG, or a
+// profile the engine would not take as it stands: the browser decodes those as before.
+async function profiledPng(blob) {
+  let header = null, profile = null, transparent = false;
+  for (let at = 8, chunks = 0; at + 8 <= blob.size && chunks < 1000; ++chunks) {
+    const head = new DataView(await blob.slice(at, at + 8).arrayBuffer());
+    const length = head.getUint32(0);
+    const type = String.fromCharCode(head.getUint8(4), head.getUint8(5), head.getUint8(6), head.getUint8(7));
+    const data = () => blob.slice(at + 8, at + 8 + length);
+    if (type === 'IHDR') header = new DataView(await data().arrayBuffer());
+    if (type === 'tRNS') transparent = true;
+    if (type === 'iCCP') profile = new Uint8Array(await data().arrayBuffer());
+    if (type === 'IDAT' || type === 'IEND') break;
+    at += 12 + length;
+  }
+  if (!header || !profile || header.byteLength < 13) return null;
+  const depth = header.getUint8(8), colourType = header.getUint8(9);
+  if (depth !== 8 || ![2, 3, 6].includes(colourType)) return null;
+  // libvips gives an alpha band to RGBA, and to RGB or a palette with transparency. Those stay
+  // with the browser for now: a 12-megapixel one came out wrong in the page once, which is not
+  // understood yet (the cores give the native bytes for one with alpha).
+  const bands = colourType === 6 || transparent ? 4 : 3;
+  if (bands === 4) return null;
+  let bitmap;
+  let icc;
+  try {
+    // The profile's name, its end, the compression method, then the deflated profile.
+    const compressed = profile.subarray(profile.indexOf(0) + 2);
+    icc = new Uint8Array(await new Response(new Blob([compressed]).stream()
+      .pipeThrough(new DecompressionStream('deflate'))).arrayBuffer());
+    bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+  } catch {
+    return null;
+  }
+  const { width, height } = bitmap;
+  // Colour under transparency is kept only by WebGL's straight pixels.
+  const rgba = straightPixels(bitmap) ?? (bands === 3 ? canvasPixels(bitmap) : null);
+  bitmap.close();
+  if (!rgba) return null;
+  let pixels = rgba;
+  if (bands === 3) {
+    pixels = new Uint8Array(width * height * 3);
+    for (let k = 0, j = 0; k < rgba.length; k += 4, j += 3) pixels.set(rgba.subarray(k, k + 3), j);
+  }
+  try {
+    return await runCore('profile', { pixels, width, height, bands, profile: icc }, { transfer: [pixels.buffer] });
+  } catch {
+    return null;
+  }
+}
+
 // The size to decode a width x height photo at for this fit: as small as it goes while still
 // twice what the screen shows of it (or the photo's own size, when smaller).
 export function decodeSize(width, height, fit) {
@@ -185,9 +242,9 @@ export function decodeSize(width, height, fit) {
   return { width: Math.max(1, Math.ceil(width * scale)), height: Math.max(1, Math.ceil(height * scale)) };
 }
 
-// A JPEG decoded as the native converter decodes it: { width, height, orientation, rgba }. Null
-// for one the browser decodes instead: a colour profile or CMYK (which the native converter
-// turns to sRGB through its colour engine), or the decoder's module not to be had.
+// A JPEG decoded as the native converter decodes it: { width, height, orientation, depth, rgba }
+// (depth 3: 16-bit sRGB, its colour profile applied). Null for one the browser decodes instead:
+// CMYK or a profile the native converter would replace, or the decoder's module not to be had.
 async function nativeJpeg(blob, fit) {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   let decoded;
@@ -222,9 +279,10 @@ async function tiffPhoto(blob, fit) {
   return decoded;
 }
 
-// A photo as { width, height, rgba, orientation } (straight, not premultiplied, sRGB; stored as
-// its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder), a JPEG
-// shrunk while decoding.
+// A photo as { width, height, rgba, orientation, depth } (straight, not premultiplied, sRGB;
+// stored as its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder;
+// depth 0, 8-bit RGBA, but 3, the bytes of 16-bit RGB, from the native JPEG decoder with a
+// colour profile), a JPEG shrunk while decoding.
 // Throws UndecodablePhoto with one line to show when it cannot be decoded.
 export async function decodePhoto(blob, fit = 'cover') {
   await checkSize(blob);
@@ -235,6 +293,10 @@ export async function decodePhoto(blob, fit = 'cover') {
   }
   if (format === 'TIFF') return tiffPhoto(blob, fit);
   if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
+  if (format === 'PNG') {
+    const profiled = await profiledPng(blob);
+    if (profiled) return profiled;
+  }
   let bitmap;
   try {
     const size = await shownSize(blob);

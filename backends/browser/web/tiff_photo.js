@@ -2,9 +2,8 @@
 // loaded with the first TIFF picked): the first directory's pixels as stored, its orientation tag
 // going with them to the converter's core, which fits the picture as the native converter does.
 // Browsers decode no TIFF, so there is no other road. A TIFF with a colour profile comes back as a
-// PNG of its pixels carrying that profile, for the browser to decode: the browser applies a
-// profile as it does a PNG's or a JPEG's, where the native converter applies it with its colour
-// engine, which the page has not.
+// PNG of its pixels carrying that profile, whose profile photos.js has the converter's colour
+// engine apply as natively when the PNG is opaque (the browser applies it otherwise).
 import { runCore } from './cores.js';
 
 // { width, height, orientation, rgba }; or { orientation, profiled }, profiled a PNG file of the
@@ -43,17 +42,25 @@ async function zlib(bytes) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// An 8-bit RGBA PNG of the pixels, its iCCP chunk the profile.
+// An 8-bit PNG of the pixels, its iCCP chunk the profile: RGB where every pixel is opaque, as
+// libvips reads a TIFF without alpha (the profile is applied to three bands, with no alpha to
+// weigh the light by), RGBA otherwise.
 async function pngWithProfile(width, height, rgba, profile) {
+  let opaque = true;
+  for (let k = 3; k < rgba.length && opaque; k += 4) opaque = rgba[k] === 255;
+  const bands = opaque ? 3 : 4;
   const header = new Uint8Array(13);
   const view = new DataView(header.buffer);
   view.setUint32(0, width);
   view.setUint32(4, height);
-  header.set([8, 6, 0, 0, 0], 8);
+  header.set([8, opaque ? 2 : 6, 0, 0, 0], 8);
   // Each row after a filter byte of 0 (none).
-  const rowBytes = width * 4;
+  const rowBytes = width * bands;
   const rows = new Uint8Array(height * (1 + rowBytes));
-  for (let y = 0; y < height; ++y) rows.set(rgba.subarray(y * rowBytes, (y + 1) * rowBytes), y * (1 + rowBytes) + 1);
+  for (let y = 0, from = 0; y < height; ++y) {
+    let at = y * (1 + rowBytes) + 1;
+    for (let x = 0; x < width; ++x, from += 4, at += bands) rows.set(rgba.subarray(from, from + bands), at);
+  }
   const named = new Uint8Array([...new TextEncoder().encode('ICC'), 0, 0]);
   const compressedProfile = await zlib(profile);
   const iccp = new Uint8Array(named.length + compressedProfile.length);
