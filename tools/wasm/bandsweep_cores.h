@@ -109,6 +109,16 @@ int32_t bs_profile_apply(const uint8_t* pixels, uint32_t width, uint32_t height,
  * planes stored apart, premultiplied alpha). libtiff's errors come back: no call stops short. */
 int32_t bs_tiff_decode(const uint8_t* file, uint32_t size);
 
+/* cores/bandsweep-heic.wasm: a HEIC file's bytes decoded as bandsweep-raw decodes them (libheif
+ * with libde265): the primary image, turned and mirrored as the file says. Outputs two, as
+ * bs_jpeg_decode's: width, height, orientation (always 1, upright) and depth, and the pixels:
+ * 8-bit RGBA (alpha as stored), or for a HEIC with an ICC colour profile 16-bit sRGB of 3 or 4
+ * bands, the profile applied as bs_profile_apply applies it. Refused (BS_REFUSED), in one line: a
+ * damaged HEIC ("damaged HEIC (...)"), one of more pixels than the tool takes, one the page does
+ * not decode ("a HEIC ..., which the page does not decode": more than 8 bits a sample, a codec
+ * other than HEVC). libheif's errors come back: no call stops short. */
+int32_t bs_heif_decode(const uint8_t* file, uint32_t size);
+
 /* cores/bandsweep-record.wasm. */
 
 /* An animation from screens the caller gives, as the recorder makes one from the screens of a
