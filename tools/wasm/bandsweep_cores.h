@@ -82,8 +82,8 @@ int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint3
  * stores it. Outputs two, the picture's width, height, orientation tag and depth (BS_DEPTH*:
  * four 32-bit little-endian words) and its pixels, to hand to bs_raw_set: 8-bit RGBA, opaque;
  * or, for a JPEG with a colour profile, 16-bit RGB in libvips' sRGB, the profile applied as the
- * native converter has libvips apply it (tools/raw/colour_profile.h). Or none, for a JPEG the
- * converter turns to sRGB by other roads (CMYK, a profile libvips would not take as it stands),
+ * native converter has libvips apply it (tools/raw/decode/colour_profile.h). Or none, for a JPEG
+ * the converter turns to sRGB by other roads (CMYK, a profile libvips would not take as it stands),
  * which the caller decodes otherwise. Refused (BS_REFUSED): a damaged JPEG, cut short or of more
  * scans or pixels than the tool takes, the message as the tool's; a damaged one may also stop
  * the call as libpng's errors do (above). */

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/raw/colour_profile.h"
-#include "tools/raw/screen_fit.h"
+#include "tools/raw/decode/colour_profile.h"
+#include "tools/raw/fit/screen_fit.h"
 #include "tools/wasm/outputs.h"
 #include "tools/wasm/srgb_profile.h"
 
