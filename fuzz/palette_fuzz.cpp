@@ -3,7 +3,7 @@
 #include <span>
 
 #include "fuzz/memory_file.h"
-#include "tools/raw/palette_file.h"
+#include "tools/raw/quantise/palette_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tools::Outcome<std::vector<raw::Rgb8>> colours = raw::ParsePalette(std::span(data, size));

@@ -5,9 +5,9 @@
 
 #include "fuzz/memory_file.h"
 #include "tools/common/tool_error.h"
-#include "tools/raw/image_loader.h"
-#include "tools/raw/image_signature.h"
-#include "tools/raw/raw_picture.h"
+#include "tools/raw/decode/image_loader.h"
+#include "tools/raw/decode/image_signature.h"
+#include "tools/raw/encode/raw_picture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tools/common/tool_error.h"
-#include "tools/raw/image_loader.h"
-#include "tools/raw/threaded_quantizer.h"
-#include "tools/raw/vips_session.h"
+#include "tools/raw/decode/image_loader.h"
+#include "tools/raw/decode/vips_session.h"
+#include "tools/raw/quantise/threaded_quantizer.h"
 
 namespace {
 

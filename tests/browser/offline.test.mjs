@@ -79,8 +79,8 @@ describe('the page kept and installable', () => {
       assert.deepEqual(await everyRoad(page), EVERY_ROAD_WORKS);
       // The JPEG decoder, which a pair of PNGs does not load, is kept too: without it a JPEG
       // would fall back to the browser's decoder and pair differently from the native pair.
-      // So is the TIFF decoder, the page's only road for a TIFF.
-      for (const decoder of ['cores/bandsweep-jpeg.wasm', 'cores/bandsweep-tiff.wasm']) {
+      // So are the TIFF and HEIC decoders, the page's only roads for a TIFF and a HEIC.
+      for (const decoder of ['cores/bandsweep-jpeg.wasm', 'cores/bandsweep-tiff.wasm', 'cores/bandsweep-heic.wasm']) {
         assert.equal(await page.evaluate(async (built) => (await fetch(built)).status,
           harness.built(decoder)), 200, decoder);
       }

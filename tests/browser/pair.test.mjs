@@ -11,6 +11,7 @@ import { crc32 } from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
 import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
+import { rotation, saveHeic, withTransformations } from '../support/heif_files.mjs';
 import { saveTiff } from '../support/tiff_files.mjs';
 import * as harness from './harness.mjs';
 import { framesDigests, limit, recordedDigests, waitForState } from './harness.mjs';
@@ -227,6 +228,35 @@ describe('the page\'s pair is the native converter\'s', () => {
     assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
     assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
     assert.equal(tiffDecoderAsked(), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // HEICs, as a phone's photos come, decoded in the page by the native converter's own decoder
+  // (libheif with libde265), loaded only once a HEIC is picked: one with a colour profile
+  // (Display P3), one turned a quarter by its file (irot).
+  it('window.bandsweep.pair, HEICs (a colour profile, and turned by the file)', limit, async () => {
+    execFileSync('vips', ['extract_band', join(fixtures, 'a.png'), join(fixtures, 'a-rgb.v'), '0', '--n', '3']);
+    execFileSync('vips', ['icc_transform', join(fixtures, 'a-rgb.v'), join(fixtures, 'a-p3.v'), 'p3', '--input-profile', 'srgb']);
+    saveHeic(join(fixtures, 'a-p3.v'), join(fixtures, 'p3.heic'));
+    writeFileSync(join(fixtures, 'turned.heic'),
+      withTransformations(saveHeic(join(fixtures, 'c.png'), join(fixtures, 'turned-plain.heic')), [rotation(1)]));
+    const folder = nativePair('heics', [], ['p3.heic', 'turned.heic']);
+    const { page, errors, requests } = await harness.open(served, {});
+    const heicDecoderAsked = () => requests.some((url) => url.endsWith(harness.built('cores/bandsweep-heic.wasm').slice(1)));
+    await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      await window.bandsweep.pair(await blob('a.png'), await blob('b.png'));
+    });
+    assert.equal(heicDecoderAsked(), false);
+    const made = await page.evaluate(async () => {
+      const blob = async (name) => (await fetch(`fixtures/${name}`)).blob();
+      const { pic1, pic2 } = await window.bandsweep.pair(await blob('p3.heic'), await blob('turned.heic'));
+      return [[...pic1], [...pic2]];
+    });
+    assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
+    assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
+    assert.equal(heicDecoderAsked(), true);
     assert.deepEqual(errors, []);
     await page.close();
   });

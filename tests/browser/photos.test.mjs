@@ -105,7 +105,7 @@ describe('a format the browser cannot decode is named, with what to do', () => {
   const cases = [
     { name: 'scan16.tif', bytes: [...sixteenBitTiff], line: 'scan16.tif: a TIFF of 16-bit samples, which the page does not decode; save it as JPEG or PNG first, or make the pair with bandsweep-raw.' },
     { name: 'scan.ppm', bytes: [...Buffer.from('P6\n1 1\n255\n'), 0, 0, 0], line: 'scan.ppm: this browser cannot decode PNM pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads PNM.' },
-    { name: 'IMG_0001.HEIC', bytes: [0, 0, 0, 24, ...Buffer.from('ftypheic'), 0, 0, 0, 0], line: 'IMG_0001.HEIC: this browser cannot decode HEIC pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads HEIC.' },
+    { name: 'IMG_0001.AVIF', bytes: [0, 0, 0, 24, ...Buffer.from('ftypavif'), 0, 0, 0, 0], line: 'IMG_0001.AVIF: this browser cannot decode AVIF pictures; save it as JPEG or PNG first, or make the pair with bandsweep-raw, which reads AVIF.' },
     { name: 'notes.txt', bytes: [...Buffer.from('not a picture')], line: 'notes.txt: this browser cannot read it as a picture; pick a JPEG, PNG or WebP photo.' },
   ];
   for (const c of cases) {
@@ -182,6 +182,20 @@ describe('a damaged photo is called damaged', () => {
       assert.equal(shown, 'photo: this TIFF file is damaged (cut short or corrupt); pick another photo, or save it again.');
     });
   }
+  // A HEIC, which the page decodes with the native converter's decoder: a file type box with
+  // nothing after it.
+  it('image/heic, a header alone', limit, async () => {
+    const shown = await page.evaluate(async (b, photos) => {
+      const { decodePhoto, UndecodablePhoto } = await import(photos);
+      try {
+        await decodePhoto(new File([new Uint8Array(b)], 'IMG_0001.HEIC'));
+        return 'decoded';
+      } catch (error) {
+        return error instanceof UndecodablePhoto ? error.message : `${error.name}: ${error.message}`;
+      }
+    }, [0, 0, 0, 24, ...Buffer.from('ftypheic'), 0, 0, 0, 0, ...Buffer.from('mif1heic')], harness.built('photos.js'));
+    assert.equal(shown, 'IMG_0001.HEIC: this HEIC file is damaged (cut short or corrupt); pick another photo, or save it again.');
+  });
   // A photo painted in the page, cut short: its first half, or all but its last 20 bytes (the
   // pixels whole, the end chunk gone).
   for (const [type, cut, format] of [['image/png', 0.5, 'PNG'], ['image/png', -20, 'PNG'], ['image/jpeg', 0.5, 'JPEG']]) {

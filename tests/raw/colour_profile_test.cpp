@@ -1,7 +1,7 @@
 // A picture with a colour profile: the core's road (lcms2 into 16-bit sRGB, then the core's fit)
 // gives the native converter's fitted picture (libvips' icc_transform, then its fit) to the byte,
 // for an sRGB profile, a wide-gamut one, a grey one and a picture with alpha.
-#include "tools/raw/colour_profile.h"
+#include "tools/raw/decode/colour_profile.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/raw/screen_fit.h"
-#include "tools/raw/vips_fit.h"
-#include "tools/raw/vips_session.h"
+#include "tools/raw/decode/vips_session.h"
+#include "tools/raw/fit/screen_fit.h"
+#include "tools/raw/fit/vips_fit.h"
 
 namespace {
 

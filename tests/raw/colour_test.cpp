@@ -1,4 +1,4 @@
-#include "tools/raw/colour.h"
+#include "tools/raw/fit/colour.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "backends/look/srgb_curve.h"
 #include "machine/vga.h"
-#include "tools/raw/srgb_tables.h"
+#include "tools/raw/fit/srgb_tables.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The converter's core fits a picture with code of its own (tools/raw/light_resize.h), where the
-// native converter fits it with libvips: the same pixels make the same fitted picture, to the
+// The converter's core fits a picture with code of its own (tools/raw/fit/light_resize.h), where
+// the native converter fits it with libvips: the same pixels make the same fitted picture, to the
 // byte, whether the picture shrinks by a box and a filter, by a filter alone, or grows.
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 #include <tuple>
 
-#include "tools/raw/screen_fit.h"
-#include "tools/raw/vips_fit.h"
+#include "tools/raw/fit/screen_fit.h"
+#include "tools/raw/fit/vips_fit.h"
 
 namespace {
 

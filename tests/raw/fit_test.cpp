@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tests/raw/tool_support.h"
-#include "tools/raw/screen_fit.h"
+#include "tools/raw/fit/screen_fit.h"
 
 namespace {
 

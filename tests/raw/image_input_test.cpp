@@ -11,7 +11,7 @@
 
 #include "tests/raw/tool_support.h"
 #include "tests/support/temp_folder.h"
-#include "tools/raw/vips_session.h"
+#include "tools/raw/decode/vips_session.h"
 
 // The HEIC encoder that makes this test's pictures keeps one allocation for the life of the
 // process; the leak checker of the sanitizer build would blame it on us.

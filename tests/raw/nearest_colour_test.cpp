@@ -1,5 +1,5 @@
 // The nearest palette colour, found by a pruned search, against trying every entry.
-#include "tools/raw/nearest_colour.h"
+#include "tools/raw/quantise/nearest_colour.h"
 
 #include <gtest/gtest.h>
 

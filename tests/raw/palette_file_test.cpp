@@ -1,5 +1,5 @@
 // Palette files: the colours of each format, and one clear line for every way a file is wrong.
-#include "tools/raw/palette_file.h"
+#include "tools/raw/quantise/palette_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Refining a palette by the squared error in sRGB, on the colours the screen shows.
-#include "tools/raw/palette_refinement.h"
+#include "tools/raw/quantise/palette_refinement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
 // The shared palette of a pair: fair to both pictures.
-#include "tools/raw/threaded_quantizer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "tests/raw/tool_support.h"
+#include "tools/raw/quantise/threaded_quantizer.h"
 
 namespace {
 

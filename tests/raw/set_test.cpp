@@ -5,7 +5,7 @@
 
 #include "tests/raw/tool_support.h"
 #include "tests/support/temp_folder.h"
-#include "tools/raw/set_names.h"
+#include "tools/raw/encode/set_names.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "tests/raw/tool_support.h"
 #include "tests/support/temp_folder.h"
-#include "tools/raw/raw_picture.h"
+#include "tools/raw/encode/raw_picture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vips/vips8>
 
-#include "tools/raw/vips_session.h"
+#include "tools/raw/decode/vips_session.h"
 
 namespace raw_testing {
 

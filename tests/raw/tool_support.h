@@ -12,9 +12,9 @@
 
 #include "tests/support/png_reader.h"
 #include "tests/support/tool_run.h"
-#include "tools/raw/colour.h"
-#include "tools/raw/image_loader.h"
-#include "tools/raw/raw_picture.h"
+#include "tools/raw/decode/image_loader.h"
+#include "tools/raw/encode/raw_picture.h"
+#include "tools/raw/fit/colour.h"
 
 namespace raw_testing {
 

@@ -15,7 +15,7 @@
 
 #include "tests/raw/tool_support.h"
 #include "tests/support/temp_folder.h"
-#include "tools/raw/work_budget.h"
+#include "tools/raw/decode/work_budget.h"
 
 namespace {
 

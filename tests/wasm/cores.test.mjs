@@ -12,6 +12,7 @@ import { WASI } from 'node:wasi';
 import { deflateSync, inflateSync } from 'node:zlib';
 
 import { saveJpeg, withOrientation } from '../support/jpeg_files.mjs';
+import { mirror, rotation, saveHeic, withTransformations } from '../support/heif_files.mjs';
 import { paletteTiff, saveTiff } from '../support/tiff_files.mjs';
 
 const site = process.env.BANDSWEEP_SITE;
@@ -23,7 +24,8 @@ const builtFile = (name) => join(site, names[name] ?? name);
 if (!site || !existsSync(builtFile('cores/bandsweep-raw.wasm')) ||
     !existsSync(builtFile('cores/bandsweep-record.wasm')) ||
     !existsSync(builtFile('cores/bandsweep-jpeg.wasm')) ||
-    !existsSync(builtFile('cores/bandsweep-tiff.wasm'))) {
+    !existsSync(builtFile('cores/bandsweep-tiff.wasm')) ||
+    !existsSync(builtFile('cores/bandsweep-heic.wasm'))) {
   console.log(`skipped: the page's cores are not built in ${site}/cores (scripts/web --build-only)`);
   process.exit(77);
 }
@@ -35,6 +37,7 @@ const converter = await load('bandsweep-raw.wasm');
 const recorder = await load('bandsweep-record.wasm');
 const jpegDecoder = await load('bandsweep-jpeg.wasm');
 const tiffDecoder = await load('bandsweep-tiff.wasm');
+const heicDecoder = await load('bandsweep-heic.wasm');
 
 const work = mkdtempSync(join(tmpdir(), 'bandsweep-cores-'));
 after(() => rmSync(work, { recursive: true, force: true }));
@@ -247,6 +250,10 @@ test("the modules load with the wrapper's own WASI, as in the page", async () =>
   const decoder = await own('bandsweep-jpeg.wasm');
   const decoded = decoder.decodeJpeg(jpeg(jpegPhotos.small, 'own-wasi', [], 'p3'));
   assert.equal(decoded.depth, 3);
+  const source = join(work, 'own-wasi.png');
+  writeFileSync(source, png(paint(64, 48, 5, false)));
+  const heic = (await own('bandsweep-heic.wasm')).decodeHeic(saveHeic(source, join(work, 'own-wasi.heic')));
+  assert.deepEqual([heic.width, heic.height], [64, 48]);
 });
 
 test('JPEGs the decoder leaves to another (a damaged colour profile) or refuses as the tool does', async () => {
@@ -358,6 +365,70 @@ test('TIFFs the decoder refuses, in one line each', () => {
   ]) {
     assert.throws(() => tiffDecoder.decodeTiff(bytes), (error) => error.refused && message.test(error.message), name);
   }
+});
+
+// HEICs as libvips writes them (with libheif's HEVC encoder), turned and mirrored as a camera
+// marks them, decoded by the HEIC decoder and paired by the converter's core: bandsweep-raw pair's
+// bytes from the same files. Each maker writes the file at path and returns nothing.
+const heicMakers = {
+  // A PNG of the picture saved as a HEIC (RGB where every pixel is opaque, RGBA otherwise),
+  // through a colour profile first when one is named.
+  saved: (picture, { profile, options } = {}) => (path) => {
+    writeFileSync(`${path}.png`, png(picture));
+    const opaque = picture.rgba.every((v, k) => k % 4 !== 3 || v === 255);
+    let source = `${path}.png`;
+    if (opaque) execFileSync('vips', ['extract_band', source, (source = `${path}.rgb.v`), '0', '--n', '3']);
+    if (profile) execFileSync('vips', ['icc_transform', source, (source = `${path}.icc.v`), profile]);
+    saveHeic(source, path, options);
+  },
+  // The same, with transformations added to its primary image.
+  transformed: (picture, properties) => (path) => {
+    heicMakers.saved(picture)(`${path}.plain.heic`);
+    writeFileSync(path, withTransformations(readFileSync(`${path}.plain.heic`), properties));
+  },
+};
+const heicPhoto = paint(1300, 810, 23, false);
+const heicSmall = paint(150, 90, 29, true);
+for (const c of [
+  { name: 'RGB against RGBA, cover', fit: 'cover', depths: [0, 0],
+    files: [heicMakers.saved(heicPhoto, { options: 'Q=70' }), heicMakers.saved(heicSmall)] },
+  { name: 'a wide-gamut profile (p3) against RGBA with one, contain', fit: 'contain', depths: [3, 4],
+    files: [heicMakers.saved(heicPhoto, { profile: 'p3' }), heicMakers.saved(heicSmall, { profile: 'p3' })] },
+  { name: 'a quarter turn against a half turn mirrored, stretch', fit: 'stretch', depths: [0, 0],
+    files: [heicMakers.transformed(heicPhoto, [rotation(1)]), heicMakers.transformed(paint(400, 300, 31, false), [rotation(2), mirror(1)])] },
+]) {
+  test(`a pair of HEICs, ${c.name}: the native pair's bytes`, () => {
+    const label = c.name.replace(/\W+/g, '-');
+    const files = c.files.map((make, k) => {
+      const path = join(work, `${label}-${k}.heic`);
+      make(path);
+      return path;
+    });
+    const out = join(work, `heic-${label}`);
+    nativeRaw('pair', ...files, '--fit', c.fit, '-o', out);
+    const decoded = files.map((file) => heicDecoder.decodeHeic(readFileSync(file)));
+    assert.deepEqual(decoded.map((d) => d.depth), c.depths);
+    const [first, second] = converter.pair(decoded[0], decoded[1], { fit: c.fit });
+    assert.deepEqual(first, new Uint8Array(readFileSync(join(out, 'pic1.raw'))));
+    assert.deepEqual(second, new Uint8Array(readFileSync(join(out, 'pic2.raw'))));
+  });
+}
+
+test('HEICs the decoder refuses, in one line each, and goes on decoding after', () => {
+  const source = join(work, 'heic-refusals.png');
+  writeFileSync(source, png(paint(300, 200, 37, false)));
+  const whole = saveHeic(source, join(work, 'heic-refusals.heic'));
+  const deep = join(work, 'heic-refusals-12.heic');
+  execFileSync('vips', ['cast', source, join(work, 'heic-refusals-16.v'), 'ushort']);
+  saveHeic(join(work, 'heic-refusals-16.v'), deep, 'bitdepth=12');
+  for (const [name, bytes, message] of [
+    ['cut short', whole.subarray(0, whole.length >> 1), /^damaged HEIC \(/],
+    ['a header alone', whole.subarray(0, 32), /^damaged HEIC \(/],
+    ['12-bit samples', readFileSync(deep), /^a HEIC of 12-bit samples, which the page does not decode$/],
+  ]) {
+    assert.throws(() => heicDecoder.decodeHeic(bytes), (error) => error.refused && message.test(error.message), name);
+  }
+  assert.deepEqual(heicDecoder.decodeHeic(whole).width, 300);
 });
 
 test('to-raw of one picture: the native picture\'s bytes', () => {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/raw/quantizer.h"
-#include "tools/raw/screen_fit.h"
+#include "tools/raw/fit/screen_fit.h"
+#include "tools/raw/quantise/quantizer.h"
 
 namespace raw {
 

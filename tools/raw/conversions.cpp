@@ -11,14 +11,14 @@
 #include "tools/common/output_file.h"
 #include "tools/common/output_folder.h"
 #include "tools/common/tool_error.h"
-#include "tools/raw/image_file.h"
-#include "tools/raw/image_signature.h"
-#include "tools/raw/palette_file.h"
-#include "tools/raw/picture_loads.h"
-#include "tools/raw/png_writer.h"
-#include "tools/raw/raw_picture.h"
-#include "tools/raw/set_names.h"
-#include "tools/raw/threaded_quantizer.h"
+#include "tools/raw/decode/image_file.h"
+#include "tools/raw/decode/image_signature.h"
+#include "tools/raw/decode/picture_loads.h"
+#include "tools/raw/encode/png_writer.h"
+#include "tools/raw/encode/raw_picture.h"
+#include "tools/raw/encode/set_names.h"
+#include "tools/raw/quantise/palette_file.h"
+#include "tools/raw/quantise/threaded_quantizer.h"
 
 namespace raw {
 namespace {

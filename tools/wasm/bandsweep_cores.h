@@ -82,8 +82,8 @@ int32_t bs_raw_set(const uint32_t* pictures, uint32_t count, uint32_t fit, uint3
  * stores it. Outputs two, the picture's width, height, orientation tag and depth (BS_DEPTH*:
  * four 32-bit little-endian words) and its pixels, to hand to bs_raw_set: 8-bit RGBA, opaque;
  * or, for a JPEG with a colour profile, 16-bit RGB in libvips' sRGB, the profile applied as the
- * native converter has libvips apply it (tools/raw/colour_profile.h). Or none, for a JPEG the
- * converter turns to sRGB by other roads (CMYK, a profile libvips would not take as it stands),
+ * native converter has libvips apply it (tools/raw/decode/colour_profile.h). Or none, for a JPEG
+ * the converter turns to sRGB by other roads (CMYK, a profile libvips would not take as it stands),
  * which the caller decodes otherwise. Refused (BS_REFUSED): a damaged JPEG, cut short or of more
  * scans or pixels than the tool takes, the message as the tool's; a damaged one may also stop
  * the call as libpng's errors do (above). */
@@ -108,6 +108,16 @@ int32_t bs_profile_apply(const uint8_t* pixels, uint32_t width, uint32_t height,
  * page does not decode ("a TIFF ..., which the page does not decode": 16-bit samples, JPEG inside,
  * planes stored apart, premultiplied alpha). libtiff's errors come back: no call stops short. */
 int32_t bs_tiff_decode(const uint8_t* file, uint32_t size);
+
+/* cores/bandsweep-heic.wasm: a HEIC file's bytes decoded as bandsweep-raw decodes them (libheif
+ * with libde265): the primary image, turned and mirrored as the file says. Outputs two, as
+ * bs_jpeg_decode's: width, height, orientation (always 1, upright) and depth, and the pixels:
+ * 8-bit RGBA (alpha as stored), or for a HEIC with an ICC colour profile 16-bit sRGB of 3 or 4
+ * bands, the profile applied as bs_profile_apply applies it. Refused (BS_REFUSED), in one line: a
+ * damaged HEIC ("damaged HEIC (...)"), one of more pixels than the tool takes, one the page does
+ * not decode ("a HEIC ..., which the page does not decode": more than 8 bits a sample, a codec
+ * other than HEVC). libheif's errors come back: no call stops short. */
+int32_t bs_heif_decode(const uint8_t* file, uint32_t size);
 
 /* cores/bandsweep-record.wasm. */
 

@@ -1,6 +1,6 @@
 // cores/bandsweep-jpeg.wasm: a JPEG decoded for the converter's core as the native converter
-// decodes it (libvips 8.14 over libjpeg-turbo, tools/raw/image_loader.cpp): the same shrink while
-// decoding, the same decoder settings, the orientation tag read from the same place (see
+// decodes it (libvips 8.14 over libjpeg-turbo, tools/raw/decode/image_loader.cpp): the same shrink
+// while decoding, the same decoder settings, the orientation tag read from the same place (see
 // bandsweep_cores.h).
 #include <algorithm>
 #include <cstddef>
@@ -17,9 +17,9 @@
 // The message codes, to tell the data running out from other warnings.
 #include <jerror.h>
 
-#include "tools/raw/colour_profile.h"
-#include "tools/raw/jpeg_scans.h"
-#include "tools/raw/screen_fit.h"
+#include "tools/raw/decode/colour_profile.h"
+#include "tools/raw/decode/jpeg_scans.h"
+#include "tools/raw/fit/screen_fit.h"
 #include "tools/wasm/outputs.h"
 #include "tools/wasm/srgb_profile.h"
 

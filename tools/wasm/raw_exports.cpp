@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "machine/messages.h"
-#include "tools/raw/palette_file.h"
-#include "tools/raw/quantizer.h"
-#include "tools/raw/raw_picture.h"
-#include "tools/raw/screen_fit.h"
+#include "tools/raw/encode/raw_picture.h"
+#include "tools/raw/fit/screen_fit.h"
+#include "tools/raw/quantise/palette_file.h"
+#include "tools/raw/quantise/quantizer.h"
 #include "tools/wasm/outputs.h"
 
 #define BS_EXPORT(name) __attribute__((export_name(#name)))

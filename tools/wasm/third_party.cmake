@@ -157,7 +157,7 @@ target_compile_definitions(jpeg_for_page PRIVATE NO_GETENV NO_PUTENV)
 target_compile_options(jpeg_for_page PRIVATE -O2 -w)
 
 # lcms2 as Debian builds it, in one thread: the colour engine libvips applies a photo's colour
-# profile with (tools/raw/colour_profile.h).
+# profile with (tools/raw/decode/colour_profile.h).
 file(GLOB lcms_files ${lcms_source}/src/*.c)
 add_library(lcms_for_page STATIC ${lcms_files})
 target_include_directories(lcms_for_page SYSTEM PUBLIC ${lcms_source}/include)

@@ -1,5 +1,5 @@
 // cores/bandsweep-tiff.wasm: a TIFF decoded for the converter's core as the native converter
-// decodes it (libvips 8.14 over libtiff, tools/raw/image_loader.cpp): the first directory's
+// decodes it (libvips 8.14 over libtiff, tools/raw/decode/image_loader.cpp): the first directory's
 // 8-bit samples as stored (grey, grey and alpha, RGB, RGBA, a palette; grey of 1, 2 or 4 bits
 // widened as libvips widens it), the orientation tag read
 // as libvips reads it and handed on, so the core fits the picture as stored (see
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/raw/screen_fit.h"
+#include "tools/raw/fit/screen_fit.h"
 #include "tools/wasm/outputs.h"
 
 #define BS_EXPORT(name) __attribute__((export_name(#name)))

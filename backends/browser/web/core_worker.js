@@ -11,6 +11,7 @@ const CORES = {
   'bandsweep-record': new URL('./cores/bandsweep-record.wasm', import.meta.url),
   'bandsweep-jpeg': new URL('./cores/bandsweep-jpeg.wasm', import.meta.url),
   'bandsweep-tiff': new URL('./cores/bandsweep-tiff.wasm', import.meta.url),
+  'bandsweep-heic': new URL('./cores/bandsweep-heic.wasm', import.meta.url),
 };
 const PROGRAM = new URL('./bandsweep.wasm', import.meta.url);
 
@@ -153,6 +154,18 @@ const JOBS = {
   async tiff({ bytes }) {
     try {
       const picture = (await core('bandsweep-tiff')).decodeTiff(bytes);
+      return { result: picture, transfer: [picture.rgba.buffer] };
+    } catch (error) {
+      if (error instanceof CoreError && error.refused) return { result: { refused: error.message }, transfer: [] };
+      throw error;
+    }
+  },
+
+  // A HEIC file's bytes decoded as the native converter decodes them (cores.mjs, decodeHeic);
+  // { refused } with the decoder's one line for one it refuses.
+  async heic({ bytes }) {
+    try {
+      const picture = (await core('bandsweep-heic')).decodeHeic(bytes);
       return { result: picture, transfer: [picture.rgba.buffer] };
     } catch (error) {
       if (error instanceof CoreError && error.refused) return { result: { refused: error.message }, transfer: [] };

@@ -1,8 +1,8 @@
 // Photos into pixels for the converter: a JPEG by the native converter's own decoder
 // (libjpeg-turbo, in the cores' worker), shrunk while decoding as the native converter shrinks
 // it and stored as the file stores it, its orientation tag going with it, so the converter's core
-// makes the native pictures from it; a TIFF likewise by libtiff (tiff_photo.js), which browsers
-// lack. A JPEG's colour profile is applied as the native converter applies it (lcms2, into 16-bit
+// makes the native pictures from it; a TIFF likewise by libtiff (tiff_photo.js), and a HEIC by
+// libheif with libde265, which browsers lack. A JPEG's colour profile is applied as the native converter applies it (lcms2, into 16-bit
 // sRGB), and so is an 8-bit PNG's, read as stored (a TIFF's too, handed back as such a PNG).
 // Other photos, and a JPEG the native converter turns to sRGB by other roads (CMYK, a damaged
 // profile), are decoded by the browser: a JPEG shrunk while decoding but never past twice the
@@ -279,6 +279,26 @@ async function tiffPhoto(blob, fit) {
   return decoded;
 }
 
+// A HEIC by the native converter's decoder (libheif with libde265, in the cores' worker, its module
+// loaded with the first HEIC picked): the primary image upright, its colour profile applied as
+// natively. Browsers on a desktop decode no HEIC, so there is no other road.
+async function heicPhoto(blob) {
+  const name = blob.name ?? 'The picture';
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let decoded;
+  try {
+    decoded = await runCore('heic', { bytes }, { transfer: [bytes.buffer] });
+  } catch (error) {
+    throw new UndecodablePhoto(`${name}: the HEIC decoder failed (${error.message}); try again.`);
+  }
+  if (decoded.refused?.startsWith('damaged HEIC')) throw damaged(blob, 'HEIC');
+  if (decoded.refused?.endsWith('which the page does not decode')) {
+    throw new UndecodablePhoto(`${name}: ${decoded.refused}; save it as JPEG or PNG first, or make the pair with bandsweep-raw.`);
+  }
+  if (decoded.refused) throw new UndecodablePhoto(`${name}: ${decoded.refused}.`);
+  return decoded;
+}
+
 // A photo as { width, height, rgba, orientation, depth } (straight, not premultiplied, sRGB;
 // stored as its orientation tag, 1 to 8, says: 1, upright, but from the native JPEG decoder;
 // depth 0, 8-bit RGBA, but 3, the bytes of 16-bit RGB, from the native JPEG decoder with a
@@ -292,6 +312,7 @@ export async function decodePhoto(blob, fit = 'cover') {
     if (decoded) return decoded;
   }
   if (format === 'TIFF') return tiffPhoto(blob, fit);
+  if (format === 'HEIC') return heicPhoto(blob);
   if (format === 'PNG' && !(await pngComplete(blob))) throw damaged(blob, format);
   if (format === 'PNG') {
     const profiled = await profiledPng(blob);
