@@ -32,19 +32,6 @@ int32_t NotDecodedHere(const std::string& what) {
   return cores::Fail(BS_REFUSED, "a HEIC " + what + ", which the page does not decode");
 }
 
-// 67108864 as 67,108,864, as the native converter writes figures.
-std::string Figure(long long value) {
-  std::string digits = std::to_string(value);
-  for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<size_t>(at), ",");
-  }
-  return digits;
-}
-
-void Append32(std::vector<uint8_t>& bytes, uint32_t value) {
-  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(value >> (8 * k)));
-}
-
 // The raw ICC profile the primary image carries, or nothing.
 std::vector<uint8_t> RawProfile(const heif_image_handle* handle) {
   const heif_color_profile_type kind = heif_image_handle_get_color_profile_type(handle);
@@ -85,10 +72,7 @@ int32_t Decode(std::span<const uint8_t> bytes) {
   const int height = heif_image_handle_get_height(handle.held);
   if (width <= 0 || height <= 0) return Damaged({heif_error_Invalid_input, {}, "no size"});
   if (static_cast<long long>(width) * height > raw::kMostPixels) {
-    return cores::Fail(BS_REFUSED, "image too large (" + std::to_string(width) + " x " +
-                                       std::to_string(height) + " pixels; at most " +
-                                       std::to_string(raw::kMostPixels >> 20) + " megapixels, " +
-                                       Figure(raw::kMostPixels) + " pixels)");
+    return cores::Fail(BS_REFUSED, raw::TooLargeReason(width, height));
   }
   const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.held);
   if (bits < 0) return Damaged({heif_error_Invalid_input, {}, "no bit depth"});
@@ -127,9 +111,9 @@ int32_t Decode(std::span<const uint8_t> bytes) {
   image.held = nullptr;
 
   std::vector<uint8_t> header;
-  Append32(header, static_cast<uint32_t>(width));
-  Append32(header, static_cast<uint32_t>(height));
-  Append32(header, 1);  // upright: libheif has turned it
+  cores::Append32(header, static_cast<uint32_t>(width));
+  cores::Append32(header, static_cast<uint32_t>(height));
+  cores::Append32(header, 1);  // upright: libheif has turned it
   // A colour profile libvips hands to its colour engine (a full or a reduced ICC one; it ignores
   // one given by colour primaries, nclx), applied here as the native converter applies it.
   const std::vector<uint8_t> profile = RawProfile(handle.held);
@@ -138,7 +122,7 @@ int32_t Decode(std::span<const uint8_t> bytes) {
         raw::ProfileToSrgb16(stored, width, height, bands, profile,
                              {cores::kSrgbProfile, static_cast<size_t>(cores::kSrgbProfileSize)});
     if (srgb) {
-      Append32(header, alpha ? BS_DEPTH16_RGBA : BS_DEPTH16_RGB);
+      cores::Append32(header, alpha ? BS_DEPTH16_RGBA : BS_DEPTH16_RGB);
       std::vector<uint8_t> bytes(srgb->size() * 2);
       std::memcpy(bytes.data(), srgb->data(), bytes.size());
       cores::AddOutput(std::move(header));
@@ -159,7 +143,7 @@ int32_t Decode(std::span<const uint8_t> bytes) {
       out[3] = 255;
     }
   }
-  Append32(header, BS_DEPTH8_RGBA);
+  cores::Append32(header, BS_DEPTH8_RGBA);
   cores::AddOutput(std::move(header));
   cores::AddOutput(std::move(rgba));
   return BS_OK;

@@ -127,10 +127,6 @@ std::vector<uint8_t> ColourProfile(const jpeg_decompress_struct& info) {
   return profile;
 }
 
-void Append32(std::vector<uint8_t>& bytes, uint32_t value) {
-  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(value >> (8 * k)));
-}
-
 int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
   cores::StartCall();
   if (fit > BS_FIT_STRETCH) return cores::Fail(BS_REFUSED, "--fit takes cover, contain or stretch");
@@ -198,9 +194,9 @@ int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
   jpeg_destroy_decompress(&info);
 
   std::vector<uint8_t> header;
-  Append32(header, static_cast<uint32_t>(out_width));
-  Append32(header, static_cast<uint32_t>(out_height));
-  Append32(header, static_cast<uint32_t>(orientation));
+  cores::Append32(header, static_cast<uint32_t>(out_width));
+  cores::Append32(header, static_cast<uint32_t>(out_height));
+  cores::Append32(header, static_cast<uint32_t>(orientation));
   std::optional<std::vector<uint16_t>> srgb;
   if (!profile.empty()) {
     srgb =
@@ -211,7 +207,7 @@ int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
     if (!srgb && !grey) return BS_OK;
   }
   if (srgb) {
-    Append32(header, BS_DEPTH16_RGB);
+    cores::Append32(header, BS_DEPTH16_RGB);
     std::vector<uint8_t> bytes(srgb->size() * 2);
     std::memcpy(bytes.data(), srgb->data(), bytes.size());
     cores::AddOutput(std::move(header));
@@ -226,7 +222,7 @@ int32_t Decode(std::span<const uint8_t> file, uint32_t fit) {
     out[2] = grey ? stored[k] : stored[k + 2];
     out[3] = 255;
   }
-  Append32(header, BS_DEPTH8_RGBA);
+  cores::Append32(header, BS_DEPTH8_RGBA);
   cores::AddOutput(std::move(header));
   cores::AddOutput(std::move(rgba));
   return BS_OK;

@@ -31,6 +31,10 @@ void AddOutput(std::vector<uint8_t> bytes) { Outputs().push_back(std::move(bytes
 
 void AddOutput(const std::string& bytes) { Outputs().emplace_back(bytes.begin(), bytes.end()); }
 
+void Append32(std::vector<uint8_t>& bytes, uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(value >> (8 * k)));
+}
+
 int32_t Fail(int32_t code, std::string message) {
   Outputs().clear();
   Error() = std::move(message);

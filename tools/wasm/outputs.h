@@ -17,6 +17,9 @@ void StartCall();
 void AddOutput(std::vector<uint8_t> bytes);
 void AddOutput(const std::string& bytes);
 
+// A word appended to a result's header, least significant byte first, as the wrapper reads it.
+void Append32(std::vector<uint8_t>& bytes, uint32_t value);
+
 // A failure: its code, with the message bs_error gives.
 int32_t Fail(int32_t code, std::string message);
 

@@ -74,19 +74,6 @@ int32_t NotDecodedHere(const std::string& what) {
   return cores::Fail(BS_REFUSED, "a TIFF " + what + ", which the page does not decode");
 }
 
-// 67108864 as 67,108,864, as the native converter writes figures.
-std::string Figure(long long value) {
-  std::string digits = std::to_string(value);
-  for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<size_t>(at), ",");
-  }
-  return digits;
-}
-
-void Append32(std::vector<uint8_t>& bytes, uint32_t value) {
-  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(value >> (8 * k)));
-}
-
 // How one stored row becomes RGBA, as libvips reads the kinds the page decodes.
 struct Layout {
   uint16_t photometric = PHOTOMETRIC_RGB;
@@ -269,10 +256,7 @@ int32_t Decode(std::span<const uint8_t> bytes) {
     return Damaged();
   }
   if (static_cast<unsigned long long>(width) * height > raw::kMostPixels) {
-    return cores::Fail(BS_REFUSED, "image too large (" + std::to_string(width) + " x " +
-                                       std::to_string(height) + " pixels; at most " +
-                                       std::to_string(raw::kMostPixels >> 20) + " megapixels, " +
-                                       Figure(raw::kMostPixels) + " pixels)");
+    return cores::Fail(BS_REFUSED, raw::TooLargeReason(width, height));
   }
   Layout layout;
   if (const int32_t status = ReadLayout(tiff, layout); status != BS_OK) return status;
@@ -287,9 +271,9 @@ int32_t Decode(std::span<const uint8_t> bytes) {
   }
 
   std::vector<uint8_t> header;
-  Append32(header, width);
-  Append32(header, height);
-  Append32(header, static_cast<uint32_t>(orientation));
+  cores::Append32(header, width);
+  cores::Append32(header, height);
+  cores::Append32(header, static_cast<uint32_t>(orientation));
   cores::AddOutput(std::move(header));
   cores::AddOutput(std::move(rgba));
   // The colour profile, which the native converter applies and this decoder does not.

@@ -98,17 +98,6 @@ void OnEval(VipsImage*, VipsProgress*, void* id) {
   if (vips_tracked_get_mem() > kMostImageMemory * g_open.size()) Kill(*account, kMemory);
 }
 
-// 67108864 as 67,108,864.
-std::string Figure(long long value) {
-  const std::string digits = std::to_string(value);
-  std::string grouped;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 }  // namespace
 
 Budget::Budget() {
@@ -156,13 +145,11 @@ void CheckHeader(const std::string& path, const vips::VImage& picture) {
   const int width = picture.width(), height = picture.height();
   const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (static_cast<long long>(width) * height > kMostPixels) {
-    throw tools::FileError(path, "image too large (" + size + "; at most " +
-                                     std::to_string(kMostPixels >> 20) + " megapixels, " +
-                                     Figure(kMostPixels) + " pixels)");
+    throw tools::FileError(path, TooLargeReason(width, height));
   }
   if (width > kMostSide || height > kMostSide) {
     throw tools::FileError(
-        path, "image too long (" + size + "; at most " + Figure(kMostSide) + " pixels a side)");
+        path, "image too long (" + size + "; at most " + GroupedFigure(kMostSide) + " pixels a side)");
   }
   if (picture.bands() > kMostBands) {
     throw tools::FileError(path, "image of " + std::to_string(picture.bands()) +

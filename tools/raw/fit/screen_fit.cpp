@@ -250,4 +250,20 @@ FittedPicture FitToScreen16(std::span<const uint16_t> pixels, int bands, int wid
   });
 }
 
+std::string GroupedFigure(long long value) {
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string TooLargeReason(long long width, long long height) {
+  return "image too large (" + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels; at most " + std::to_string(kMostPixels >> 20) + " megapixels, " +
+         GroupedFigure(kMostPixels) + " pixels)";
+}
+
 }  // namespace raw

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace raw {
@@ -41,6 +42,13 @@ inline bool TurnsSideways(int orientation) { return orientation >= 5 && orientat
 
 // A limit well above any photograph, so a corrupt header cannot ask for gigabytes.
 inline constexpr long long kMostPixels = 1LL << 26;  // 8192 x 8192
+
+// 67108864 as 67,108,864, as the converter writes figures in its messages.
+std::string GroupedFigure(long long value);
+
+// Why a picture of this size is refused, in the converter's words, whichever decoder read its
+// size: "image too large (W x H pixels; at most ...)".
+std::string TooLargeReason(long long width, long long height);
 
 // A picture in memory: 8-bit sRGB with alpha.
 struct RgbaImage {
