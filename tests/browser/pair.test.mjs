@@ -228,6 +228,12 @@ describe('the page\'s pair is the native converter\'s', () => {
     assert.deepEqual(Buffer.from(made[0]), readFileSync(join(folder, 'pic1.raw')));
     assert.deepEqual(Buffer.from(made[1]), readFileSync(join(folder, 'pic2.raw')));
     assert.equal(tiffDecoderAsked(), true);
+    // Picked on the page, the photos the browser cannot draw have empty thumbnails, never the
+    // broken-picture sign.
+    await (await page.$('#files')).uploadFile(join(fixtures, 'a.tif'), join(fixtures, 'turned.tif'));
+    await page.waitForSelector('#order li:nth-child(2)');
+    await page.waitForFunction(() => [...document.querySelectorAll('#order img')]
+      .every((image) => image.complete && image.naturalWidth > 0));
     assert.deepEqual(errors, []);
     await page.close();
   });

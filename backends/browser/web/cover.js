@@ -45,6 +45,14 @@ export class Cover {
     this.photo = $('cover-photo');
     this.photoUrl = null;
     this.shownPhoto = null;
+    // A photo the browser cannot show (a TIFF, a HEIC: the page's own decoders read those) is
+    // left out, not shown as a broken picture, while its pair is made.
+    this.photoFailed = false;
+    this.photo.addEventListener('error', () => {
+      if (!this.photo.getAttribute('src')) return;
+      this.photoFailed = true;
+      this.photo.hidden = true;
+    });
   }
 
   // action: what a tap will do, in words (busy: what the page is doing first); note: what went wrong with the pictures, or ''. first, second: the RAW pictures' bytes (or undefined).
@@ -61,10 +69,11 @@ export class Cover {
       if (this.photoUrl) URL.revokeObjectURL(this.photoUrl);
       this.photoUrl = photo ? URL.createObjectURL(photo) : null;
       this.shownPhoto = photo;
+      this.photoFailed = false;
       if (photo) this.photo.src = this.photoUrl;
       else this.photo.removeAttribute('src');
     }
-    this.photo.hidden = !photo;
+    this.photo.hidden = !photo || this.photoFailed;
     if (photo) this.photo.dataset.fit = fit;
     this.first.hidden = Boolean(photo) || !drawPicture(this.first, first);
     this.thenLine.hidden = !drawPicture(this.second, second) || Boolean(photo);

@@ -398,6 +398,9 @@ function showPhotoOrder() {
       const made = document.createElement('img');
       made.src = URL.createObjectURL(photo);
       made.alt = '';
+      // A photo only the page's own decoders read (TIFF, HEIC) leaves an empty frame, not the
+      // browser's broken-picture sign.
+      made.addEventListener('error', () => { made.src = EMPTY_PICTURE; }, { once: true });
       thumbnails.set(photo, made);
     }
     const image = thumbnails.get(photo);
@@ -417,6 +420,9 @@ function showPhotoOrder() {
     list.append(item);
   });
 }
+
+// A transparent pixel: the frame of a thumbnail the browser cannot draw.
+const EMPTY_PICTURE = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
 
 async function movePhoto(from, step) {
   const to = from + step;
